@@ -8,6 +8,7 @@
 #include <QPointer>
 #include <QSocketNotifier>
 
+#include <arpa/inet.h>
 #include <cerrno>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -201,12 +202,14 @@ int UdpSocket::nativeDescriptor() const
 
 bool UdpSocket::send(const QByteArray &datagram, const QString &address, quint16 port)
 {
-    QHostAddress destination;
-    if (!destination.setAddress(address)) {
-        logLine(LogLevel::Detailed, u"udp: cannot send to \"%1\", not an address"_s.arg(address));
+    // Only the four-part dotted form: shorthands such as "192.168.1" would name a
+    // different host than the one meant, and names are not looked up.
+    in_addr parsed{};
+    if (::inet_pton(AF_INET, address.toLatin1().constData(), &parsed) != 1) {
+        logLine(LogLevel::Detailed, u"udp: cannot send to \"%1\", not an IPv4 address"_s.arg(address));
         return false;
     }
-    return send(datagram, destination, port);
+    return send(datagram, QHostAddress(ntohl(parsed.s_addr)), port);
 }
 
 bool UdpSocket::send(const QByteArray &datagram, const QHostAddress &address, quint16 port)

@@ -39,6 +39,7 @@ public:
     // close(), for a destination that is not an IPv4 address, or when the system
     // reports an error (logged at the detailed level).
     bool send(const QByteArray &datagram, const QHostAddress &address, quint16 port);
+    // `address` is dotted four-part IPv4 text ("192.168.1.20"); names are not looked up.
     bool send(const QByteArray &datagram, const QString &address, quint16 port);
 
     quint16 localPort() const { return m_localPort; }
