@@ -1,0 +1,17 @@
+#pragma once
+
+#include "colour/SliderCell.h"
+
+// The warmth slider's bar: from a cool blue-white at the minimum end through white to
+// a warm orange-white at the maximum end.
+class warmthSliderCell final : public SliderCell
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(warmthSliderCell)
+
+public:
+    warmthSliderCell() = default;
+
+protected:
+    QList<QColor> gradientColours(float alpha) const override;
+};
