@@ -24,7 +24,7 @@ QCoreApplication *application(const char *what)
 // Starts a precise single-shot timer on the main thread; must be called there.
 void startTimer(QCoreApplication *app, std::chrono::steady_clock::time_point due, std::function<void()> work)
 {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(due - std::chrono::steady_clock::now());
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(due - std::chrono::steady_clock::now());
     QTimer::singleShot(std::max(left, std::chrono::milliseconds(0)), Qt::PreciseTimer, app, std::move(work));
 }
 

@@ -233,7 +233,7 @@ TEST(UdpSocket, CloseFromAnotherThreadWhileTheMainThreadDelivers)
     });
     std::atomic<int> deliveredAtClose{-1};
     std::thread closer([&] {
-        while (delivered < 20)
+        while (delivered < 20 && !stop)
             std::this_thread::sleep_for(1ms);
         receiver->close();
         deliveredAtClose = delivered.load();
@@ -241,11 +241,12 @@ TEST(UdpSocket, CloseFromAnotherThreadWhileTheMainThreadDelivers)
         EXPECT_FALSE(receiver->send("after", kLoopback, port));
     });
 
-    ASSERT_TRUE(QTest::qWaitFor([&] { return deliveredAtClose >= 0; }, 5000));
-    closer.join();
+    const bool closed = QTest::qWaitFor([&] { return deliveredAtClose >= 0; }, 5000);
     QTest::qWait(100);
     stop = true;
+    closer.join();
     flood.join();
+    ASSERT_TRUE(closed);
     // A delivery already under way may finish; no new one begins.
     EXPECT_LE(delivered.load(), deliveredAtClose.load() + 1);
     EXPECT_EQ(receiver->nativeDescriptor(), -1) << "the main thread releases the descriptor";
@@ -282,15 +283,16 @@ TEST(UdpSocket, LastHolderMayLetGoAnywhereEvenDuringDelivery)
             ++delivered;
             std::this_thread::sleep_for(2ms);
         });
-        for (int i = 0; i < 50; ++i)
+        constexpr int kWaiting = 100;
+        for (int i = 0; i < kWaiting; ++i)
             ASSERT_TRUE(sender->send("x", kLoopback, receiver->localPort()));
         std::thread holder([&delivered, held = std::move(receiver)]() mutable {
             while (delivered < 5)
                 std::this_thread::sleep_for(1ms);
             held.reset();
         });
-        ASSERT_TRUE(QTest::qWaitFor([&] { return watch.isNull(); }, 5000));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return watch.isNull(); }, 5000));
         holder.join();
-        EXPECT_LT(delivered.load(), 50);
+        EXPECT_LT(delivered.load(), kWaiting);
     }
 }
