@@ -2,6 +2,7 @@
 // ends, and the bar as a real slider draws it under the style's handle.
 #include "DrawnControlsSupport.h"
 
+#include "colour/SliderCellByName.h"
 #include "colour/brightnessSliderCell.h"
 #include "colour/warmthSliderCell.h"
 #include "colour/whitenessSliderCell.h"
@@ -13,6 +14,7 @@
 #include <QSlider>
 
 #include <functional>
+#include <memory>
 
 namespace {
 
@@ -190,6 +192,17 @@ TEST(SliderWithCell, ANewCellReplacesTheOldOne)
     EXPECT_TRUE(first.isNull());
     EXPECT_EQ(SliderCell::cellOf(&slider), second);
     EXPECT_EQ(second->controlView(), &slider);
+}
+
+TEST(SliderWithCell, CellsByClassName)
+{
+    for (const char16_t *name : {u"whitenessSliderCell", u"brightnessSliderCell", u"warmthSliderCell"}) {
+        const std::unique_ptr<SliderCell> cell(makeSliderCell(QStringView(name)));
+        ASSERT_NE(cell, nullptr);
+        EXPECT_EQ(QString::fromLatin1(cell->metaObject()->className()), QString::fromUtf16(name));
+    }
+    EXPECT_EQ(makeSliderCell(u"SliderCell"), nullptr);
+    EXPECT_EQ(makeSliderCell(u""), nullptr);
 }
 
 } // namespace
