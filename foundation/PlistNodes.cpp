@@ -1,0 +1,265 @@
+#include "foundation/PlistNodes.h"
+
+#include <plist/plist.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <limits>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// Milliseconds from the Unix epoch to 2001-01-01T00:00:00Z, the property-list epoch.
+constexpr qint64 plistEpochMs = 978307200000;
+
+PlistNodes::NodePtr own(plist_t node) { return PlistNodes::NodePtr(node); }
+
+QString depthError(int maxDepth)
+{
+    return u"nested deeper than %1 levels (or contains itself)"_s.arg(maxDepth);
+}
+
+plist_t dateNode(const QDateTime &date, PlistNodes::DateForm form, QString *error)
+{
+    if (!date.isValid()) {
+        *error = u"an invalid date cannot be written"_s;
+        return nullptr;
+    }
+    const qint64 ms = date.toMSecsSinceEpoch() - plistEpochMs;
+    // Whole seconds rounded down, then a non-negative remainder.
+    const qint64 seconds = ms >= 0 ? ms / 1000 : -((-ms + 999) / 1000);
+    const qint64 remainderMs = ms - seconds * 1000;
+    if (seconds < std::numeric_limits<qint32>::min() || seconds > std::numeric_limits<qint32>::max()) {
+        *error = u"the date %1 is outside the range a property list holds"_s.arg(date.toString(Qt::ISODate));
+        return nullptr;
+    }
+    const auto usec = form == PlistNodes::DateForm::Exact ? static_cast<int32_t>(remainderMs * 1000) : 0;
+    return plist_new_date(static_cast<int32_t>(seconds), usec);
+}
+
+plist_t build(const PlistValue &value, PlistNodes::DateForm dates, int depth, int maxDepth, QString *error)
+{
+    switch (value.type()) {
+    case PlistValue::Type::Null:
+        *error = u"a null value cannot be written at the top or inside an array"_s;
+        return nullptr;
+    case PlistValue::Type::String:
+        return plist_new_string(value.toString().toUtf8().constData());
+    case PlistValue::Type::Integer:
+        // libplist keeps integers as 64 unsigned bits and writes those below 2^63 as
+        // signed, so negative values pass through the cast unchanged.
+        return plist_new_uint(static_cast<uint64_t>(value.toInteger()));
+    case PlistValue::Type::Real:
+        return plist_new_real(value.toReal());
+    case PlistValue::Type::Boolean:
+        return plist_new_bool(value.toBool() ? 1 : 0);
+    case PlistValue::Type::Data: {
+        const QByteArray bytes = value.toData();
+        return plist_new_data(bytes.constData(), static_cast<uint64_t>(bytes.size()));
+    }
+    case PlistValue::Type::Date:
+        return dateNode(value.toDate(), dates, error);
+    case PlistValue::Type::Uid:
+        return plist_new_uid(value.toUid().value);
+    case PlistValue::Type::Array: {
+        if (depth + 1 > maxDepth) {
+            *error = depthError(maxDepth);
+            return nullptr;
+        }
+        PlistNodes::NodePtr array = own(plist_new_array());
+        const QList<PlistValue> elements = value.toArray().values();
+        for (const PlistValue &element : elements) {
+            plist_t child = build(element, dates, depth + 1, maxDepth, error);
+            if (!child)
+                return nullptr;
+            plist_array_append_item(array.get(), child);
+        }
+        return array.release();
+    }
+    case PlistValue::Type::Dictionary: {
+        if (depth + 1 > maxDepth) {
+            *error = depthError(maxDepth);
+            return nullptr;
+        }
+        PlistNodes::NodePtr dict = own(plist_new_dict());
+        const QMap<QString, PlistValue> entries = value.toDict().entries();
+        for (auto it = entries.cbegin(); it != entries.cend(); ++it) {
+            if (it.value().isNull())
+                continue; // absent and null read the same
+            plist_t child = build(it.value(), dates, depth + 1, maxDepth, error);
+            if (!child)
+                return nullptr;
+            plist_dict_set_item(dict.get(), it.key().toUtf8().constData(), child);
+        }
+        return dict.release();
+    }
+    }
+    *error = u"unknown value type"_s;
+    return nullptr;
+}
+
+class TreeReader
+{
+public:
+    TreeReader(const PlistReadLimits &limits, bool uidDictionaries)
+        : m_limits(limits), m_uidDictionaries(uidDictionaries)
+    {
+    }
+
+    PlistReadResult read(plist_t node)
+    {
+        PlistReadResult result;
+        result.value = value(node, 0);
+        result.error = m_error;
+        if (!result.ok())
+            result.value = {};
+        return result;
+    }
+
+private:
+    bool fail(const QString &reason)
+    {
+        if (m_error.isEmpty())
+            m_error = reason;
+        return false;
+    }
+
+    bool enterContainer(int depth)
+    {
+        if (depth + 1 > m_limits.maxDepth)
+            return fail(u"property list is nested deeper than %1 levels"_s.arg(m_limits.maxDepth));
+        return true;
+    }
+
+    PlistValue value(plist_t node, int depth)
+    {
+        if (++m_objects > m_limits.maxObjects) {
+            fail(u"property list holds more than %1 objects"_s.arg(m_limits.maxObjects));
+            return {};
+        }
+        switch (plist_get_node_type(node)) {
+        case PLIST_BOOLEAN: {
+            uint8_t flag = 0;
+            plist_get_bool_val(node, &flag);
+            return flag != 0;
+        }
+        case PLIST_UINT:
+            return integer(node);
+        case PLIST_REAL: {
+            double number = 0;
+            plist_get_real_val(node, &number);
+            return number;
+        }
+        case PLIST_STRING:
+        case PLIST_KEY: {
+            uint64_t length = 0;
+            const char *text = plist_get_string_ptr(node, &length);
+            return QString::fromUtf8(text, static_cast<qsizetype>(length));
+        }
+        case PLIST_DATA: {
+            uint64_t length = 0;
+            const char *bytes = plist_get_data_ptr(node, &length);
+            return QByteArray(bytes, static_cast<qsizetype>(length));
+        }
+        case PLIST_DATE:
+            return date(node);
+        case PLIST_UID: {
+            uint64_t uid = 0;
+            plist_get_uid_val(node, &uid);
+            return PlistUid{uid};
+        }
+        case PLIST_ARRAY: {
+            if (!enterContainer(depth))
+                return {};
+            PlistArray array;
+            const uint32_t size = plist_array_get_size(node);
+            for (uint32_t i = 0; i < size && m_error.isEmpty(); ++i)
+                array.append(value(plist_array_get_item(node, i), depth + 1));
+            return array;
+        }
+        case PLIST_DICT:
+            return dictionary(node, depth);
+        default:
+            fail(u"property list holds a value of unknown type"_s);
+            return {};
+        }
+    }
+
+    PlistValue dictionary(plist_t node, int depth)
+    {
+        if (!enterContainer(depth))
+            return {};
+        PlistDict dict;
+        plist_dict_iter it = nullptr;
+        plist_dict_new_iter(node, &it);
+        while (it && m_error.isEmpty()) {
+            char *key = nullptr;
+            plist_t item = nullptr;
+            plist_dict_next_item(node, it, &key, &item);
+            if (!item) {
+                std::free(key);
+                break;
+            }
+            const QString name = QString::fromUtf8(key);
+            std::free(key);
+            dict.insert(name, value(item, depth + 1));
+        }
+        std::free(it);
+        if (m_uidDictionaries && dict.size() == 1 && dict.value(u"CF$UID"_s).type() == PlistValue::Type::Integer)
+            return PlistUid{static_cast<quint64>(dict.integer(u"CF$UID"_s))};
+        return dict;
+    }
+
+    static PlistValue integer(plist_t node)
+    {
+        uint64_t bits = 0;
+        plist_get_uint_val(node, &bits);
+        const auto number = static_cast<qint64>(bits);
+        if (number >= 0)
+            return number;
+        // The bits of a negative number, or an unsigned value above INT64_MAX: libplist
+        // tells them apart only by the width it keeps, which a fresh node of the same
+        // bits (always signed) reveals when compared.
+        const PlistNodes::NodePtr probe = own(plist_new_uint(bits));
+        if (plist_compare_node_value(node, probe.get()))
+            return number;
+        return std::numeric_limits<qint64>::max();
+    }
+
+    static PlistValue date(plist_t node)
+    {
+        int32_t seconds = 0;
+        int32_t usec = 0;
+        plist_get_date_val(node, &seconds, &usec);
+        // libplist splits a time before the epoch into its truncated seconds and the
+        // size of the fraction, so -4.75 s arrives as (-4, 750000).
+        const qint64 totalUsec = seconds < 0 ? qint64(seconds) * 1000000 - std::abs(usec)
+                                             : qint64(seconds) * 1000000 + usec;
+        const auto ms = static_cast<qint64>(std::llround(static_cast<double>(totalUsec) / 1000.0));
+        return QDateTime::fromMSecsSinceEpoch(ms + plistEpochMs, Qt::UTC);
+    }
+
+    const PlistReadLimits &m_limits;
+    const bool m_uidDictionaries;
+    qint64 m_objects = 0;
+    QString m_error;
+};
+
+} // namespace
+
+void PlistNodes::NodeDeleter::operator()(void *node) const { plist_free(static_cast<plist_t>(node)); }
+
+PlistNodes::NodePtr PlistNodes::fromValue(const PlistValue &value, DateForm dates, int maxDepth, QString *error)
+{
+    QString reason;
+    NodePtr node = own(build(value, dates, 0, maxDepth, &reason));
+    if (!node && error)
+        *error = reason;
+    return node;
+}
+
+PlistReadResult PlistNodes::toValue(void *node, const PlistReadLimits &limits, bool uidDictionaries)
+{
+    return TreeReader(limits, uidDictionaries).read(static_cast<plist_t>(node));
+}

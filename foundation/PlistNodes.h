@@ -1,0 +1,26 @@
+#pragma once
+
+#include "foundation/PlistFile.h"
+
+#include <memory>
+
+// Conversion between PlistValue and libplist's node trees, for PlistFile.
+namespace PlistNodes {
+
+struct NodeDeleter {
+    void operator()(void *node) const;
+};
+// An owned libplist tree (plist_t is a void pointer).
+using NodePtr = std::unique_ptr<void, NodeDeleter>;
+
+enum class DateForm { Exact, WholeSeconds };
+
+// A libplist tree for `value`, or null with `error` set. Containers deeper than
+// `maxDepth` are refused, which also ends a value that contains itself.
+NodePtr fromValue(const PlistValue &value, DateForm dates, int maxDepth, QString *error);
+
+// The value of a parsed tree, walked within `limits`. With `uidDictionaries` a
+// dictionary holding only an integer "CF$UID" reads as a UID (the XML form of one).
+PlistReadResult toValue(void *node, const PlistReadLimits &limits, bool uidDictionaries);
+
+} // namespace PlistNodes

@@ -1,0 +1,93 @@
+#include "foundation/PlistXmlCheck.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+bool startsWithAt(const QByteArray &bytes, qsizetype at, QByteArrayView prefix)
+{
+    return QByteArrayView(bytes).sliced(at).startsWith(prefix);
+}
+
+bool isNameEnd(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '/' || c == '>'; }
+
+// The index of the '>' that closes the tag opened at `from`, skipping quoted
+// attribute values; -1 when there is none.
+qsizetype tagEnd(const QByteArray &bytes, qsizetype from)
+{
+    char quote = 0;
+    for (qsizetype i = from; i < bytes.size(); ++i) {
+        const char c = bytes.at(i);
+        if (quote) {
+            if (c == quote)
+                quote = 0;
+        } else if (c == '"' || c == '\'') {
+            quote = c;
+        } else if (c == '>') {
+            return i;
+        }
+    }
+    return -1;
+}
+
+} // namespace
+
+QString checkXmlPlist(const QByteArray &bytes, const PlistReadLimits &limits)
+{
+    int depth = 0;
+    qint64 objects = 0;
+    qsizetype i = 0;
+    while ((i = bytes.indexOf('<', i)) >= 0) {
+        if (startsWithAt(bytes, i, "<!--")) {
+            const qsizetype end = bytes.indexOf("-->", i + 4);
+            if (end < 0)
+                return u"XML property list ends inside a comment"_s;
+            i = end + 3;
+            continue;
+        }
+        if (startsWithAt(bytes, i, "<![CDATA[")) {
+            const qsizetype end = bytes.indexOf("]]>", i + 9);
+            if (end < 0)
+                return u"XML property list ends inside a CDATA section"_s;
+            i = end + 3;
+            continue;
+        }
+        if (startsWithAt(bytes, i, "<?")) {
+            const qsizetype end = bytes.indexOf("?>", i + 2);
+            if (end < 0)
+                return u"XML property list ends inside a processing instruction"_s;
+            i = end + 2;
+            continue;
+        }
+        const qsizetype end = tagEnd(bytes, i + 1);
+        if (end < 0)
+            return u"XML property list ends inside a tag"_s;
+        if (startsWithAt(bytes, i, "<!")) {
+            // Only a plain document type declaration may pass: an internal subset can
+            // declare entities that expand without bound.
+            if (!startsWithAt(bytes, i, "<!DOCTYPE") || QByteArrayView(bytes).sliced(i, end - i).contains('['))
+                return u"XML property list declares entities or an internal document type subset; refused"_s;
+            i = end + 1;
+            continue;
+        }
+        const bool closing = bytes.at(i + 1) == '/';
+        qsizetype nameEnd = i + (closing ? 2 : 1);
+        const qsizetype nameStart = nameEnd;
+        while (nameEnd < end && !isNameEnd(bytes.at(nameEnd)))
+            ++nameEnd;
+        const QByteArrayView name = QByteArrayView(bytes).sliced(nameStart, nameEnd - nameStart);
+        const bool container = name == "array" || name == "dict";
+        if (closing) {
+            if (container)
+                --depth;
+        } else {
+            const bool selfClosing = bytes.at(end - 1) == '/';
+            if (name != "plist" && name != "key" && ++objects > limits.maxObjects)
+                return u"XML property list holds more than %1 objects"_s.arg(limits.maxObjects);
+            if (container && !selfClosing && ++depth > limits.maxDepth)
+                return u"XML property list is nested deeper than %1 levels"_s.arg(limits.maxDepth);
+        }
+        i = end + 1;
+    }
+    return {};
+}

@@ -1,0 +1,223 @@
+#include "foundation/UserDefaults.h"
+
+#include "foundation/Log.h"
+#include "foundation/PlistFile.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QFile>
+#include <QStandardPaths>
+
+#include <algorithm>
+#include <limits>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString verbosityKey = u"verbosity"_s;
+
+// Empty when `value` can be stored under `key` and saved in the domain's file.
+QString refusalFor(const QString &key, const PlistValue &value)
+{
+    PlistDict domain;
+    domain.insert(key, value);
+    return PlistFile::checkWritable(domain);
+}
+
+} // namespace
+
+UserDefaults::UserDefaults(const QString &filePath, QObject *parent) : QObject(parent), m_filePath(filePath)
+{
+    load();
+}
+
+UserDefaults::~UserDefaults() = default;
+
+QString UserDefaults::standardFilePath()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + u"/Glowmere/Glowmere.plist"_s;
+}
+
+UserDefaults &UserDefaults::standard()
+{
+    static UserDefaults *const instance = [] {
+        auto *defaults = new UserDefaults(standardFilePath());
+        // Whichever thread asks first, the store belongs to the main thread.
+        if (QCoreApplication *app = QCoreApplication::instance(); app && defaults->thread() != app->thread())
+            defaults->moveToThread(app->thread());
+        defaults->m_drivesVerbosity = true;
+        defaults->followVerbosity();
+        return defaults;
+    }();
+    return *instance;
+}
+
+QString UserDefaults::filePath() const { return m_filePath; }
+
+void UserDefaults::load()
+{
+    if (!QFile::exists(m_filePath))
+        return;
+    const PlistReadResult read = PlistFile::readFile(m_filePath);
+    if (read.ok() && read.value.isDict()) {
+        m_stored = read.value.toDict();
+        return;
+    }
+    QFile probe(m_filePath);
+    if (!probe.open(QIODevice::ReadOnly)) {
+        // Unreadable rather than broken: leave it where it is, and do not overwrite it.
+        m_saveBlocked = true;
+        logLine(LogLevel::Error, u"User defaults: cannot open %1 (%2); settings will not be saved during this run"_s
+                                     .arg(m_filePath, probe.errorString()));
+        return;
+    }
+    moveAside(read.ok() ? u"its top value is not a dictionary"_s : read.error);
+}
+
+void UserDefaults::moveAside(const QString &reason)
+{
+    const QString base = m_filePath + u".corrupt-"_s + QDateTime::currentDateTime().toString(u"yyyyMMdd-hhmmss"_s);
+    QString aside = base;
+    for (int n = 1; QFile::exists(aside); ++n)
+        aside = base + u'-' + QString::number(n);
+    if (QFile::rename(m_filePath, aside)) {
+        logLine(LogLevel::Error,
+                u"User defaults: %1 could not be read (%2); moved it aside to %3 and continuing with the registered values"_s
+                    .arg(m_filePath, reason, aside));
+        return;
+    }
+    m_saveBlocked = true;
+    logLine(LogLevel::Error, u"User defaults: %1 could not be read (%2) nor moved aside to %3; continuing with the "
+                             u"registered values and saving nothing during this run"_s
+                                 .arg(m_filePath, reason, aside));
+}
+
+void UserDefaults::registerDefaults(const PlistDict &defaults)
+{
+    const QMap<QString, PlistValue> entries = defaults.entries();
+    QMap<QString, PlistValue> accepted;
+    for (auto it = entries.cbegin(); it != entries.cend(); ++it) {
+        const QString refused = refusalFor(it.key(), it.value());
+        if (refused.isEmpty())
+            accepted.insert(it.key(), it.value().deepCopy());
+        else
+            logLine(LogLevel::Error, u"User defaults: default for \"%1\" not registered: %2"_s.arg(it.key(), refused));
+    }
+    {
+        const std::lock_guard lock(m_mutex);
+        for (auto it = accepted.cbegin(); it != accepted.cend(); ++it) {
+            if (it.value().isNull())
+                m_registered.remove(it.key());
+            else
+                m_registered.insert(it.key(), it.value());
+        }
+    }
+    if (accepted.contains(verbosityKey))
+        followVerbosity();
+}
+
+// Values inside the domains are never changed in place (they go in and come out as
+// deep copies), so a value taken under the lock may be copied after it is released.
+PlistValue UserDefaults::value(const QString &key) const
+{
+    PlistValue found;
+    {
+        const std::lock_guard lock(m_mutex);
+        found = m_stored.contains(key) ? m_stored.value(key) : m_registered.value(key);
+    }
+    return found.deepCopy();
+}
+
+PlistValue UserDefaults::storedValue(const QString &key) const
+{
+    PlistValue found;
+    {
+        const std::lock_guard lock(m_mutex);
+        found = m_stored.value(key);
+    }
+    return found.deepCopy();
+}
+
+bool UserDefaults::isStored(const QString &key) const
+{
+    const std::lock_guard lock(m_mutex);
+    return m_stored.contains(key);
+}
+
+QString UserDefaults::stringForKey(const QString &key) const { return value(key).toString(); }
+qint64 UserDefaults::integerForKey(const QString &key) const { return value(key).toInteger(); }
+double UserDefaults::doubleForKey(const QString &key) const { return value(key).toReal(); }
+bool UserDefaults::boolForKey(const QString &key) const { return value(key).toBool(); }
+QByteArray UserDefaults::dataForKey(const QString &key) const { return value(key).toData(); }
+PlistArray UserDefaults::arrayForKey(const QString &key) const { return value(key).toArray(); }
+PlistDict UserDefaults::dictionaryForKey(const QString &key) const { return value(key).toDict(); }
+
+void UserDefaults::setValue(const QString &key, const PlistValue &value)
+{
+    if (!value.isNull()) {
+        const QString refused = refusalFor(key, value);
+        if (!refused.isEmpty()) {
+            logLine(LogLevel::Error, u"User defaults: \"%1\" not stored: %2"_s.arg(key, refused));
+            return;
+        }
+    }
+    change(key, value.deepCopy());
+}
+
+void UserDefaults::removeValue(const QString &key) { change(key, PlistValue()); }
+
+PlistDict UserDefaults::storedSnapshot() const
+{
+    QMap<QString, PlistValue> entries;
+    {
+        const std::lock_guard lock(m_mutex);
+        entries = m_stored.entries();
+    }
+    PlistDict snapshot;
+    for (auto it = entries.cbegin(); it != entries.cend(); ++it)
+        snapshot.insert(it.key(), it.value().deepCopy());
+    return snapshot;
+}
+
+void UserDefaults::change(const QString &key, const PlistValue &value)
+{
+    PlistDict domain; // a shallow copy of the persistent domain as this change leaves it
+    quint64 generation = 0;
+    bool blocked = false;
+    {
+        const std::lock_guard lock(m_mutex);
+        if (value.isNull())
+            m_stored.remove(key);
+        else
+            m_stored.insert(key, value);
+        generation = ++m_generation;
+        blocked = m_saveBlocked;
+        const QMap<QString, PlistValue> entries = m_stored.entries();
+        for (auto it = entries.cbegin(); it != entries.cend(); ++it)
+            domain.insert(it.key(), it.value());
+    }
+    if (!blocked) {
+        QString error;
+        const QByteArray bytes = PlistFile::toXml(domain, &error);
+        const std::lock_guard lock(m_saveMutex);
+        // A later change may already have saved a newer domain; this one is then stale.
+        if (generation > m_savedGeneration) {
+            if (bytes.isEmpty() || !PlistFile::writeFileAtomically(m_filePath, bytes, &error))
+                logLine(LogLevel::Error, u"User defaults: could not save \"%1\": %2"_s.arg(key, error));
+            m_savedGeneration = generation;
+        }
+    }
+    if (key == verbosityKey)
+        followVerbosity();
+    Q_EMIT valueChanged(key);
+}
+
+void UserDefaults::followVerbosity()
+{
+    if (!m_drivesVerbosity)
+        return;
+    const qint64 level = integerForKey(verbosityKey);
+    Log::setVerbosity(static_cast<int>(
+        std::clamp<qint64>(level, std::numeric_limits<int>::min(), std::numeric_limits<int>::max())));
+}

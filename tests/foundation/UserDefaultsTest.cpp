@@ -1,0 +1,354 @@
+#include "foundation/UserDefaults.h"
+
+#include "foundation/Log.h"
+#include "foundation/PlistFile.h"
+#include "tests/foundation/BinaryPlistBuilder.h"
+#include "tests/foundation/StderrCapture.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QSignalSpy>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <atomic>
+#include <limits>
+#include <thread>
+#include <vector>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+class UserDefaultsTest : public ::testing::Test
+{
+protected:
+    QString path() const { return m_dir.filePath(u"Glowmere/Glowmere.plist"_s); }
+    QStringList folderEntries() const
+    {
+        return QDir(m_dir.filePath(u"Glowmere"_s)).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    }
+    PlistDict onDisk() const
+    {
+        const PlistReadResult read = PlistFile::readFile(path());
+        EXPECT_TRUE(read.ok()) << read.error.toStdString();
+        return read.value.toDict();
+    }
+    void writeRaw(const QByteArray &bytes) const
+    {
+        QDir().mkpath(m_dir.filePath(u"Glowmere"_s));
+        QFile file(path());
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(bytes);
+    }
+
+    QTemporaryDir m_dir;
+};
+
+PlistDict dictOf(std::initializer_list<std::pair<QString, PlistValue>> entries)
+{
+    PlistDict dict;
+    for (const auto &[key, value] : entries)
+        dict.insert(key, value);
+    return dict;
+}
+
+} // namespace
+
+TEST_F(UserDefaultsTest, RegisteredValuesAnswerUntilStoredAndNeverReachTheFile)
+{
+    {
+        UserDefaults defaults(path());
+        defaults.registerDefaults(dictOf({{u"heartbeatSpeed"_s, 5}, {u"presets"_s, PlistArray()}}));
+        defaults.registerDefaults(dictOf({{u"transitionMins"_s, 2.5}}));
+        EXPECT_EQ(defaults.integerForKey(u"heartbeatSpeed"_s), 5);
+        EXPECT_EQ(defaults.doubleForKey(u"transitionMins"_s), 2.5);
+        EXPECT_FALSE(defaults.isStored(u"heartbeatSpeed"_s));
+        EXPECT_TRUE(defaults.storedValue(u"heartbeatSpeed"_s).isNull());
+        EXPECT_FALSE(QFile::exists(path())); // nothing stored, nothing written
+
+        defaults.setValue(u"heartbeatSpeed"_s, 9);
+        defaults.setValue(u"noBroadcastSupport"_s, true);
+        EXPECT_EQ(defaults.integerForKey(u"heartbeatSpeed"_s), 9);
+        EXPECT_TRUE(defaults.isStored(u"heartbeatSpeed"_s));
+        EXPECT_EQ(onDisk(), dictOf({{u"heartbeatSpeed"_s, 9}, {u"noBroadcastSupport"_s, true}}));
+
+        defaults.removeValue(u"heartbeatSpeed"_s);
+        EXPECT_EQ(defaults.integerForKey(u"heartbeatSpeed"_s), 5); // the registered value again
+        defaults.setValue(u"noBroadcastSupport"_s, PlistValue()); // null removes
+        EXPECT_FALSE(defaults.isStored(u"noBroadcastSupport"_s));
+        defaults.setValue(u"kept"_s, u"yes"_s);
+        EXPECT_EQ(onDisk(), dictOf({{u"kept"_s, u"yes"_s}}));
+    }
+    // A new run sees what was stored and none of what was registered.
+    UserDefaults again(path());
+    EXPECT_EQ(again.stringForKey(u"kept"_s), u"yes"_s);
+    EXPECT_TRUE(again.value(u"heartbeatSpeed"_s).isNull());
+    EXPECT_EQ(again.storedSnapshot(), dictOf({{u"kept"_s, u"yes"_s}}));
+    EXPECT_EQ(folderEntries(), QStringList{u"Glowmere.plist"_s});
+}
+
+TEST_F(UserDefaultsTest, HandsOutAndTakesInCopies)
+{
+    UserDefaults defaults(path());
+    PlistDict preset = dictOf({{u"name"_s, u"Evening"_s}, {u"lamps"_s, PlistArray()}});
+    defaults.setValue(u"preset"_s, preset);
+    defaults.registerDefaults(dictOf({{u"registered"_s, preset}}));
+    preset.insert(u"name"_s, u"Changed by the caller"_s);
+    preset.array(u"lamps"_s).append(1);
+
+    for (const QString &key : {u"preset"_s, u"registered"_s}) {
+        SCOPED_TRACE(key.toStdString());
+        PlistDict handedOut = defaults.dictionaryForKey(key);
+        handedOut.insert(u"name"_s, u"Changed by a reader"_s);
+        handedOut.array(u"lamps"_s).append(2);
+        defaults.value(key).toDict().insert(u"extra"_s, 1);
+        EXPECT_EQ(defaults.value(key), PlistValue(dictOf({{u"name"_s, u"Evening"_s}, {u"lamps"_s, PlistArray()}})));
+    }
+    PlistDict snapshot = defaults.storedSnapshot();
+    snapshot.dict(u"preset"_s).insert(u"name"_s, u"Changed in the export"_s);
+    EXPECT_EQ(defaults.dictionaryForKey(u"preset"_s).string(u"name"_s), u"Evening"_s);
+}
+
+TEST_F(UserDefaultsTest, TypedReadersFollowTheTextToNumberRules)
+{
+    UserDefaults defaults(path());
+    PlistArray list;
+    list.append(u"192.168.1.20"_s);
+    defaults.setValue(u"half"_s, u"0.5"_s);
+    defaults.setValue(u"seven"_s, u"7abc"_s);
+    defaults.setValue(u"real"_s, 2.75);
+    defaults.setValue(u"flag"_s, true);
+    defaults.setValue(u"yes"_s, u"YES"_s);
+    defaults.setValue(u"bytes"_s, QByteArray("\x01\x02", 2));
+    defaults.setValue(u"list"_s, list);
+    const struct {
+        QString key;
+        QString text;
+        qint64 integer;
+        double real;
+        bool flag;
+    } cases[] = {
+        {u"half"_s, u"0.5"_s, 0, 0.5, false}, {u"seven"_s, u"7abc"_s, 7, 7.0, true},
+        {u"real"_s, u"2.75"_s, 2, 2.75, true}, {u"flag"_s, u"1"_s, 1, 1.0, true},
+        {u"yes"_s, u"YES"_s, 0, 0.0, true},   {u"missing"_s, QString(), 0, 0.0, false},
+        {u"list"_s, QString(), 0, 0.0, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.key.toStdString());
+        EXPECT_EQ(defaults.stringForKey(c.key), c.text);
+        EXPECT_EQ(defaults.integerForKey(c.key), c.integer);
+        EXPECT_DOUBLE_EQ(defaults.doubleForKey(c.key), c.real);
+        EXPECT_EQ(defaults.boolForKey(c.key), c.flag);
+    }
+    EXPECT_EQ(defaults.dataForKey(u"bytes"_s), QByteArray("\x01\x02", 2));
+    EXPECT_TRUE(defaults.dataForKey(u"half"_s).isEmpty());
+    EXPECT_EQ(defaults.arrayForKey(u"list"_s), list);
+    EXPECT_TRUE(defaults.arrayForKey(u"half"_s).isEmpty());
+    EXPECT_TRUE(defaults.dictionaryForKey(u"list"_s).isEmpty());
+}
+
+TEST_F(UserDefaultsTest, SignalsEachChangeOnceItIsSaved)
+{
+    UserDefaults defaults(path());
+    QStringList seen;
+    QObject::connect(&defaults, &UserDefaults::valueChanged, &defaults, [&](const QString &key) {
+        seen.append(key + u'=' + onDisk().string(key));
+    });
+    defaults.setValue(u"a"_s, u"one"_s);
+    defaults.setValue(u"b"_s, 2);
+    defaults.removeValue(u"a"_s);
+    EXPECT_EQ(seen, (QStringList{u"a=one"_s, u"b=2"_s, u"a="_s}));
+}
+
+TEST_F(UserDefaultsTest, UnreadableFileIsKeptAsideAndTheRunGoesOn)
+{
+    BinaryPlistBuilder cyclic;
+    cyclic.objects = {cyclic.array({1}), cyclic.array({0})};
+    const QByteArray valid = PlistFile::toXml(dictOf({{u"presets"_s, PlistArray()}}));
+    const struct {
+        const char *name;
+        QByteArray bytes;
+        QString reason;
+    } cases[] = {
+        {"garbage", "not a property list at all", u"not a property list"_s},
+        {"empty", "", u"empty"_s},
+        {"truncated", valid.left(valid.size() / 2), u"XML"_s},
+        {"not a dictionary", PlistFile::toXml(PlistArray()), u"not a dictionary"_s},
+        {"cyclic binary", cyclic.build(), u"cycle"_s},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        writeRaw(c.bytes);
+        StderrCapture log;
+        UserDefaults defaults(path());
+        const QString logged = log.text();
+        defaults.registerDefaults(dictOf({{u"heartbeatSpeed"_s, 5}}));
+        EXPECT_EQ(defaults.integerForKey(u"heartbeatSpeed"_s), 5);
+        EXPECT_TRUE(defaults.storedSnapshot().isEmpty());
+
+        const QStringList aside = QDir(m_dir.filePath(u"Glowmere"_s)).entryList({u"Glowmere.plist.corrupt-*"_s});
+        ASSERT_EQ(aside.size(), 1);
+        EXPECT_TRUE(QRegularExpression(u"^Glowmere\\.plist\\.corrupt-\\d{8}-\\d{6}$"_s).match(aside.at(0)).hasMatch());
+        const QString asidePath = m_dir.filePath(u"Glowmere/"_s + aside.at(0));
+        EXPECT_TRUE(logged.contains(path())) << logged.toStdString();
+        EXPECT_TRUE(logged.contains(asidePath)) << logged.toStdString();
+        EXPECT_TRUE(logged.contains(c.reason)) << logged.toStdString();
+
+        defaults.setValue(u"kept"_s, 1);
+        EXPECT_EQ(onDisk(), dictOf({{u"kept"_s, 1}}));
+        QFile kept(asidePath);
+        ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+        EXPECT_EQ(kept.readAll(), c.bytes);
+        QFile::remove(asidePath);
+    }
+}
+
+TEST_F(UserDefaultsTest, FileThatCannotBeOpenedIsNeverOverwritten)
+{
+    // A folder where the file should be cannot be opened, nor moved aside harmlessly.
+    ASSERT_TRUE(QDir().mkpath(path()));
+    StderrCapture log;
+    UserDefaults defaults(path());
+    defaults.setValue(u"a"_s, 1);
+    const QString logged = log.text();
+    EXPECT_TRUE(logged.contains(u"will not be saved"_s)) << logged.toStdString();
+    EXPECT_EQ(defaults.integerForKey(u"a"_s), 1);
+    EXPECT_TRUE(QFileInfo(path()).isDir());
+    EXPECT_EQ(folderEntries(), QStringList{u"Glowmere.plist"_s});
+}
+
+TEST_F(UserDefaultsTest, RefusesValuesThatCannotBeSavedAndLogsFailedSaves)
+{
+    UserDefaults defaults(path());
+    defaults.setValue(u"presets"_s, u"before"_s);
+    PlistArray cycle;
+    cycle.append(cycle);
+    PlistArray withNull;
+    withNull.append(PlistValue());
+    StderrCapture log;
+    defaults.setValue(u"presets"_s, cycle);
+    defaults.setValue(u"presets"_s, withNull);
+    defaults.registerDefaults(dictOf({{u"loop"_s, cycle}}));
+    cycle.clear();
+    EXPECT_EQ(defaults.stringForKey(u"presets"_s), u"before"_s);
+    EXPECT_TRUE(defaults.value(u"loop"_s).isNull());
+    EXPECT_EQ(onDisk(), dictOf({{u"presets"_s, u"before"_s}}));
+
+    // The folder turns into a file: the save fails, the value lives on in memory.
+    ASSERT_TRUE(QDir(m_dir.filePath(u"Glowmere"_s)).removeRecursively());
+    QFile blocker(m_dir.filePath(u"Glowmere"_s));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    defaults.setValue(u"presets"_s, u"after"_s);
+    const QString logged = log.text();
+    EXPECT_EQ(defaults.stringForKey(u"presets"_s), u"after"_s);
+    EXPECT_EQ(logged.count(u"not stored"_s), 2) << logged.toStdString();
+    EXPECT_TRUE(logged.contains(u"not registered"_s)) << logged.toStdString();
+    EXPECT_TRUE(logged.contains(u"could not save \"presets\""_s)) << logged.toStdString();
+}
+
+TEST_F(UserDefaultsTest, TheFileOnDiskIsAlwaysWhole)
+{
+    UserDefaults defaults(path());
+    auto state = [](int n) {
+        PlistArray list;
+        for (int i = 0; i < n; ++i)
+            list.append(u"entry number %1, long enough to take a while to write"_s.arg(i));
+        return dictOf({{u"n"_s, n}, {u"list"_s, list}});
+    };
+    defaults.setValue(u"state"_s, state(0));
+    std::atomic<bool> done{false};
+    std::atomic<int> reads{0};
+    std::atomic<int> broken{0};
+    std::thread reader([&] {
+        while (!done.load()) {
+            // Each version on disk holds "n" and a list of exactly n entries.
+            const PlistReadResult read = PlistFile::readFile(path());
+            const PlistDict saved = read.value.toDict().dict(u"state"_s);
+            if (!read.ok() || saved.array(u"list"_s).size() != saved.integer(u"n"_s))
+                ++broken;
+            ++reads;
+        }
+    });
+    for (int n = 1; n <= 200; ++n)
+        defaults.setValue(u"state"_s, state(n));
+    done = true;
+    reader.join();
+    EXPECT_GT(reads.load(), 0);
+    EXPECT_EQ(broken.load(), 0);
+    EXPECT_EQ(onDisk().dict(u"state"_s).integer(u"n"_s), 200);
+    EXPECT_EQ(folderEntries(), QStringList{u"Glowmere.plist"_s}); // no temporary files left
+}
+
+TEST_F(UserDefaultsTest, ReadersAndWritersOnManyThreads)
+{
+    UserDefaults defaults(path());
+    defaults.registerDefaults(dictOf({{u"pair"_s, dictOf({{u"a"_s, 0}, {u"b"_s, 0}})}}));
+    std::atomic<int> mismatches{0};
+    std::atomic<bool> done{false};
+    std::vector<std::thread> threads;
+    for (int w = 0; w < 2; ++w) {
+        threads.emplace_back([&, w] {
+            for (int i = 1; i <= 100; ++i) {
+                const int n = w * 1000 + i;
+                defaults.setValue(u"pair"_s, dictOf({{u"a"_s, n}, {u"b"_s, n}}));
+                defaults.setValue(u"writer%1"_s.arg(w), n);
+            }
+        });
+    }
+    for (int r = 0; r < 4; ++r) {
+        threads.emplace_back([&] {
+            while (!done.load()) {
+                PlistDict pair = defaults.dictionaryForKey(u"pair"_s);
+                if (pair.integer(u"a"_s) != pair.integer(u"b"_s))
+                    ++mismatches;
+                pair.insert(u"a"_s, -1); // a reader's copy is its own
+                (void)defaults.storedSnapshot();
+                (void)defaults.integerForKey(u"writer0"_s);
+            }
+        });
+    }
+    threads[0].join();
+    threads[1].join();
+    done = true;
+    for (size_t t = 2; t < threads.size(); ++t)
+        threads[t].join();
+    EXPECT_EQ(mismatches.load(), 0);
+    EXPECT_EQ(defaults.integerForKey(u"writer0"_s), 100);
+    EXPECT_EQ(defaults.integerForKey(u"writer1"_s), 1100);
+    // The last save holds the last state.
+    EXPECT_EQ(onDisk(), defaults.storedSnapshot());
+}
+
+TEST(UserDefaultsStandard, LivesInTheConfigFolderAndDrivesTheLogLevel)
+{
+    UserDefaults &defaults = UserDefaults::standard();
+    EXPECT_EQ(&defaults, &UserDefaults::standard());
+    EXPECT_EQ(defaults.filePath(), QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)
+                                       + u"/Glowmere/Glowmere.plist"_s);
+    EXPECT_TRUE(defaults.filePath().startsWith(qEnvironmentVariable("XDG_CONFIG_HOME")));
+
+    const int before = Log::verbosity();
+    defaults.registerDefaults(dictOf({{u"verbosity"_s, 1}}));
+    EXPECT_EQ(Log::verbosity(), 1);
+    defaults.setValue(u"verbosity"_s, 3);
+    EXPECT_EQ(Log::verbosity(), 3);
+    defaults.setValue(u"verbosity"_s, u"2"_s);
+    EXPECT_EQ(Log::verbosity(), 2);
+    defaults.setValue(u"verbosity"_s, std::numeric_limits<qint64>::max());
+    EXPECT_EQ(Log::verbosity(), std::numeric_limits<int>::max());
+    defaults.removeValue(u"verbosity"_s);
+    EXPECT_EQ(Log::verbosity(), 1); // back to the registered value
+
+    // A private store leaves the log level alone.
+    QTemporaryDir dir;
+    UserDefaults other(dir.filePath(u"Other.plist"_s));
+    other.setValue(u"verbosity"_s, 3);
+    EXPECT_EQ(Log::verbosity(), 1);
+    defaults.registerDefaults(dictOf({{u"verbosity"_s, before}}));
+}
