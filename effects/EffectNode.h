@@ -1,0 +1,25 @@
+#pragma once
+
+#include "colour/WarmthColour.h"
+
+#include <QList>
+
+#include <cmath>
+
+// One colour node of an effect: where along the cycle it lies and its colour, which
+// may carry a temperature.
+struct EffectNode
+{
+    double position = 0.0;
+    WarmthColour colour;
+
+    friend bool operator==(const EffectNode &, const EffectNode &) = default;
+};
+
+using EffectNodes = QList<EffectNode>;
+
+// A node position the slice builder accepts: finite and within [0, 1).
+inline bool isUsableNodePosition(double position)
+{
+    return std::isfinite(position) && position >= 0.0 && position < 1.0;
+}
