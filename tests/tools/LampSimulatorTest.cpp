@@ -523,6 +523,9 @@ TEST_F(LampSimulatorTest, LogsEveryDatagramReceived)
         EXPECT_GE(entry.time, before);
     }
     EXPECT_EQ(signalled, (QList<int>{-1, 0}));
+    ASSERT_EQ(sim.received(101).size(), 1);
+    EXPECT_EQ(sim.received(101).at(0).bytes, toLamp);
+    EXPECT_TRUE(sim.received(117).isEmpty());
     sim.clearLog();
     EXPECT_TRUE(sim.received().isEmpty());
 }

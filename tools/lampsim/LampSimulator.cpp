@@ -310,4 +310,13 @@ QString LampSimulator::lastError() const { return m_lastError; }
 
 QList<LampSimulator::LoggedDatagram> LampSimulator::received() const { return m_log; }
 
+QList<LampSimulator::LoggedDatagram> LampSimulator::received(quint16 type) const
+{
+    QList<LoggedDatagram> matching;
+    for (const LoggedDatagram &d : m_log)
+        if (d.bytes.size() >= SimFrame::HeaderSize && SimFrame::u16At(d.bytes, 32) == type)
+            matching.append(d);
+    return matching;
+}
+
 void LampSimulator::clearLog() { m_log.clear(); }

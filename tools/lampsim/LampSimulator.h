@@ -24,7 +24,8 @@ struct SimOptions
 // 127.0.0.N at the lamp port and answers the requests sent there; a hub socket on a
 // further address stands in for the broadcast address: every lamp answers a request
 // sent there, each from its own address, to the requester's address and port.
-// Nothing is ever sent to or bound on an address outside 127.0.0.0/8.
+// Nothing is ever sent to or bound on an address outside 127.0.0.0/8. It lives on the
+// thread that made it (tests: the main thread).
 class LampSimulator final : public QObject
 {
     Q_OBJECT
@@ -71,8 +72,10 @@ public:
     QString hubAddress() const;
     QString lastError() const;
 
-    // Every datagram received by the lamps and the hub, in order.
+    // Every datagram received by the lamps and the hub, in order; or only those whose
+    // header names message `type`.
     QList<LoggedDatagram> received() const;
+    QList<LoggedDatagram> received(quint16 type) const;
     void clearLog();
 
 Q_SIGNALS:
