@@ -1,0 +1,242 @@
+// The layout manager over a recording window and real user defaults: the stored
+// layout at start, the menu and segmented control kept in step, the container's
+// direction, window sizes saved and read back per layout, and damaged stored sizes.
+#include "foundation/UserDefaults.h"
+#include "panel/LayoutHost.h"
+#include "panel/LayoutManager.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QButtonGroup>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QWidget>
+
+#include <memory>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+class RecordingHost final : public LayoutHost
+{
+public:
+    void setStripContainerFlipped(bool isFlipped) override { flipped = isFlipped; }
+    float stripContainerWidth() const override { return containerWidth; }
+    void setStripContainerSize(QSizeF size) override { containerSize = size; }
+    void moveStripView(QWidget *view, QPointF origin) override { moves.append({view, origin}); }
+    QSizeF windowContentSize() const override { return content; }
+    void setWindowContentSize(QSizeF size, QSizeF minimum, QSizeF maximum) override
+    {
+        window = {size, minimum, maximum};
+    }
+    QSizeF screenSize() const override { return screen; }
+    float scrollViewHeight() const override { return scrollHeight; }
+    void setScrollers(bool horizontal, bool vertical) override { scrollers = {horizontal, vertical}; }
+
+    std::optional<bool> flipped;
+    float containerWidth = 700;
+    QSizeF content{635, 700};
+    QSizeF screen{1440, 900};
+    float scrollHeight = 500;
+
+    QList<std::pair<QWidget *, QPointF>> moves;
+    QSizeF containerSize;
+    QList<QSizeF> window;
+    std::pair<bool, bool> scrollers;
+};
+
+class LayoutManagerTest : public ::testing::Test
+{
+protected:
+    UserDefaults &defaults() { return m_defaults; }
+
+    std::unique_ptr<LayoutManager> makeManager()
+    {
+        return std::make_unique<LayoutManager>(defaults(), &host);
+    }
+
+    RecordingHost host;
+
+private:
+    QTemporaryDir m_folder;
+    UserDefaults m_defaults{m_folder.filePath(u"Layout.plist"_s)};
+};
+
+TEST_F(LayoutManagerTest, StartsInTheStoredLayout)
+{
+    const struct
+    {
+        PlistValue stored;
+        int theme;
+    } cases[] = {{PlistValue(), 0}, {PlistValue(2), 2}, {PlistValue(3.0), 3}, {PlistValue(u"1"_s), 1},
+                 {PlistValue(7), 0}, {PlistValue(-1), 0}};
+    for (const auto &c : cases) {
+        if (c.stored.isNull())
+            defaults().removeValue(u"currentTheme"_s);
+        else
+            defaults().setValue(u"currentTheme"_s, c.stored);
+        host.flipped.reset();
+        const auto manager = makeManager();
+        EXPECT_EQ(manager->theme(), c.theme) << c.stored.toString().toStdString();
+        EXPECT_EQ(host.flipped, c.theme != 0) << "the start resets the container";
+    }
+}
+
+TEST_F(LayoutManagerTest, MenuItemsAndSegmentsFollowTheLayout)
+{
+    const auto manager = makeManager();
+    QAction classic, horizontal, thin, box;
+    manager->setLayoutMenuItems(&classic, &horizontal, &thin, &box);
+    QWidget toolbar;
+    QButtonGroup segments;
+    for (int value = 0; value < 4; ++value) {
+        auto *segment = new QPushButton(&toolbar);
+        segment->setCheckable(true);
+        segments.addButton(segment, value);
+    }
+    manager->setSegmentedControl(&segments);
+    EXPECT_TRUE(classic.isChecked());
+    EXPECT_EQ(segments.checkedId(), 0);
+
+    const QAction *items[] = {&classic, &horizontal, &box, &thin}; // by layout value
+    for (int value : {2, 3, 1, 0}) {
+        manager->setTheme(value);
+        EXPECT_EQ(manager->theme(), value);
+        EXPECT_EQ(segments.checkedId(), value);
+        for (int other = 0; other < 4; ++other) {
+            EXPECT_EQ(items[other]->isChecked(), other == value) << value << " item " << other;
+            EXPECT_EQ(LayoutManager::themeOfMenuItem(items[other]), other);
+        }
+    }
+    manager->setTheme(9);
+    EXPECT_EQ(manager->theme(), 0);
+    EXPECT_FALSE(defaults().isStored(u"currentTheme"_s)) << "switching stores nothing";
+}
+
+TEST_F(LayoutManagerTest, ResetSetsTheContainerDirection)
+{
+    const auto manager = makeManager();
+    for (int value : {1, 2, 3, 0}) {
+        manager->setTheme(value);
+        host.flipped.reset();
+        manager->reset();
+        EXPECT_EQ(host.flipped, value != 0) << value;
+    }
+}
+
+TEST_F(LayoutManagerTest, SavedWindowSizeIsUsedForItsLayoutOnly)
+{
+    const auto manager = makeManager();
+    manager->setTheme(1);
+    EXPECT_FALSE(manager->hasPreviousForCurrentTheme());
+
+    host.content = QSizeF(700, 900);
+    manager->saveWindowState();
+    EXPECT_TRUE(manager->hasPreviousForCurrentTheme());
+    const PlistDict state = defaults().dictionaryForKey(u"horizontalWindowState"_s);
+    EXPECT_EQ(state.value(u"width"_s), PlistValue(700.0));
+    EXPECT_EQ(state.value(u"height"_s), PlistValue(900.0));
+    EXPECT_EQ(defaults().value(u"currentTheme"_s), PlistValue(1));
+
+    // Three strips 500 wide: 900 high as stored, and w + 135 wide (the stored width is not used).
+    manager->reset();
+    for (int index = 0; index < 3; ++index)
+        manager->getNextPointFor(QSizeF(500, 60));
+    EXPECT_EQ(manager->getWindowSize(), QSizeF(635, 900));
+
+    // The thin layout has no stored size: it follows its strips.
+    manager->setTheme(3);
+    EXPECT_FALSE(manager->hasPreviousForCurrentTheme());
+    manager->reset();
+    for (int index = 0; index < 3; ++index)
+        manager->getNextPointFor(QSizeF(500, 60));
+    EXPECT_EQ(manager->getWindowSize(), QSizeF(635, 300));
+}
+
+TEST_F(LayoutManagerTest, DamagedStoredSizeFallsBackToTheStrips)
+{
+    PlistDict textWidth;
+    textWidth.insert(u"width"_s, u"wide"_s);
+    PlistDict negativeWidth;
+    negativeWidth.insert(u"width"_s, -40.0);
+    const PlistValue damaged[] = {PlistValue(u"900"_s), PlistValue(textWidth), PlistValue(negativeWidth),
+                                  PlistValue(PlistDict())};
+    for (const PlistValue &state : damaged) {
+        defaults().setValue(u"classicWindowState"_s, state);
+        const auto manager = makeManager();
+        manager->reset();
+        for (int index = 0; index < 4; ++index)
+            manager->getNextPointFor(QSizeF(120, 400));
+        EXPECT_EQ(manager->getWindowSize(), QSizeF(615, 400));
+    }
+}
+
+TEST_F(LayoutManagerTest, BoxWrapsAtTheWindowWidthAndKeepsTheWindowSize)
+{
+    const auto manager = makeManager();
+    manager->setTheme(2);
+    manager->reset();
+    QPointF sixth;
+    for (int index = 0; index < 6; ++index)
+        sixth = manager->getNextPointFor(QSizeF(100, 80));
+    EXPECT_EQ(sixth, QPointF(0, 80));
+    EXPECT_EQ(manager->getWindowSize(), host.content);
+    EXPECT_EQ(manager->getRectFormakeGroupPopover(), QRectF(650, 0, 50, 160));
+    EXPECT_EQ(manager->getMaxWindowSize(), QSizeF(5000, 5000));
+}
+
+TEST_F(LayoutManagerTest, StripViewsComeFromTheCurrentTemplate)
+{
+    const auto manager = makeManager();
+    EXPECT_EQ(manager->newControlStripView(), nullptr) << "no factory yet";
+
+    QStringList asked;
+    QWidget parent;
+    manager->setStripViewFactory([&](const QString &name) {
+        asked.append(name);
+        return new QWidget(&parent);
+    });
+    for (int value : {0, 1, 2, 3}) {
+        manager->setTheme(value);
+        EXPECT_NE(manager->newControlStripView(), nullptr);
+    }
+    EXPECT_EQ(asked,
+              QStringList({u"SingleControl"_s, u"HorizontalControl"_s, u"SquareControl"_s, u"thinControl"_s}));
+}
+
+TEST_F(LayoutManagerTest, ALayoutPassMovesEveryStripButTheDraggedOne)
+{
+    const auto manager = makeManager();
+    QWidget container;
+    QList<QWidget *> views;
+    for (int index = 0; index < 4; ++index) {
+        views.append(new QWidget(&container));
+        views.last()->resize(120, 400);
+    }
+    const QWidget *dragged = views.at(1);
+    manager->layOutStripViews(views, [dragged](const QWidget *view) { return view == dragged; });
+
+    const QList<std::pair<QWidget *, QPointF>> moves = {
+        {views.at(0), {0, 0}}, {views.at(2), {240, 0}}, {views.at(3), {360, 0}}};
+    EXPECT_EQ(host.moves, moves);
+    EXPECT_EQ(host.window, QList<QSizeF>({{615, 400}, {600, 400}, {1440, 400}}));
+    EXPECT_EQ(host.containerSize, QSizeF(480, 500)) << "at least as high as the scroll view";
+    EXPECT_EQ(host.scrollers, std::pair(true, false));
+
+    // Stacked: the strips' height when taller than the scroll view.
+    manager->setTheme(1);
+    host.moves.clear();
+    host.scrollHeight = 100;
+    for (QWidget *view : views)
+        view->resize(500, 60);
+    manager->layOutStripViews(views, {});
+    EXPECT_EQ(host.moves.size(), 4);
+    EXPECT_EQ(host.moves.last().second, QPointF(0, 180));
+    EXPECT_EQ(host.containerSize, QSizeF(500, 240));
+    EXPECT_EQ(host.scrollers, std::pair(false, true));
+    EXPECT_EQ(host.flipped, true);
+}
+
+} // namespace
