@@ -1,40 +1,43 @@
 #include "panel/LayoutTheme.h"
 
-using namespace Qt::StringLiterals;
+#include <array>
+
+namespace {
+
+struct ThemeNames
+{
+    const char16_t *stripTemplate;
+    const char16_t *windowState;
+};
+
+// Indexed by layout value.
+constexpr std::array<ThemeNames, 4> kThemeNames = {{
+    {u"SingleControl", u"classicWindowState"},
+    {u"HorizontalControl", u"horizontalWindowState"},
+    {u"SquareControl", u"boxWindowState"},
+    {u"thinControl", u"thinWindowState"},
+}};
+
+const ThemeNames &namesOf(LayoutTheme theme)
+{
+    return kThemeNames.at(static_cast<std::size_t>(theme));
+}
+
+} // namespace
 
 std::optional<LayoutTheme> layoutThemeFromInteger(qint64 value)
 {
-    if (value < 0 || value > 3)
+    if (value < 0 || value >= qint64(kThemeNames.size()))
         return std::nullopt;
     return static_cast<LayoutTheme>(value);
 }
 
 QString stripTemplateName(LayoutTheme theme)
 {
-    switch (theme) {
-    case LayoutTheme::Classic:
-        return u"SingleControl"_s;
-    case LayoutTheme::Horizontal:
-        return u"HorizontalControl"_s;
-    case LayoutTheme::Box:
-        return u"SquareControl"_s;
-    case LayoutTheme::Thin:
-        return u"thinControl"_s;
-    }
-    return {};
+    return QString::fromUtf16(namesOf(theme).stripTemplate);
 }
 
 QString windowStateKey(LayoutTheme theme)
 {
-    switch (theme) {
-    case LayoutTheme::Classic:
-        return u"classicWindowState"_s;
-    case LayoutTheme::Horizontal:
-        return u"horizontalWindowState"_s;
-    case LayoutTheme::Box:
-        return u"boxWindowState"_s;
-    case LayoutTheme::Thin:
-        return u"thinWindowState"_s;
-    }
-    return {};
+    return QString::fromUtf16(namesOf(theme).windowState);
 }
