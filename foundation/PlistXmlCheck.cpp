@@ -1,5 +1,8 @@
 #include "foundation/PlistXmlCheck.h"
 
+#include <algorithm>
+#include <iterator>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -38,25 +41,21 @@ QString checkXmlPlist(const QByteArray &bytes, const PlistReadLimits &limits)
     qint64 objects = 0;
     qsizetype i = 0;
     while ((i = bytes.indexOf('<', i)) >= 0) {
-        if (startsWithAt(bytes, i, "<!--")) {
-            const qsizetype end = bytes.indexOf("-->", i + 4);
-            if (end < 0)
-                return u"XML property list ends inside a comment"_s;
-            i = end + 3;
-            continue;
-        }
-        if (startsWithAt(bytes, i, "<![CDATA[")) {
-            const qsizetype end = bytes.indexOf("]]>", i + 9);
-            if (end < 0)
-                return u"XML property list ends inside a CDATA section"_s;
-            i = end + 3;
-            continue;
-        }
-        if (startsWithAt(bytes, i, "<?")) {
-            const qsizetype end = bytes.indexOf("?>", i + 2);
-            if (end < 0)
-                return u"XML property list ends inside a processing instruction"_s;
-            i = end + 2;
+        // Comments, character data and processing instructions hide any tags inside.
+        static const struct {
+            QByteArrayView open;
+            QByteArrayView close;
+            QString what;
+        } skipped[] = {{"<!--", "-->", u"a comment"_s},
+                       {"<![CDATA[", "]]>", u"a CDATA section"_s},
+                       {"<?", "?>", u"a processing instruction"_s}};
+        const auto section = std::find_if(std::begin(skipped), std::end(skipped),
+                                          [&](const auto &s) { return startsWithAt(bytes, i, s.open); });
+        if (section != std::end(skipped)) {
+            const qsizetype close = bytes.indexOf(section->close, i + section->open.size());
+            if (close < 0)
+                return u"XML property list ends inside "_s + section->what;
+            i = close + section->close.size();
             continue;
         }
         const qsizetype end = tagEnd(bytes, i + 1);
