@@ -38,6 +38,21 @@ QString name(quint16 type)
     }
 }
 
+bool isRequest(quint16 type)
+{
+    switch (type) {
+    case DeviceGetService:
+    case DeviceGetTags:
+    case DeviceGetTagLabels:
+    case DeviceGetVersion:
+    case DeviceGetLocation:
+    case DeviceGetGroup:
+    case LightGet:
+    case MultizoneGetColorZones: return true;
+    default: return false;
+    }
+}
+
 int minimumReplyPayload(quint16 type)
 {
     switch (type) {

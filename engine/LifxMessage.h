@@ -44,6 +44,10 @@ enum Type : quint16 {
 // "DEVICE_GETSERVICE" and so on; an empty text for a type this engine does not know.
 QString name(quint16 type);
 
+// True for the requests that only ask a lamp for something; these may be merged in the
+// send queue, while messages that set something never are.
+bool isRequest(quint16 type);
+
 // The payload length below which a reply of this type is refused; -1 for a type
 // that is not a reply this engine reads.
 int minimumReplyPayload(quint16 type);

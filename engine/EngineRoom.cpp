@@ -1,0 +1,412 @@
+#include "engine/EngineRoom.h"
+
+#include "engine/DiscoveryAddresses.h"
+#include "engine/LifxFrame.h"
+#include "engine/QVLIFXEngineDelegate.h"
+#include "foundation/Dispatch.h"
+#include "foundation/Log.h"
+#include "foundation/UserDefaults.h"
+#include "platform/UdpSocket.h"
+
+#include <QDateTime>
+#include <QPointer>
+#include <QProcess>
+
+#include <algorithm>
+#include <cmath>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// A heartbeat speed at or below zero (or not a number) would give no usable sleep;
+// the speed is kept within these bounds.
+constexpr double slowestHeartbeatSpeed = 0.01;
+constexpr double fastestHeartbeatSpeed = 100.0;
+
+constexpr int arpTimeoutMs = 30000;
+
+} // namespace
+
+EngineRoom::EngineRoom(UserDefaults &defaults, QObject *parent) : EngineRoom(defaults, Options{}, parent) {}
+
+EngineRoom::EngineRoom(UserDefaults &defaults, Options options, QObject *parent)
+    : QObject(parent), m_defaults(defaults), m_options(std::move(options))
+{
+    if (m_options.startQueue)
+        startQueingSystem();
+    if (m_defaults.value(u"noBroadcastSupport"_s).toBool() && getManualIPs().isEmpty())
+        findLIFXDevices();
+}
+
+EngineRoom::~EngineRoom()
+{
+    stopHeartbeat();
+    stopQueingSystem();
+    if (m_arpThread.joinable())
+        m_arpThread.join();
+    std::lock_guard lock(m_registryMutex);
+    m_lampSockets.clear();
+    m_broadcastSocket.reset();
+}
+
+// ---- delegate ----
+
+void EngineRoom::sendNewLampsNotificationToDelegate()
+{
+    if (auto *d = delegate())
+        d->newLampsAdded();
+}
+
+void EngineRoom::sendLampsStateChangedNotificationToDelegate()
+{
+    if (auto *d = delegate())
+        d->lampStatesChanged();
+}
+
+void EngineRoom::sendLampsZoneStateChangedNotificationToDelegate()
+{
+    if (auto *d = delegate())
+        d->lampZoneStatesChanged();
+}
+
+void EngineRoom::sendZoneAddedNotificationToDelegate()
+{
+    if (auto *d = delegate())
+        d->newZoneAdded();
+}
+
+void EngineRoom::sendEngineIsSsearchingToDelegate(bool searching)
+{
+    if (auto *d = delegate())
+        d->engineIsSsearching(searching);
+}
+
+// ---- threads ----
+
+void EngineRoom::startQueingSystem()
+{
+    m_queue.start();
+}
+
+void EngineRoom::stopQueingSystem()
+{
+    m_queue.stop();
+}
+
+void EngineRoom::startHeartbeat()
+{
+    std::lock_guard lock(m_heartbeatMutex);
+    if (m_heartbeatRunning) {
+        logLine(LogLevel::Error, u"attempt to start heartbeatRunning while already running!"_s);
+        return;
+    }
+    m_heartbeatRunning = true;
+    m_heartbeatStop = false;
+    m_heartbeat = std::thread([this] { heartbeatLoop(); });
+}
+
+void EngineRoom::stopHeartbeat()
+{
+    std::thread thread;
+    {
+        std::lock_guard lock(m_heartbeatMutex);
+        if (!m_heartbeatRunning)
+            return;
+        m_heartbeatStop = true;
+        thread = std::move(m_heartbeat);
+    }
+    m_heartbeatWake.notify_all();
+    if (thread.joinable())
+        thread.join();
+    std::lock_guard lock(m_heartbeatMutex);
+    m_heartbeatRunning = false;
+}
+
+bool EngineRoom::isHeartbeatRunning() const
+{
+    std::lock_guard lock(m_heartbeatMutex);
+    return m_heartbeatRunning && !m_heartbeatStop;
+}
+
+double EngineRoom::heartbeatSpeed() const
+{
+    const PlistValue stored = m_defaults.value(u"heartbeatSpeed"_s);
+    const double speed = stored.isNull() ? 1.0 : stored.toReal();
+    if (!(speed >= slowestHeartbeatSpeed))
+        return slowestHeartbeatSpeed;
+    return std::min(speed, fastestHeartbeatSpeed);
+}
+
+bool EngineRoom::heartbeatSleep(double seconds)
+{
+    std::unique_lock lock(m_heartbeatMutex);
+    const auto wait = std::chrono::duration<double>(seconds);
+    return !m_heartbeatWake.wait_for(lock, wait, [this] { return m_heartbeatStop; });
+}
+
+void EngineRoom::heartbeatLoop()
+{
+    sendEngineIsSsearchingToDelegate(true);
+    for (;;) {
+        const double speed = heartbeatSpeed();
+        broadcastGetService();
+        if (!heartbeatSleep(1.0 / speed))
+            return;
+        broadcastGetTagLabelsToLamps();
+        if (!heartbeatSleep(0.5 / speed))
+            return;
+        if (!embargoGroupsAndLocations())
+            sendGetGroupToAllLamps();
+        if (!heartbeatSleep(0.5 / speed))
+            return;
+        if (!embargoGroupsAndLocations())
+            sendGetLocationToAllLamps();
+        if (!heartbeatSleep(0.5 / speed))
+            return;
+        broadcastGetInfoToLamps();
+        if (!heartbeatSleep(0.5 / speed))
+            return;
+    }
+}
+
+// ---- registry ----
+
+std::unique_lock<std::recursive_mutex> EngineRoom::registryLock() const
+{
+    return std::unique_lock(m_registryMutex);
+}
+
+std::optional<PlistArray> EngineRoom::respondingLamps() const
+{
+    std::lock_guard lock(m_registryMutex);
+    return m_respondingLamps;
+}
+
+PlistArray EngineRoom::registrySnapshot() const
+{
+    std::lock_guard lock(m_registryMutex);
+    return m_respondingLamps ? m_respondingLamps->deepCopy() : PlistArray();
+}
+
+std::optional<PlistDict> EngineRoom::getRespondingLampWithID(const QString &lampID) const
+{
+    std::lock_guard lock(m_registryMutex);
+    if (!m_respondingLamps)
+        return std::nullopt;
+    for (const PlistValue &value : m_respondingLamps->values()) {
+        const PlistDict lamp = value.toDict();
+        if (lamp.string(u"id"_s) == lampID)
+            return lamp;
+    }
+    return std::nullopt;
+}
+
+std::optional<PlistDict> EngineRoom::getZoneFromLamp(qint64 zone, const PlistDict &lamp)
+{
+    if (!lamp.contains(u"zones"_s))
+        return std::nullopt;
+    for (const PlistValue &value : lamp.array(u"zones"_s).values()) {
+        const PlistDict record = value.toDict();
+        if (record.integer(u"zone"_s) == zone)
+            return record;
+    }
+    return std::nullopt;
+}
+
+QString EngineRoom::getIDFromMAC(const QByteArray &bytes)
+{
+    return LifxFrame::idFromMac(bytes);
+}
+
+std::optional<QSet<QString>> EngineRoom::knownIPs() const
+{
+    std::lock_guard lock(m_registryMutex);
+    return m_knownIPs;
+}
+
+// ---- discovery ----
+
+QSet<QString> EngineRoom::getManualIPs() const
+{
+    return DiscoveryAddresses::manualAddressesFromText(m_defaults.value(u"manualIPAddresses"_s).toString());
+}
+
+void EngineRoom::addIPsToKnownIPs(const QStringList &addresses)
+{
+    std::lock_guard lock(m_registryMutex);
+    if (!m_knownIPs)
+        m_knownIPs.emplace();
+    const PlistArray stored = m_defaults.value(u"knownIPs"_s).toArray();
+    QStringList incoming;
+    for (const PlistValue &address : stored.values())
+        incoming.append(address.toString());
+    incoming.append(addresses);
+    bool added = false;
+    for (const QString &address : std::as_const(incoming)) {
+        if (address.isEmpty() || m_knownIPs->contains(address))
+            continue;
+        if (m_knownIPs->size() >= registryCap) {
+            logLine(LogLevel::Error, u"known addresses are full (%1); %2 is not kept"_s.arg(registryCap).arg(address));
+            break;
+        }
+        m_knownIPs->insert(address);
+        added = true;
+    }
+    // The stored list already holds the whole set when nothing was added and the sizes agree.
+    if (!added && stored.size() == m_knownIPs->size())
+        return;
+    QStringList sorted(m_knownIPs->begin(), m_knownIPs->end());
+    sorted.sort();
+    PlistArray list;
+    for (const QString &address : std::as_const(sorted))
+        list.append(address);
+    m_defaults.setValue(u"knownIPs"_s, list);
+}
+
+QSet<QString> EngineRoom::knownAddressesSnapshot() const
+{
+    std::lock_guard lock(m_registryMutex);
+    return m_knownIPs.value_or(QSet<QString>());
+}
+
+QSet<QString> EngineRoom::serviceDestinations() const
+{
+    const QSet<QString> manual = getManualIPs();
+    if (!manual.isEmpty())
+        return manual;
+    if (m_defaults.value(u"noBroadcastSupport"_s).toBool())
+        return knownAddressesSnapshot();
+    return {m_options.broadcastAddress};
+}
+
+QSet<QString> EngineRoom::requestDestinations() const
+{
+    if (m_defaults.value(u"noBroadcastSupport"_s).toBool())
+        return knownAddressesSnapshot();
+    const QSet<QString> manual = getManualIPs();
+    if (!manual.isEmpty())
+        return manual;
+    return {m_options.broadcastAddress};
+}
+
+template <typename Send>
+void EngineRoom::forEachLamp(Send send)
+{
+    for (qsizetype i = 0;; ++i) {
+        PlistDict lamp;
+        {
+            std::lock_guard lock(m_registryMutex);
+            if (!m_respondingLamps || i >= m_respondingLamps->size())
+                return;
+            lamp = m_respondingLamps->at(i).toDict();
+        }
+        send(lamp);
+    }
+}
+
+void EngineRoom::broadcastGetService()
+{
+    for (const QString &address : serviceDestinations())
+        sendGetServiceToAddress(address);
+    forEachLamp([this](const PlistDict &lamp) { sendGetStateToLamp(lamp); });
+}
+
+void EngineRoom::broadcastGetTagLabelsToLamps()
+{
+    for (const QString &address : requestDestinations())
+        sendGetTagLabelsToLamp(address);
+}
+
+void EngineRoom::broadcastGetInfoToLamps()
+{
+    for (const QString &address : requestDestinations())
+        sendGetInfoToLamp(address);
+}
+
+void EngineRoom::sendGetGroupToAllLamps()
+{
+    forEachLamp([this](const PlistDict &lamp) { sendGetGroupToLamp(lamp); });
+}
+
+void EngineRoom::sendGetLocationToAllLamps()
+{
+    forEachLamp([this](const PlistDict &lamp) { sendGetLocationToLamp(lamp); });
+}
+
+void EngineRoom::sendGetTagsToAllLamps()
+{
+    forEachLamp([this](const PlistDict &lamp) { sendGetTagsToLamp(lamp); });
+}
+
+void EngineRoom::findLIFXDevices()
+{
+    if (m_arpThread.joinable()) {
+        logLine(LogLevel::Ordinary, u"the ARP scan has already run"_s);
+        return;
+    }
+    m_arpThread = std::thread([this] { arpScan(); });
+}
+
+void EngineRoom::arpScan()
+{
+    QProcess arp;
+    arp.setProgram(m_options.arpProgram);
+    arp.setArguments(m_options.arpArguments);
+    arp.setProcessChannelMode(QProcess::SeparateChannels);
+    arp.setStandardInputFile(QProcess::nullDevice());
+    sendEngineIsSsearchingToDelegate(true);
+    arp.start();
+    int exitCode = -1;
+    if (arp.waitForStarted(arpTimeoutMs)) {
+        if (!arp.waitForFinished(arpTimeoutMs)) {
+            arp.kill();
+            arp.waitForFinished(1000);
+        } else if (arp.exitStatus() == QProcess::NormalExit) {
+            exitCode = arp.exitCode();
+        }
+    }
+    const QByteArray output = arp.readAllStandardOutput();
+    sendEngineIsSsearchingToDelegate(false);
+    if (exitCode == 0)
+        logLine(LogLevel::Ordinary, u"arp completed successfully\n"_s);
+    else
+        logLine(LogLevel::Error, u"arp error - exit code: %1\n"_s.arg(exitCode));
+
+    QPointer<EngineRoom> self(this);
+    Dispatch::onMainThread([self, output] {
+        if (self)
+            self->readCompleted(output);
+    });
+}
+
+void EngineRoom::readCompleted(const QByteArray &output)
+{
+    logLine(LogLevel::Ordinary, u"arp read completed"_s);
+    const QStringList addresses = DiscoveryAddresses::addressesFromArpOutput(QString::fromUtf8(output));
+    logLine(LogLevel::Ordinary, u"arp says IPs are: (%1)"_s.arg(addresses.join(u", "_s)));
+    addIPsToKnownIPs(addresses);
+}
+
+void EngineRoom::invalidateSockets()
+{
+    std::lock_guard lock(m_registryMutex);
+    m_broadcastSocket.reset();
+    m_lampSockets.clear();
+}
+
+void EngineRoom::closeUp()
+{
+    std::lock_guard lock(m_registryMutex);
+    for (const auto &socket : std::as_const(m_lampSockets))
+        socket->close();
+    if (m_broadcastSocket)
+        m_broadcastSocket->close();
+}
+
+QString EngineRoom::saveCurrentLightStatesAsSceneWithName(const PlistValue &, const PlistValue &) const
+{
+    return QDateTime::currentDateTime().toString(u"yyyyMMddHHmmss"_s);
+}
+
+void EngineRoom::deleteScene(const PlistValue &) const {}

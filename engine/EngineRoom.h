@@ -1,0 +1,226 @@
+#pragma once
+
+#include "engine/SendQueue.h"
+#include "foundation/PlistValue.h"
+#include "foundation/UserDefaults.h"
+
+#include <QHash>
+#include <QHostAddress>
+#include <QObject>
+#include <QSet>
+#include <QStringList>
+
+#include <atomic>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <thread>
+
+class QVLIFXEngineDelegate;
+class UdpSocket;
+
+// The LIFX LAN engine: builds and sends the LIFX datagrams, keeps the lamp registry
+// current from the replies, polls the network from its heartbeat thread and tells its
+// one delegate what changed.
+//
+// Records are PlistDicts with the keys the rest of the system reads ("address", "id",
+// "MAC", "label", "service", "colour", "saturation", "brightness", "warmth", "onoff",
+// "zonecount", "zones", ...). A lamp's own UDP socket is not kept in its record: the
+// engine holds it in a side table keyed by the lamp's "address".
+//
+// Threads and locking:
+// - The receive path and every change to the registry and its records run on the main
+//   thread, under the registry lock. Code on the main thread may read records without
+//   the lock; any other thread reads them only under registryLock(), or works on
+//   registrySnapshot().
+// - The send queue runs on a thread of its own from construction (unless told
+//   otherwise); the heartbeat on another, from startHeartbeat() on; the ARP scan on a
+//   third, once. stopHeartbeat() and stopQueingSystem() stop and join them; the
+//   destructor stops every thread the engine started.
+// - The builders may be called from any thread.
+class EngineRoom final : public QObject
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(EngineRoom)
+
+public:
+    struct Options {
+        // Where broadcast requests go. Tests point this at a simulator on 127.0.0.x.
+        QString broadcastAddress = QStringLiteral("255.255.255.255");
+        // The ARP table command, run by absolute path with an argument list, no shell.
+        QString arpProgram = QStringLiteral("/usr/sbin/arp");
+        QStringList arpArguments = {QStringLiteral("-a")};
+        // Whether construction starts the send-queue thread.
+        bool startQueue = true;
+    };
+
+    // The largest number of lamp records and of known addresses the engine keeps, so
+    // that a flood of forged replies cannot grow memory without end.
+    static constexpr qsizetype registryCap = 1024;
+
+    explicit EngineRoom(UserDefaults &defaults = UserDefaults::standard(), QObject *parent = nullptr);
+    EngineRoom(UserDefaults &defaults, Options options, QObject *parent = nullptr);
+    ~EngineRoom() override;
+
+    // ---- delegate ----
+    QVLIFXEngineDelegate *delegate() const { return m_delegate.load(); }
+    // Not owned; the delegate must outlive the engine or be reset first.
+    void setDelegate(QVLIFXEngineDelegate *delegate) { m_delegate.store(delegate); }
+    void sendNewLampsNotificationToDelegate();
+    void sendLampsStateChangedNotificationToDelegate();
+    void sendLampsZoneStateChangedNotificationToDelegate();
+    void sendZoneAddedNotificationToDelegate();
+    void sendEngineIsSsearchingToDelegate(bool searching);
+
+    // ---- threads ----
+    void startQueingSystem();
+    void stopQueingSystem();
+    // Starts the heartbeat thread; a second start only logs.
+    void startHeartbeat();
+    void stopHeartbeat();
+    bool isHeartbeatRunning() const;
+    const SendQueue &sendQueue() const { return m_queue; }
+
+    // ---- registry ----
+    std::unique_lock<std::recursive_mutex> registryLock() const;
+    // The lamp records, in discovery order; nothing until the first lamp answers.
+    // Main thread (the records are shared).
+    std::optional<PlistArray> respondingLamps() const;
+    // A deep copy of every lamp record, for any thread.
+    PlistArray registrySnapshot() const;
+    std::optional<PlistDict> getRespondingLampWithID(const QString &lampID) const;
+    std::optional<PlistDict> lampWithID(const QString &lampID) const { return getRespondingLampWithID(lampID); }
+    static std::optional<PlistDict> getZoneFromLamp(qint64 zone, const PlistDict &lamp);
+    static QString getIDFromMAC(const QByteArray &bytes);
+    std::optional<QSet<QString>> knownIPs() const;
+
+    // ---- discovery ----
+    QSet<QString> getManualIPs() const;
+    void addIPsToKnownIPs(const QStringList &addresses);
+    void broadcastGetService();
+    void broadcastGetTagLabelsToLamps();
+    void broadcastGetInfoToLamps();
+    void sendGetGroupToAllLamps();
+    void sendGetLocationToAllLamps();
+    void sendGetTagsToAllLamps();
+    // Runs the ARP table command on a thread of its own.
+    void findLIFXDevices();
+    void readCompleted(const QByteArray &output);
+
+    // Drops the broadcast socket and every lamp's socket; new ones are made by the next
+    // sends. A socket still held by a queued entry is used for that entry first.
+    void invalidateSockets();
+    // Closes every lamp's socket and the broadcast socket; they stay closed.
+    void closeUp();
+
+    QString saveCurrentLightStatesAsSceneWithName(const PlistValue &lamps, const PlistValue &name) const;
+    void deleteScene(const PlistValue &scene) const;
+
+    // ---- builders (any thread) ----
+    void sendGetServiceToAddress(const QString &address);
+    void sendGetInfoToLamp(const QString &address);
+    void sendGetTagLabelsToLamp(const QString &address);
+    void sendGetStateToLamp(const PlistDict &lamp);
+    void sendGetGroupToLamp(const PlistDict &lamp);
+    void sendGetLocationToLamp(const PlistDict &lamp);
+    void sendGetTagsToLamp(const PlistDict &lamp);
+    void sendGetColorZonesToLamp(const PlistDict &lamp);
+    void sendSetGroupToLamp(const PlistDict &group, const PlistDict &lamp);
+    void sendSetLocationToLamp(const PlistDict &location, const PlistDict &lamp);
+    void sendSetLabelToLamp(const QString &label, const PlistDict &lamp);
+    void sendSetTagToLamp(quint64 mask, const PlistDict &lamp);
+    void sendAddTagToLamp(quint64 bit, const PlistDict &lamp);
+    void sendSubtractTagFromLamp(quint64 bit, const PlistDict &lamp);
+    void sendSetTagLabelForTagToLamp(const QString &label, quint64 mask, const PlistDict &lamp);
+    // The colour forms send the settings composed over the lamp's (or zone's) recorded
+    // values; choosing zones and copying the sent values back are the caller's.
+    void sendColourToLamp(const PlistDict &settings, const PlistDict &lamp);
+    void sendColourToLampZone(const PlistDict &settings, const PlistDict &lamp, qint64 zone);
+    void sendPowerToLamp(bool on, const PlistDict &lamp);
+
+    // ---- receive path (main thread) ----
+    // Every socket's datagrams come here. A lamp's own socket passes on only what comes
+    // from that lamp's address.
+    void udpSocketDidReceiveDataFromAddress(const QByteArray &datagram, const QHostAddress &sender,
+                                            quint16 senderPort);
+    std::optional<PlistDict> addLampToRespondingLamps(const QString &address);
+    void addHueSaturationBrightnessKelvinPowerToLampWithID(quint16 hue, quint16 saturation, quint16 brightness,
+                                                          quint16 kelvin, quint16 power, const QString &lampID);
+    void addHueSaturationBrightnessKelvinToLampWithIDZone(quint16 hue, quint16 saturation, quint16 brightness,
+                                                         quint16 kelvin, const QString &lampID, qint64 zone);
+    void addZoneCountToLampWithID(qint64 count, const QString &lampID);
+    void addLabelForLampWithID(const QString &label, const QString &lampID);
+    void addTagsToLampWithID(quint64 mask, const QString &lampID);
+
+    // ---- group, location, tag and version records ----
+    // Handed the replies by the receive path; see EngineRoomRecords.cpp.
+    void addGroupFromReply(const QByteArray &payload, const QString &lampID);
+    void addLocationFromReply(const QByteArray &payload, const QString &lampID);
+    void addTagLabelToKnownTagsForTag(const QString &label, quint64 mask);
+    PlistArray tagArrayForTags(quint64 mask) const;
+    void addVendorProductVersionToLampWithID(quint32 vendor, quint32 product, quint32 version,
+                                             const QString &lampID);
+    PlistDict settingsForMultiZoneLamp(const PlistDict &lamp) const;
+    static quint64 nanosecondssinceepoch();
+    bool embargoGroupsAndLocations() const { return m_embargoGroupsAndLocations.load(); }
+
+private:
+    enum class Delivery { Queue, AtOnce };
+
+    std::shared_ptr<UdpSocket> broadcastSocket(bool create);
+    std::shared_ptr<UdpSocket> lampSocket(const QString &address);
+    void sendToAddress(const QString &address, quint16 type, const QByteArray &datagram, bool createBroadcastSocket);
+    // Builds the datagram under the registry lock from the lamp's "MAC" and sends it from
+    // the lamp's socket; nothing happens for a record without "address".
+    template <typename Build>
+    void sendToLamp(const PlistDict &lamp, quint16 type, Delivery delivery, Build build);
+    void deliver(const std::shared_ptr<UdpSocket> &socket, const QString &address, quint16 type,
+                 const QByteArray &datagram, Delivery delivery, SendQueue::Kind kind);
+    PlistDict composedColour(const PlistDict &base, const PlistDict &settings) const;
+    quint64 tagMaskOfLamp(const PlistDict &lamp) const;
+
+    // Destinations of the address-directed requests.
+    QSet<QString> serviceDestinations() const;
+    QSet<QString> requestDestinations() const;
+    QSet<QString> knownAddressesSnapshot() const;
+    template <typename Send>
+    void forEachLamp(Send send);
+
+    void heartbeatLoop();
+    bool heartbeatSleep(double seconds);
+    double heartbeatSpeed() const;
+    void arpScan();
+
+    void receiveStateService(const QByteArray &payload, const QString &lampID, const QByteArray &mac,
+                             const QHostAddress &sender, quint16 senderPort);
+    void receiveLabel(const QByteArray &field, const QString &lampID, const QString &failureLine,
+                      const QByteArray &payload);
+    void receiveZoneColour(const QByteArray &payload, qsizetype offset, const QString &lampID, qint64 zone);
+
+    UserDefaults &m_defaults;
+    const Options m_options;
+    std::atomic<QVLIFXEngineDelegate *> m_delegate{nullptr};
+
+    mutable std::recursive_mutex m_registryMutex;
+    // Guarded by m_registryMutex.
+    std::optional<PlistArray> m_respondingLamps;
+    std::optional<PlistArray> m_knownGroups;
+    std::optional<PlistArray> m_knownLocations;
+    std::optional<PlistArray> m_knownTags;
+    std::optional<QSet<QString>> m_knownIPs;
+    std::shared_ptr<UdpSocket> m_broadcastSocket;
+    QHash<QString, std::shared_ptr<UdpSocket>> m_lampSockets;
+    bool m_registryFullLogged = false;
+
+    std::atomic<bool> m_embargoGroupsAndLocations{false};
+
+    SendQueue m_queue;
+
+    mutable std::mutex m_heartbeatMutex;
+    std::condition_variable m_heartbeatWake;
+    bool m_heartbeatRunning = false;
+    bool m_heartbeatStop = false;
+    std::thread m_heartbeat;
+    std::thread m_arpThread;
+};

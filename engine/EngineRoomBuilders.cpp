@@ -1,0 +1,273 @@
+// The messages the engine sends: one builder per message, each addressing either an
+// address (through the broadcast socket) or a lamp record (through the lamp's own socket).
+#include "engine/EngineRoom.h"
+
+#include "engine/LabelField.h"
+#include "engine/LifxFrame.h"
+#include "engine/LifxMessage.h"
+#include "engine/LifxUnits.h"
+#include "engine/NetworkText.h"
+#include "foundation/Log.h"
+#include "foundation/UserDefaults.h"
+#include "platform/UdpSocket.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString addressKey = u"address"_s;
+const QString macKey = u"MAC"_s;
+
+std::optional<double> storedTransition(const UserDefaults &defaults)
+{
+    const PlistValue value = defaults.value(u"defaultTransition"_s);
+    if (value.isNull())
+        return std::nullopt;
+    return value.toReal();
+}
+
+} // namespace
+
+std::shared_ptr<UdpSocket> EngineRoom::broadcastSocket(bool create)
+{
+    std::lock_guard lock(m_registryMutex);
+    if (!m_broadcastSocket && create) {
+        UdpSocket::Options options;
+        options.broadcast = true;
+        m_broadcastSocket = UdpSocket::create(options);
+        if (m_broadcastSocket)
+            connect(m_broadcastSocket.get(), &UdpSocket::datagramReceived, this,
+                    &EngineRoom::udpSocketDidReceiveDataFromAddress);
+    }
+    return m_broadcastSocket;
+}
+
+std::shared_ptr<UdpSocket> EngineRoom::lampSocket(const QString &address)
+{
+    std::lock_guard lock(m_registryMutex);
+    auto found = m_lampSockets.constFind(address);
+    if (found != m_lampSockets.cend())
+        return *found;
+    std::shared_ptr<UdpSocket> socket = UdpSocket::create();
+    if (!socket)
+        return {};
+    const QHostAddress lampAddress(address);
+    connect(socket.get(), &UdpSocket::datagramReceived, this,
+            [this, lampAddress](const QByteArray &datagram, const QHostAddress &sender, quint16 senderPort) {
+                if (sender != lampAddress) {
+                    logLine(LogLevel::Detailed, u"datagram from %1 on the socket of the lamp at %2 ignored"_s.arg(
+                                                    sender.toString(), lampAddress.toString()));
+                    return;
+                }
+                udpSocketDidReceiveDataFromAddress(datagram, sender, senderPort);
+            });
+    m_lampSockets.insert(address, socket);
+    return socket;
+}
+
+void EngineRoom::deliver(const std::shared_ptr<UdpSocket> &socket, const QString &address, quint16 type,
+                         const QByteArray &datagram, Delivery delivery, SendQueue::Kind kind)
+{
+    if (Log::enabled(LogLevel::Packet))
+        logLine(LogLevel::Packet, u"%1 %2 addressed to %3"_s.arg(delivery == Delivery::Queue ? u"queueing"_s
+                                                                                            : u"sending"_s,
+                                                                LifxMessage::name(type), address));
+    if (delivery == Delivery::Queue) {
+        m_queue.enqueue(QueuedDatagram{socket, address, datagram}, kind);
+        return;
+    }
+    if (socket)
+        socket->send(datagram, address, LifxMessage::lampPort);
+}
+
+void EngineRoom::sendToAddress(const QString &address, quint16 type, const QByteArray &datagram,
+                               bool createBroadcastSocket)
+{
+    deliver(broadcastSocket(createBroadcastSocket), address, type, datagram, Delivery::Queue,
+            SendQueue::Kind::Request);
+}
+
+template <typename Build>
+void EngineRoom::sendToLamp(const PlistDict &lamp, quint16 type, Delivery delivery, Build build)
+{
+    QString address;
+    QByteArray datagram;
+    {
+        std::lock_guard lock(m_registryMutex);
+        if (!lamp.contains(addressKey))
+            return;
+        address = lamp.string(addressKey);
+        datagram = build(lamp.data(macKey));
+    }
+    deliver(lampSocket(address), address, type, datagram, delivery,
+            LifxMessage::isRequest(type) ? SendQueue::Kind::Request : SendQueue::Kind::Command);
+}
+
+void EngineRoom::sendGetServiceToAddress(const QString &address)
+{
+    sendToAddress(address, LifxMessage::DeviceGetService, LifxFrame::getService(), true);
+}
+
+void EngineRoom::sendGetInfoToLamp(const QString &address)
+{
+    sendToAddress(address, LifxMessage::DeviceGetVersion, LifxFrame::getVersion(), false);
+}
+
+void EngineRoom::sendGetTagLabelsToLamp(const QString &address)
+{
+    sendToAddress(address, LifxMessage::DeviceGetTagLabels, LifxFrame::getTagLabels(), false);
+}
+
+void EngineRoom::sendGetStateToLamp(const PlistDict &lamp)
+{
+    sendToLamp(lamp, LifxMessage::LightGet, Delivery::Queue, LifxFrame::getState);
+}
+
+void EngineRoom::sendGetGroupToLamp(const PlistDict &lamp)
+{
+    sendToLamp(lamp, LifxMessage::DeviceGetGroup, Delivery::Queue, LifxFrame::getGroup);
+}
+
+void EngineRoom::sendGetLocationToLamp(const PlistDict &lamp)
+{
+    sendToLamp(lamp, LifxMessage::DeviceGetLocation, Delivery::Queue, LifxFrame::getLocation);
+}
+
+void EngineRoom::sendGetTagsToLamp(const PlistDict &lamp)
+{
+    sendToLamp(lamp, LifxMessage::DeviceGetTags, Delivery::Queue, LifxFrame::getTags);
+}
+
+void EngineRoom::sendGetColorZonesToLamp(const PlistDict &lamp)
+{
+    sendToLamp(lamp, LifxMessage::MultizoneGetColorZones, Delivery::Queue, [&lamp](const QByteArray &mac) {
+        const PlistValue count = lamp.value(u"zonecount"_s);
+        return LifxFrame::getColorZones(mac, count.isNull() ? std::nullopt : std::optional(count.toInteger()));
+    });
+}
+
+void EngineRoom::sendSetGroupToLamp(const PlistDict &group, const PlistDict &lamp)
+{
+    const PlistDict g = group.deepCopy();
+    const qint64 updatedAt = g.contains(u"updated_at"_s) ? g.integer(u"updated_at"_s)
+                                                         : static_cast<qint64>(nanosecondssinceepoch());
+    sendToLamp(lamp, LifxMessage::DeviceSetGroup, Delivery::Queue, [&](const QByteArray &mac) {
+        return LifxFrame::setGroup(mac, g.data(u"groupguid"_s), g.string(u"label"_s), updatedAt);
+    });
+}
+
+void EngineRoom::sendSetLocationToLamp(const PlistDict &location, const PlistDict &lamp)
+{
+    const PlistDict l = location.deepCopy();
+    const qint64 updatedAt = l.contains(u"updated_at"_s) ? l.integer(u"updated_at"_s)
+                                                         : static_cast<qint64>(nanosecondssinceepoch());
+    sendToLamp(lamp, LifxMessage::DeviceSetLocation, Delivery::Queue, [&](const QByteArray &mac) {
+        return LifxFrame::setLocation(mac, l.data(u"locationguid"_s), l.string(u"label"_s), updatedAt);
+    });
+}
+
+void EngineRoom::sendSetLabelToLamp(const QString &label, const PlistDict &lamp)
+{
+    sendToLamp(lamp, LifxMessage::DeviceSetLabel, Delivery::AtOnce,
+               [&label](const QByteArray &mac) { return LifxFrame::setLabel(mac, label); });
+}
+
+void EngineRoom::sendSetTagToLamp(quint64 mask, const PlistDict &lamp)
+{
+    sendToLamp(lamp, LifxMessage::DeviceSetTags, Delivery::AtOnce,
+               [mask](const QByteArray &mac) { return LifxFrame::setTags(mac, mask); });
+}
+
+quint64 EngineRoom::tagMaskOfLamp(const PlistDict &lamp) const
+{
+    std::lock_guard lock(m_registryMutex);
+    quint64 mask = 0;
+    for (const PlistValue &tag : lamp.array(u"tags"_s).values())
+        mask |= static_cast<quint64>(tag.toDict().integer(u"tag"_s));
+    return mask;
+}
+
+void EngineRoom::sendAddTagToLamp(quint64 bit, const PlistDict &lamp)
+{
+    sendSetTagToLamp(tagMaskOfLamp(lamp) | bit, lamp);
+}
+
+void EngineRoom::sendSubtractTagFromLamp(quint64 bit, const PlistDict &lamp)
+{
+    sendSetTagToLamp(tagMaskOfLamp(lamp) & ~bit, lamp);
+}
+
+void EngineRoom::sendSetTagLabelForTagToLamp(const QString &label, quint64 mask, const PlistDict &lamp)
+{
+    const QString shortened = LabelField::firstCharacters(label, LifxMessage::labelFieldSize);
+    sendToLamp(lamp, LifxMessage::DeviceSetTagLabels, Delivery::AtOnce,
+               [&](const QByteArray &mac) { return LifxFrame::setTagLabels(mac, mask, shortened); });
+}
+
+PlistDict EngineRoom::composedColour(const PlistDict &base, const PlistDict &settings) const
+{
+    static const QString colourKeys[] = {u"colour"_s, u"brightness"_s, u"saturation"_s, u"warmth"_s};
+    PlistDict c;
+    c.insert(u"colour"_s, 21845);
+    c.insert(u"brightness"_s, 255);
+    c.insert(u"saturation"_s, 255);
+    c.insert(u"warmth"_s, 3500);
+    c.insert(u"duration"_s, 0.1);
+    for (const QString &key : colourKeys)
+        if (base.contains(key))
+            c.insert(key, base.value(key));
+    if (const auto transition = storedTransition(m_defaults))
+        c.insert(u"duration"_s, *transition);
+    for (const QString &key : colourKeys)
+        if (settings.contains(key))
+            c.insert(key, settings.value(key));
+    if (settings.contains(u"duration"_s))
+        c.insert(u"duration"_s, settings.value(u"duration"_s));
+    return c;
+}
+
+namespace {
+
+LifxUnits::WireColour wireColour(const PlistDict &c)
+{
+    return LifxUnits::wireColourFromApp(c.real(u"colour"_s), c.real(u"saturation"_s), c.real(u"brightness"_s),
+                                        c.real(u"warmth"_s), c.real(u"duration"_s));
+}
+
+} // namespace
+
+void EngineRoom::sendColourToLamp(const PlistDict &settings, const PlistDict &lamp)
+{
+    sendToLamp(lamp, LifxMessage::LightSetColor, Delivery::AtOnce, [&](const QByteArray &mac) {
+        return LifxFrame::setColour(mac, wireColour(composedColour(lamp, settings)));
+    });
+}
+
+void EngineRoom::sendColourToLampZone(const PlistDict &settings, const PlistDict &lamp, qint64 zone)
+{
+    std::optional<PlistDict> zoneRecord;
+    {
+        std::lock_guard lock(m_registryMutex);
+        // The last record of that zone, should the list ever hold two.
+        for (const PlistValue &value : lamp.array(u"zones"_s).values())
+            if (value.toDict().integer(u"zone"_s) == zone)
+                zoneRecord = value.toDict();
+        if (!zoneRecord) {
+            logLine(LogLevel::Error,
+                    u"instruction sent to engineRoom addressed to lamp %1 zone %2 but such a zone doesn't exist"_s.arg(
+                        NetworkText::escaped(lamp.string(u"label"_s)))
+                        .arg(zone));
+            return;
+        }
+    }
+    sendToLamp(lamp, LifxMessage::MultizoneSetColorZones, Delivery::AtOnce, [&](const QByteArray &mac) {
+        return LifxFrame::setColourZone(mac, zone, wireColour(composedColour(*zoneRecord, settings)));
+    });
+}
+
+void EngineRoom::sendPowerToLamp(bool on, const PlistDict &lamp)
+{
+    const quint32 duration = LifxUnits::powerTransitionMs(storedTransition(m_defaults));
+    sendToLamp(lamp, LifxMessage::LightSetPower, Delivery::AtOnce,
+               [on, duration](const QByteArray &mac) { return LifxFrame::setPower(mac, on, duration); });
+}

@@ -1,0 +1,346 @@
+// The receive path: every datagram from any of the engine's sockets, on the main thread,
+// dispatched by type; and the lamp and zone records it keeps current.
+#include "engine/EngineRoom.h"
+
+#include "engine/LabelField.h"
+#include "engine/LifxFrame.h"
+#include "engine/LifxMessage.h"
+#include "engine/LifxUnits.h"
+#include "engine/NetworkText.h"
+#include "foundation/Log.h"
+
+#include <QDateTime>
+#include <QStringDecoder>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString zonesKey = u"zones"_s;
+
+QString describeRecord(const PlistDict &record)
+{
+    QStringList parts;
+    const auto entries = record.entries();
+    for (auto it = entries.cbegin(); it != entries.cend(); ++it) {
+        const PlistValue &v = it.value();
+        QString text;
+        if (v.isString() || v.isNumber())
+            text = NetworkText::escaped(v.toString());
+        else if (v.type() == PlistValue::Type::Data)
+            text = NetworkText::describeBytes(v.toData());
+        else if (v.isArray())
+            text = u"(%1 items)"_s.arg(v.toArray().size());
+        else if (v.isDict())
+            text = u"{%1 keys}"_s.arg(v.toDict().size());
+        parts.append(u"%1 = %2"_s.arg(it.key(), text));
+    }
+    return u"{"_s + parts.join(u"; "_s) + u"}"_s;
+}
+
+void logUnknownLamp(const QString &lampID)
+{
+    logLine(LogLevel::Error, u"don't have responding lamp id %1"_s.arg(lampID));
+}
+
+void writeColour(PlistDict &record, const LifxUnits::AppColour &c)
+{
+    record.insert(u"colour"_s, c.colour);
+    record.insert(u"saturation"_s, c.saturation);
+    record.insert(u"brightness"_s, c.brightness);
+    record.insert(u"warmth"_s, c.warmth);
+}
+
+bool sameColour(const PlistDict &record, const LifxUnits::AppColour &c)
+{
+    return record.integer(u"colour"_s) == c.colour && record.integer(u"saturation"_s) == c.saturation
+           && record.integer(u"brightness"_s) == c.brightness && record.integer(u"warmth"_s) == c.warmth;
+}
+
+quint8 byteAt(const QByteArray &bytes, qsizetype offset)
+{
+    return static_cast<quint8>(bytes.at(offset));
+}
+
+} // namespace
+
+void EngineRoom::udpSocketDidReceiveDataFromAddress(const QByteArray &datagram, const QHostAddress &sender,
+                                                    quint16 senderPort)
+{
+    const auto header = LifxFrame::readHeader(datagram);
+    if (!header) {
+        logLine(LogLevel::Error, u"datagram of %1 bytes from %2 is shorter than the %3-byte header and is ignored"_s
+                                     .arg(datagram.size())
+                                     .arg(sender.toString())
+                                     .arg(LifxMessage::headerSize));
+        return;
+    }
+    const quint16 type = header->type;
+    logLine(LogLevel::Packet, u"messageType received: %1"_s.arg(type));
+    const QByteArray &payload = header->payload;
+    const QString lampID = getIDFromMAC(header->target);
+
+    const int minimum = LifxMessage::minimumReplyPayload(type);
+    if (minimum < 0) {
+        logLine(LogLevel::Error, u"messageType %1 received and not understood"_s.arg(type));
+        QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+        QString text = decoder.decode(datagram);
+        if (decoder.hasError())
+            text.clear();
+        logLine(LogLevel::Error, u"message is "_s + NetworkText::escaped(text));
+        return;
+    }
+    if (payload.size() < minimum) {
+        logLine(LogLevel::Error,
+                u"payload of %1 has length less than %2"_s.arg(LifxMessage::name(type)).arg(minimum));
+        return;
+    }
+
+    switch (type) {
+    case LifxMessage::DeviceStateService:
+        receiveStateService(payload, lampID, header->target, sender, senderPort);
+        break;
+    case LifxMessage::DeviceStateLabel:
+        receiveLabel(payload.left(LifxMessage::labelFieldSize), lampID, u"Unable to make label from response: %1"_s,
+                     payload);
+        break;
+    case LifxMessage::DeviceStateTags:
+        addTagsToLampWithID(LifxFrame::u64(payload, 0), lampID);
+        break;
+    case LifxMessage::DeviceStateTagLabels: {
+        const auto mask = static_cast<qint64>(LifxFrame::u64(payload, 0));
+        if (mask > 0) {
+            if (const auto label = LabelField::stringFromData(payload.mid(8, LifxMessage::labelFieldSize)))
+                addTagLabelToKnownTagsForTag(*label, static_cast<quint64>(mask));
+        }
+        break;
+    }
+    case LifxMessage::LightState:
+        addHueSaturationBrightnessKelvinPowerToLampWithID(LifxFrame::u16(payload, 0), LifxFrame::u16(payload, 2),
+                                                         LifxFrame::u16(payload, 4), LifxFrame::u16(payload, 6),
+                                                         LifxFrame::u16(payload, 10), lampID);
+        if (payload.size() >= 12 + LifxMessage::labelFieldSize)
+            receiveLabel(payload.mid(12, LifxMessage::labelFieldSize), lampID,
+                         u"Unable to make label from state response: %1"_s, payload);
+        break;
+    case LifxMessage::DeviceStateVersion:
+        addVendorProductVersionToLampWithID(LifxFrame::u32(payload, 0), LifxFrame::u32(payload, 4),
+                                            LifxFrame::u32(payload, 8), lampID);
+        break;
+    case LifxMessage::DeviceStateGroup:
+        addGroupFromReply(payload, lampID);
+        break;
+    case LifxMessage::DeviceStateLocation:
+        addLocationFromReply(payload, lampID);
+        break;
+    case LifxMessage::Acknowledgement:
+        break;
+    case LifxMessage::MultizoneStateZone:
+        receiveZoneColour(payload, 2, lampID, byteAt(payload, 1));
+        addZoneCountToLampWithID(byteAt(payload, 0), lampID);
+        break;
+    case LifxMessage::MultizoneStateMultizone: {
+        const int index = byteAt(payload, 1);
+        for (int k = 0; k < 8; ++k)
+            receiveZoneColour(payload, 2 + 8 * k, lampID, (index + k) & 0xff);
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+void EngineRoom::receiveStateService(const QByteArray &payload, const QString &lampID, const QByteArray &mac,
+                                     const QHostAddress &sender, quint16 senderPort)
+{
+    const quint8 service = byteAt(payload, 0);
+    const quint32 port = LifxFrame::u32(payload, 1);
+    if (service == 1 && port != 0) {
+        if (senderPort != 56700)
+            logLine(LogLevel::Error, u"**** lamp responding on a port other than 56700 - please contact Support"_s);
+        const QString address = sender.toString();
+        if (auto lamp = addLampToRespondingLamps(address)) {
+            logLine(LogLevel::Packet, u"we're boogieing with a lamp at %1 %2 %3"_s.arg(address)
+                                          .arg(senderPort)
+                                          .arg(sender.protocol() == QAbstractSocket::IPv4Protocol ? 2 : 30));
+            {
+                std::lock_guard lock(m_registryMutex);
+                lamp->insert(u"MAC"_s, mac);
+                lamp->insert(u"id"_s, lampID);
+            }
+            sendGetStateToLamp(*lamp);
+        }
+        sendEngineIsSsearchingToDelegate(false);
+    }
+    if (service == 1) {
+        if (auto lamp = getRespondingLampWithID(lampID)) {
+            PlistDict record;
+            record.insert(u"updated_at"_s, QDateTime::currentDateTime());
+            record.insert(u"port"_s, static_cast<qint64>(port));
+            std::lock_guard lock(m_registryMutex);
+            lamp->insert(u"service"_s, record);
+        }
+    }
+    if (port == 0)
+        logLine(LogLevel::Ordinary, u"we have a 'service temporarily available' from "_s);
+}
+
+void EngineRoom::receiveLabel(const QByteArray &field, const QString &lampID, const QString &failureLine,
+                              const QByteArray &payload)
+{
+    const auto label = LabelField::stringFromData(field);
+    if (!label) {
+        logLine(LogLevel::Error, failureLine.arg(NetworkText::describeBytes(payload)));
+        return;
+    }
+    addLabelForLampWithID(*label, lampID);
+    if (Log::enabled(LogLevel::Packet)) {
+        if (const auto lamp = getRespondingLampWithID(lampID))
+            logLine(LogLevel::Packet, u"lamp %1 is %2"_s.arg(NetworkText::escaped(*label), describeRecord(*lamp)));
+    }
+}
+
+void EngineRoom::receiveZoneColour(const QByteArray &payload, qsizetype offset, const QString &lampID, qint64 zone)
+{
+    addHueSaturationBrightnessKelvinToLampWithIDZone(LifxFrame::u16(payload, offset),
+                                                     LifxFrame::u16(payload, offset + 2),
+                                                     LifxFrame::u16(payload, offset + 4),
+                                                     LifxFrame::u16(payload, offset + 6), lampID, zone);
+}
+
+std::optional<PlistDict> EngineRoom::addLampToRespondingLamps(const QString &address)
+{
+    std::lock_guard lock(m_registryMutex);
+    if (m_respondingLamps) {
+        for (const PlistValue &value : m_respondingLamps->values())
+            if (value.toDict().string(u"address"_s) == address)
+                return std::nullopt;
+    } else {
+        m_respondingLamps.emplace();
+    }
+    if (m_respondingLamps->size() >= registryCap) {
+        if (!m_registryFullLogged)
+            logLine(LogLevel::Error, u"the lamp registry is full (%1 lamps); %2 is not recorded"_s.arg(registryCap)
+                                         .arg(address));
+        m_registryFullLogged = true;
+        return std::nullopt;
+    }
+    PlistDict lamp;
+    lamp.insert(u"address"_s, address);
+    lamp.insert(u"id"_s, QString());
+    lamp.insert(u"label"_s, QString());
+    m_respondingLamps->append(lamp);
+    addIPsToKnownIPs({address});
+    return lamp;
+}
+
+void EngineRoom::addHueSaturationBrightnessKelvinPowerToLampWithID(quint16 hue, quint16 saturation,
+                                                                  quint16 brightness, quint16 kelvin, quint16 power,
+                                                                  const QString &lampID)
+{
+    auto lamp = getRespondingLampWithID(lampID);
+    if (!lamp) {
+        logUnknownLamp(lampID);
+        return;
+    }
+    const LifxUnits::AppColour colour = LifxUnits::appColourFromWire(hue, saturation, brightness, kelvin);
+    const bool on = LifxUnits::powerIsOn(power);
+    {
+        std::lock_guard lock(m_registryMutex);
+        if (sameColour(*lamp, colour) && lamp->boolean(u"onoff"_s) == on)
+            return;
+        if (lamp->contains(zonesKey)) {
+            const PlistDict rolledUp = settingsForMultiZoneLamp(*lamp);
+            writeColour(*lamp, colour);
+            lamp->insert(u"onoff"_s, on);
+            for (const QString &key : {u"colour"_s, u"saturation"_s, u"brightness"_s, u"warmth"_s})
+                if (rolledUp.contains(key))
+                    lamp->insert(key, rolledUp.value(key));
+            return;
+        }
+        writeColour(*lamp, colour);
+        lamp->insert(u"onoff"_s, on);
+    }
+    sendLampsStateChangedNotificationToDelegate();
+}
+
+void EngineRoom::addHueSaturationBrightnessKelvinToLampWithIDZone(quint16 hue, quint16 saturation,
+                                                                 quint16 brightness, quint16 kelvin,
+                                                                 const QString &lampID, qint64 zone)
+{
+    auto lamp = getRespondingLampWithID(lampID);
+    if (!lamp) {
+        logUnknownLamp(lampID);
+        return;
+    }
+    const LifxUnits::AppColour colour = LifxUnits::appColourFromWire(hue, saturation, brightness, kelvin);
+    bool isNew = true;
+    {
+        std::lock_guard lock(m_registryMutex);
+        if (lamp->contains(zonesKey)) {
+            PlistArray zones = lamp->array(zonesKey);
+            for (qsizetype i = 0; i < zones.size(); ++i) {
+                const PlistDict record = zones.at(i).toDict();
+                if (record.integer(u"zone"_s) != zone)
+                    continue;
+                if (sameColour(record, colour))
+                    return;
+                zones.removeAt(i);
+                isNew = false;
+                break;
+            }
+        } else {
+            lamp->insert(zonesKey, PlistArray());
+        }
+        PlistDict record;
+        writeColour(record, colour);
+        record.insert(u"zone"_s, zone);
+        lamp->array(zonesKey).append(record);
+    }
+    if (isNew)
+        sendZoneAddedNotificationToDelegate();
+    else
+        sendLampsZoneStateChangedNotificationToDelegate();
+}
+
+void EngineRoom::addZoneCountToLampWithID(qint64 count, const QString &lampID)
+{
+    auto lamp = getRespondingLampWithID(lampID);
+    if (!lamp) {
+        logUnknownLamp(lampID);
+        return;
+    }
+    std::lock_guard lock(m_registryMutex);
+    lamp->insert(u"zonecount"_s, count);
+}
+
+void EngineRoom::addLabelForLampWithID(const QString &label, const QString &lampID)
+{
+    auto lamp = getRespondingLampWithID(lampID);
+    if (!lamp) {
+        logUnknownLamp(lampID);
+        return;
+    }
+    {
+        std::lock_guard lock(m_registryMutex);
+        if (lamp->string(u"label"_s) == label)
+            return;
+        lamp->insert(u"label"_s, label);
+    }
+    sendNewLampsNotificationToDelegate();
+}
+
+void EngineRoom::addTagsToLampWithID(quint64 mask, const QString &lampID)
+{
+    auto lamp = getRespondingLampWithID(lampID);
+    if (!lamp) {
+        logUnknownLamp(lampID);
+        return;
+    }
+    const PlistArray tags = tagArrayForTags(mask);
+    if (!tags.isEmpty()) {
+        std::lock_guard lock(m_registryMutex);
+        lamp->insert(u"tags"_s, tags);
+    }
+    sendNewLampsNotificationToDelegate();
+}

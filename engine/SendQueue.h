@@ -1,0 +1,77 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+class UdpSocket;
+
+// One entry of the send queue: the socket to send from, the destination IPv4 address
+// and the complete datagram. The destination port is always the lamps' port. An entry
+// without a socket (the broadcast socket had been dropped when it was queued) is
+// discarded unsent when its turn comes.
+struct QueuedDatagram {
+    std::shared_ptr<UdpSocket> socket;
+    QString address;
+    QByteArray data;
+};
+
+// The engine's rate limit on requests: a thread of its own sends at most one queued
+// datagram per pacing interval (0.1 s), oldest first, and sleeps the interval whether or
+// not it sent anything.
+//
+// The queue stays bounded however far the polling runs ahead of it: a request that is
+// identical to one still waiting (same socket, same destination, same bytes) is not
+// queued a second time. Entries that set something on a lamp are never merged.
+//
+// Thread-safe. The thread starts with start() and is stopped and joined by stop() or the
+// destructor.
+class SendQueue final
+{
+public:
+    enum class Kind { Request, Command };
+
+    explicit SendQueue(std::chrono::milliseconds pacing = std::chrono::milliseconds(100));
+    ~SendQueue();
+    SendQueue(const SendQueue &) = delete;
+    SendQueue &operator=(const SendQueue &) = delete;
+
+    // Starts the sending thread; a second start only logs.
+    void start();
+    // Stops and joins the thread; entries still waiting stay queued. Idempotent.
+    void stop();
+    bool isRunning() const;
+
+    // Appends an entry. A Request equal to one already waiting is not added; returns
+    // whether the entry was added.
+    bool enqueue(QueuedDatagram entry, Kind kind);
+
+    qsizetype size() const;
+    // The greatest length the queue has had since construction or the last resetPeak().
+    qsizetype peakSize() const;
+    void resetPeak();
+
+private:
+    struct Entry {
+        QueuedDatagram datagram;
+        Kind kind;
+    };
+
+    void run();
+    void sendOne();
+
+    const std::chrono::milliseconds m_pacing;
+    mutable std::mutex m_mutex;
+    std::condition_variable m_wake;
+    std::deque<Entry> m_entries;
+    qsizetype m_peak = 0;
+    bool m_running = false;
+    bool m_stopRequested = false;
+    std::thread m_thread;
+};
