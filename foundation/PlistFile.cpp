@@ -12,6 +12,7 @@
 #include <plist/plist.h>
 
 #include <algorithm>
+#include <limits>
 
 using namespace Qt::StringLiterals;
 
@@ -60,7 +61,7 @@ QByteArray serialise(const PlistValue &value, bool binary, QString *error)
 
 PlistReadResult PlistFile::parse(const QByteArray &bytes, const PlistReadLimits &limits)
 {
-    if (bytes.size() > limits.maxBytes)
+    if (bytes.size() > limits.maxBytes || bytes.size() > qsizetype(std::numeric_limits<uint32_t>::max()))
         return failure(u"property list is %1 bytes, more than the %2 allowed"_s.arg(bytes.size()).arg(limits.maxBytes));
     const bool binary = bytes.startsWith("bplist");
     if (!binary && !looksLikeXml(bytes))

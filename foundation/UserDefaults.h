@@ -36,7 +36,8 @@ public:
 
     QString filePath() const;
 
-    // Merged into the registered domain; never written to disk.
+    // Merged into the registered domain; never written to disk and not signalled.
+    // A null value takes a key's default away.
     void registerDefaults(const PlistDict &defaults);
     // The stored value, else the registered value, else null.
     PlistValue value(const QString &key) const;

@@ -175,7 +175,9 @@ TEST(PlistHostileInput, OddButWellFormedTextDoesNotCrash)
     BinaryPlistBuilder surrogate;
     surrogate.objects = {QByteArray("\x62\xD8\x00\x00\x41", 5)};
     const PlistReadResult fromBinary = PlistFile::parse(surrogate.build());
-    EXPECT_TRUE(fromBinary.ok() || !fromBinary.error.isEmpty());
+    if (fromBinary.ok()) {
+        EXPECT_TRUE(fromBinary.value.isString());
+    }
     const PlistReadResult fromXml = PlistFile::parse("<plist><string>caf\xE9 \xFF\xFE</string></plist>");
     ASSERT_TRUE(fromXml.ok()) << fromXml.error.toStdString();
     EXPECT_TRUE(fromXml.value.toString().startsWith(u"caf"_s));
