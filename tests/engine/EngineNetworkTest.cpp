@@ -1,0 +1,323 @@
+// The engine on real sockets, against listeners on 127.0.0.x at the lamps' port.
+#include "engine/EngineRoom.h"
+#include "engine/LifxFrame.h"
+#include "engine/LifxMessage.h"
+#include "engine/SendQueue.h"
+#include "foundation/UserDefaults.h"
+#include "platform/UdpSocket.h"
+#include "tests/engine/EngineTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QtEndian>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString hubAddress = u"127.0.0.255"_s;
+
+QByteArray commandDatagram(int n)
+{
+    return LifxFrame::setPower(QByteArray(8, static_cast<char>(n)), true, static_cast<quint32>(n));
+}
+
+TEST(SendQueue, SendsOnePerTenthOfASecondOldestFirst)
+{
+    PortListener lamp(u"127.0.0.41"_s);
+    ASSERT_TRUE(lamp.isBound());
+    auto socket = UdpSocket::create();
+    SendQueue queue;
+    for (int n = 1; n <= 5; ++n)
+        queue.enqueue({socket, u"127.0.0.41"_s, commandDatagram(n)}, SendQueue::Kind::Command);
+    QElapsedTimer clock;
+    clock.start();
+    queue.start();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return lamp.received().size() == 5; }, 3000));
+    queue.stop();
+    const auto received = lamp.received();
+    EXPECT_LT(received.first().arrivalMs - (QDateTime::currentMSecsSinceEpoch() - clock.elapsed()), 150);
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_EQ(received[i].data, commandDatagram(i + 1));
+        if (i > 0) {
+            EXPECT_GE(received[i].arrivalMs - received[i - 1].arrivalMs, 90) << i;
+        }
+    }
+}
+
+TEST(SendQueue, IdenticalRequestsWaitOnceAndCommandsAlways)
+{
+    auto a = UdpSocket::create();
+    auto b = UdpSocket::create();
+    SendQueue queue; // not started: entries stay
+    const QByteArray request = LifxFrame::getState(QByteArray(8, '\1'));
+    EXPECT_TRUE(queue.enqueue({a, u"127.0.0.41"_s, request}, SendQueue::Kind::Request));
+    EXPECT_FALSE(queue.enqueue({a, u"127.0.0.41"_s, request}, SendQueue::Kind::Request));
+    EXPECT_TRUE(queue.enqueue({a, u"127.0.0.42"_s, request}, SendQueue::Kind::Request));
+    EXPECT_TRUE(queue.enqueue({b, u"127.0.0.41"_s, request}, SendQueue::Kind::Request));
+    EXPECT_TRUE(queue.enqueue({a, u"127.0.0.41"_s, LifxFrame::getGroup(QByteArray(8, '\1'))},
+                              SendQueue::Kind::Request));
+    const QByteArray set = commandDatagram(1);
+    EXPECT_TRUE(queue.enqueue({a, u"127.0.0.41"_s, set}, SendQueue::Kind::Command));
+    EXPECT_TRUE(queue.enqueue({a, u"127.0.0.41"_s, set}, SendQueue::Kind::Command));
+    EXPECT_EQ(queue.size(), 6);
+    EXPECT_EQ(queue.peakSize(), 6);
+}
+
+TEST(SendQueue, AnEntryWithoutASocketIsDroppedUnsent)
+{
+    PortListener lamp(u"127.0.0.41"_s);
+    ASSERT_TRUE(lamp.isBound());
+    SendQueue queue;
+    queue.enqueue({nullptr, u"127.0.0.41"_s, commandDatagram(1)}, SendQueue::Kind::Command);
+    queue.enqueue({UdpSocket::create(), u"127.0.0.41"_s, commandDatagram(2)}, SendQueue::Kind::Command);
+    queue.start();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return lamp.received().size() == 1; }, 2000));
+    queue.stop();
+    EXPECT_EQ(lamp.received().first().data, commandDatagram(2));
+    EXPECT_EQ(queue.size(), 0);
+}
+
+// Where the heartbeat's address-directed requests go, for each combination of
+// "noBroadcastSupport" and "manualIPAddresses".
+struct RoutingCase {
+    const char *name;
+    bool noBroadcast;
+    QString manual;
+    QSet<QString> serviceTo;
+    QSet<QString> requestsTo; // tag labels and versions
+};
+
+class EngineRouting : public ::testing::TestWithParam<RoutingCase>
+{
+};
+
+TEST_P(EngineRouting, HeartbeatRequestsGoWhereTheSettingsSay)
+{
+    const RoutingCase &c = GetParam();
+    QTemporaryDir dir;
+    // The ARP scan reads a prepared table: one lamp in the macOS form, one in the Linux
+    // form, and a router.
+    const QString arpTable = dir.filePath(u"arp.txt"_s);
+    {
+        QFile file(arpTable);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("lifx-a.lan (127.0.0.43) at d0:73:d5:1:2:3 on en0 ifscope [ethernet]\n"
+                   "lifx-b (127.0.0.44) at d0:73:d5:00:00:04 [ether] on eth0\n"
+                   "router (127.0.0.45) at 0:1:2:3:4:5 [ether] on eth0\n");
+    }
+    UserDefaults defaults(dir.filePath(u"defaults.plist"_s));
+    defaults.setValue(u"noBroadcastSupport"_s, c.noBroadcast);
+    defaults.setValue(u"manualIPAddresses"_s, c.manual);
+    defaults.setValue(u"heartbeatSpeed"_s, 10.0);
+    if (c.noBroadcast && !c.manual.isEmpty())
+        defaults.setValue(u"knownIPs"_s, PlistArray()); // the ARP scan does not run; known below
+
+    std::map<QString, std::unique_ptr<PortListener>> listeners;
+    for (const QString &address : {u"127.0.0.41"_s, u"127.0.0.42"_s, u"127.0.0.43"_s, u"127.0.0.44"_s,
+                                   u"127.0.0.45"_s, hubAddress}) {
+        listeners[address] = std::make_unique<PortListener>(address);
+        ASSERT_TRUE(listeners[address]->isBound()) << address.toStdString();
+    }
+
+    RecordingDelegate delegate;
+    EngineRoom::Options options;
+    options.broadcastAddress = hubAddress;
+    options.arpProgram = u"/bin/cat"_s;
+    options.arpArguments = {arpTable};
+    EngineRoom engine(defaults, options);
+    engine.setDelegate(&delegate);
+    if (c.noBroadcast && !c.manual.isEmpty())
+        engine.addIPsToKnownIPs({u"127.0.0.43"_s});
+    if (c.noBroadcast && c.manual.isEmpty()) {
+        ASSERT_TRUE(QTest::qWaitFor([&] { return engine.knownIPs().has_value(); }, 5000));
+    }
+
+    engine.startHeartbeat();
+    const auto expectedTypes = [&](const QString &address) {
+        QSet<quint16> types;
+        if (c.serviceTo.contains(address))
+            types.insert(LifxMessage::DeviceGetService);
+        if (c.requestsTo.contains(address))
+            types += {LifxMessage::DeviceGetTagLabels, LifxMessage::DeviceGetVersion};
+        return types;
+    };
+    const auto typesAt = [&](const QString &address) {
+        const QList<quint16> list = listeners[address]->typesReceived();
+        return QSet<quint16>(list.begin(), list.end());
+    };
+    const bool complete = QTest::qWaitFor(
+        [&] {
+            for (const auto &[address, listener] : listeners)
+                if (typesAt(address) != expectedTypes(address))
+                    return false;
+            return true;
+        },
+        5000);
+    QTest::qWait(300); // one more pass: nothing may go anywhere else
+    engine.stopHeartbeat();
+    EXPECT_TRUE(complete);
+
+    QSet<quint16> senderPorts;
+    for (const auto &[address, listener] : listeners) {
+        EXPECT_EQ(typesAt(address), expectedTypes(address)) << address.toStdString();
+        for (const auto &datagram : listener->received())
+            senderPorts.insert(datagram.senderPort);
+    }
+    EXPECT_EQ(senderPorts.size(), 1) << "every address-directed request leaves from the broadcast socket";
+    EXPECT_TRUE(delegate.offMainCalls().contains(u"engineIsSsearching:YES"_s));
+    if (c.noBroadcast && c.manual.isEmpty()) {
+        EXPECT_EQ(engine.knownIPs(), (QSet<QString>{u"127.0.0.43"_s, u"127.0.0.44"_s}));
+        EXPECT_EQ(delegate.offMainCalls().count(u"engineIsSsearching:YES"_s), 2); // heartbeat and ARP
+        EXPECT_TRUE(delegate.offMainCalls().contains(u"engineIsSsearching:NO"_s));
+    }
+}
+
+const QString manualPair = u"127.0.0.41, 127.0.0.42"_s;
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, EngineRouting,
+    ::testing::Values(RoutingCase{"broadcast", false, QString(), {hubAddress}, {hubAddress}},
+                      RoutingCase{"broadcastWithManual", false, manualPair, {u"127.0.0.41"_s, u"127.0.0.42"_s},
+                                  {u"127.0.0.41"_s, u"127.0.0.42"_s}},
+                      RoutingCase{"noBroadcastWithManual", true, manualPair, {u"127.0.0.41"_s, u"127.0.0.42"_s},
+                                  {u"127.0.0.43"_s}},
+                      RoutingCase{"noBroadcastFromArp", true, QString(), {u"127.0.0.43"_s, u"127.0.0.44"_s},
+                                  {u"127.0.0.43"_s, u"127.0.0.44"_s}}),
+    [](const auto &test) { return std::string(test.param.name); });
+
+class EngineOnSockets : public ::testing::Test
+{
+protected:
+    EngineOnSockets() : defaults(dir.filePath(u"defaults.plist"_s))
+    {
+        EngineRoom::Options options;
+        options.broadcastAddress = hubAddress;
+        engine = std::make_unique<EngineRoom>(defaults, options);
+        engine->setDelegate(&delegate);
+    }
+
+    // Makes the lamp at `listener`'s address known, as its service reply would.
+    PlistDict discover(const QString &address, const QByteArray &mac)
+    {
+        QByteArray payload(5, '\0');
+        payload[0] = 1;
+        qToLittleEndian<quint32>(56700, payload.data() + 1);
+        engine->udpSocketDidReceiveDataFromAddress(replyDatagram(LifxMessage::DeviceStateService, mac, payload),
+                                                   QHostAddress(address), 56700);
+        return *engine->getRespondingLampWithID(LifxFrame::idFromMac(mac));
+    }
+
+    QTemporaryDir dir;
+    UserDefaults defaults;
+    RecordingDelegate delegate;
+    std::unique_ptr<EngineRoom> engine;
+};
+
+TEST_F(EngineOnSockets, ALampsSocketIsRemadeAfterInvalidationAndStaysClosedAfterCloseUp)
+{
+    PortListener lamp(u"127.0.0.46"_s);
+    ASSERT_TRUE(lamp.isBound());
+    const QByteArray mac = QByteArray::fromHex("d073d50000460000");
+    const PlistDict record = discover(u"127.0.0.46"_s, mac);
+
+    ASSERT_TRUE(QTest::qWaitFor([&] { return lamp.received().size() == 1; }, 2000)); // queued LIGHT_GET
+    EXPECT_EQ(lamp.typesReceived(), QList<quint16>{LifxMessage::LightGet});
+    engine->sendPowerToLamp(true, record); // at once, from the same socket
+    ASSERT_TRUE(QTest::qWaitFor([&] { return lamp.received().size() == 2; }, 2000));
+    const quint16 firstPort = lamp.received()[0].senderPort;
+    EXPECT_EQ(lamp.received()[1].senderPort, firstPort);
+    EXPECT_EQ(lamp.received()[1].data, LifxFrame::setPower(mac, true, 100));
+
+    engine->invalidateSockets();
+    engine->sendPowerToLamp(false, record);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return lamp.received().size() == 3; }, 2000));
+    EXPECT_NE(lamp.received()[2].senderPort, firstPort);
+
+    engine->closeUp();
+    engine->sendPowerToLamp(true, record);
+    QTest::qWait(200);
+    EXPECT_EQ(lamp.received().size(), 3);
+}
+
+TEST_F(EngineOnSockets, ALampsSocketHearsOnlyItsLamp)
+{
+    PortListener lamp(u"127.0.0.46"_s);
+    PortListener stranger(u"127.0.0.47"_s);
+    ASSERT_TRUE(lamp.isBound() && stranger.isBound());
+    const QByteArray mac = QByteArray::fromHex("d073d50000460000");
+    const PlistDict record = discover(u"127.0.0.46"_s, mac);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return lamp.received().size() == 1; }, 2000));
+    const quint16 lampSocketPort = lamp.received()[0].senderPort;
+
+    const auto stateFrom = [&](PortListener &from, quint16 hue) {
+        QByteArray payload(52, '\0');
+        qToLittleEndian<quint16>(hue, payload.data());
+        qToLittleEndian<quint16>(65535, payload.data() + 10);
+        from.socket()->send(replyDatagram(LifxMessage::LightState, mac, payload), u"127.0.0.1"_s, lampSocketPort);
+    };
+    stateFrom(stranger, 111);
+    QTest::qWait(200);
+    EXPECT_FALSE(record.contains(u"colour"_s));
+    stateFrom(lamp, 222);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return record.contains(u"colour"_s); }, 2000));
+    EXPECT_EQ(record.integer(u"colour"_s), 222);
+}
+
+TEST_F(EngineOnSockets, HeartbeatPassLengthFollowsTheSpeedAndNonPositiveSpeedsAreClamped)
+{
+    PortListener hub(hubAddress);
+    ASSERT_TRUE(hub.isBound());
+    defaults.setValue(u"heartbeatSpeed"_s, 4.0); // a pass of 0.75 s
+    engine->startHeartbeat();
+    const auto services = [&] {
+        QList<qint64> at;
+        for (const auto &d : hub.received())
+            if (LifxFrame::u16(d.data, 32) == LifxMessage::DeviceGetService)
+                at.append(d.arrivalMs);
+        return at;
+    };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return services().size() >= 3; }, 5000));
+    engine->stopHeartbeat();
+    const QList<qint64> at = services();
+    for (int i = 1; i < at.size(); ++i) {
+        EXPECT_GE(at[i] - at[i - 1], 650) << i;
+        EXPECT_LE(at[i] - at[i - 1], 950) << i;
+    }
+
+    for (const double speed : {0.0, -2.0}) {
+        defaults.setValue(u"heartbeatSpeed"_s, speed);
+        engine->startHeartbeat();
+        QTest::qWait(300);
+        QElapsedTimer clock;
+        clock.start();
+        engine->stopHeartbeat(); // the long sleep of a clamped speed is cut short
+        EXPECT_LT(clock.elapsed(), 1000) << speed;
+    }
+    EXPECT_FALSE(engine->isHeartbeatRunning());
+}
+
+TEST_F(EngineOnSockets, QueueStaysBoundedWhilePollingOutrunsIt)
+{
+    // Fifty lamps at the fastest speed: every pass queues far more than the queue can
+    // send, yet the queue holds each distinct request only once.
+    for (int i = 0; i < 50; ++i) {
+        QByteArray mac = QByteArray::fromHex("d073d5000000" "0000");
+        mac[5] = static_cast<char>(i);
+        discover(u"127.0.1.%1"_s.arg(i + 1), mac);
+    }
+    engine->stopQueingSystem();
+    defaults.setValue(u"heartbeatSpeed"_s, 100.0);
+    engine->startHeartbeat();
+    QTest::qWait(1500); // about fifty passes
+    engine->stopHeartbeat();
+    // Distinct requests: service, tag labels, version, and state, group and location per lamp.
+    EXPECT_LE(engine->sendQueue().size(), 3 + 3 * 50 + 50);
+    EXPECT_GE(engine->sendQueue().size(), 3 + 3 * 50);
+}
+
+} // namespace
