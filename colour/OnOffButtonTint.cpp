@@ -1,0 +1,19 @@
+#include "colour/OnOffButtonTint.h"
+
+#include "colour/RBColorWell.h"
+#include "colour/RBOnOffButton.h"
+
+#include <QPointer>
+
+void tintOnOffButtonFromWell(RBOnOffButton &button, RBColorWell &well)
+{
+    const QPointer<RBColorWell> source(&well);
+    button.setColourWell([source]() -> OnOffTint {
+        if (!source)
+            return {};
+        const WarmthColour &colour = source->color();
+        return {colour.hueComponent(), colour.saturationComponent(), colour.brightnessComponent()};
+    });
+    QObject::connect(&well, &RBColorWell::colorChanged, &button, [target = &button] { target->update(); });
+    button.update();
+}

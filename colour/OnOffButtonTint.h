@@ -1,0 +1,8 @@
+#pragma once
+
+class RBColorWell;
+class RBOnOffButton;
+
+// Tints `button` with the colour of `well` and redraws it whenever that colour
+// changes. Once the well is gone the button draws as one without a well.
+void tintOnOffButtonFromWell(RBOnOffButton &button, RBColorWell &well);
