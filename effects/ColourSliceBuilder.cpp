@@ -19,6 +19,17 @@ int truncated(float value)
     return static_cast<int>(value);
 }
 
+// A blended temperature made whole, within what a kelvin value can hold: temperatures
+// come from stored records unchecked, and a float beyond the integer range has no
+// integer part to take.
+qint64 wholeKelvin(float value)
+{
+    constexpr float limit = 1e15f;
+    if (std::isnan(value))
+        return 0;
+    return static_cast<qint64>(std::clamp(value, -limit, limit));
+}
+
 float kelvinOf(const WarmthColour &colour)
 {
     return static_cast<float>(colour.kelvin().value_or(0));
@@ -83,9 +94,9 @@ int ColourSliceBuilder::indexInArrayWithCountForPosition(int count, double posit
 {
     if (count <= 0 || !std::isfinite(position))
         return 0;
-    const int index = truncated(static_cast<float>(count) * static_cast<float>(position));
+    const float index = std::trunc(static_cast<float>(count) * static_cast<float>(position));
     // A position just below 1 may round up to the end in single precision.
-    return std::clamp(index, 0, count - 1);
+    return truncated(std::clamp(index, 0.0f, static_cast<float>(count - 1)));
 }
 
 void ColourSliceBuilder::makeTransitionInArrayFromindexBackToIndexTransitionWidth(ColourSlices &slices, int f, int b,
@@ -134,7 +145,7 @@ WarmthColour ColourSliceBuilder::blendColourProportion1WithColourProportion2(con
                                                                              const WarmthColour &c2, float p2) const
 {
     auto mix = [p1, p2](float a, float b) { return a * p1 + b * p2; };
-    const qint64 kelvin = truncated(mix(kelvinOf(c1), kelvinOf(c2)));
+    const qint64 kelvin = wholeKelvin(mix(kelvinOf(c1), kelvinOf(c2)));
     if (m_transitionmode == "RGB"_L1)
         return newColorWithRedGreenBlueAlphaWarmth(mix(c1.redComponent(), c2.redComponent()),
                                                    mix(c1.greenComponent(), c2.greenComponent()),

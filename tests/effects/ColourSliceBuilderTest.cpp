@@ -186,4 +186,12 @@ TEST(ColourSlices, RefusesWhatWouldWriteOutsideTheRow)
     EXPECT_EQ(row, fullWidth);
     EXPECT_EQ(ColourSliceBuilder::indexInArrayWithCountForPosition(10, 0.35), 3);
     EXPECT_EQ(ColourSliceBuilder::indexInArrayWithCountForPosition(10, 0.999999999), 9);
+    EXPECT_EQ(ColourSliceBuilder::indexInArrayWithCountForPosition(10, 1e30), 9);
+    EXPECT_EQ(ColourSliceBuilder::indexInArrayWithCountForPosition(10, -1e30), 0);
+
+    // Temperatures from stored records are unchecked; blending the largest stays whole.
+    const qint64 huge = std::numeric_limits<qint64>::max();
+    const ColourSlices hot = build(10, {{0.0, withKelvin(Red, huge)}, {0.5, withKelvin(Blue, huge)}}, 1.0f, u"RGB"_s);
+    for (const WarmthColour &slice : hot)
+        EXPECT_GT(slice.kelvin().value_or(0), 0);
 }
