@@ -161,7 +161,7 @@ private:
         case 3:
         case 4: componentCount = 2; break;
         case 5: componentCount = 5; break;
-        default: fail(u"colours of kind %1 are not read"_s.arg(kind));
+        default: fail(u"colours of kind %1 are not read"_s.arg(int(kind)));
         }
         colour.kind = static_cast<TypedStreamColour::Kind>(kind);
         for (qint8 head = readHead(); head != TagEndOfObject; head = readHead()) {
