@@ -533,6 +533,22 @@ INSTANTIATE_TEST_SUITE_P(
                   true, 0}),
     caseName<ClickCase>);
 
+TEST(WellClick, APressThatMovesAwayDragsTheColourAndOpensNothing)
+{
+    // The offscreen platform ends every drag at once, so the real drag runs here.
+    WellFixture f;
+    RBColorWell well;
+    well.resize(60, 60);
+    well.setColourPicker(&f.picker);
+    well.setPopover(&f.popover);
+    well.setColor(hsb(0.4f, 0.5f, 0.6f));
+    mouse(well, QEvent::MouseButtonPress, {30, 30}, Qt::LeftButton);
+    mouse(well, QEvent::MouseMove, {50, 30}, Qt::LeftButton);
+    mouse(well, QEvent::MouseButtonRelease, {30, 30}, Qt::NoButton);
+    EXPECT_EQ(well.color().kelvin(), 3500) << "the drag carried the archived colour";
+    EXPECT_TRUE(f.picker.calls.isEmpty());
+}
+
 struct PickerModeCase
 {
     const char *name;
