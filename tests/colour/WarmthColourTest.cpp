@@ -2,6 +2,7 @@
 
 #include "foundation/KeyedArchive.h"
 #include "tests/foundation/ArchiveFixtures.h"
+#include "tests/foundation/TypedStreamFixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -251,22 +252,32 @@ TEST(ArchivedColour, AnythingElseGivesRedWithoutTemperature)
     EXPECT_NE(testing::internal::GetCapturedStderr().find("bytes = 0x01020304 05}"), std::string::npos);
 }
 
-TEST(ArchivedColour, ReadsOldFormColours)
+TEST(ArchivedColour, ReadsOldFormColoursOfEveryKind)
 {
-    // A device-RGB colour object in the non-keyed form: header, "@", class chain,
-    // kind 2, four floats.
-    static const char bytes[] = "\x04\x0bstreamtyped\x81\xe8\x03\x84\x01@\x84\x84\x84\x07NSColor\x00\x84\x84\x08NSObject\x00\x85"
-                   "\x84\x01"
-                   "c\x02\x84\x04"
-                   "ffff\x01\x00\x00\x01\x86";
-    const QByteArray old(bytes, sizeof bytes - 1);
-    const std::optional<WarmthColour> colour = WarmthColour::colourUsingOldArchive(old);
-    ASSERT_TRUE(colour.has_value());
-    EXPECT_EQ(colour->space(), Space::DeviceRGB);
-    EXPECT_EQ(colour->redComponent(), 1.0f);
-    EXPECT_EQ(colour->blueComponent(), 0.0f);
-    EXPECT_EQ(colour->alphaComponent(), 1.0f);
-    EXPECT_FALSE(colour->kelvin().has_value());
+    using namespace TypedStreamFixtures;
+    const struct
+    {
+        char kind;
+        QByteArray components;
+        Space space;
+        float red, green, blue, alpha;
+    } cases[] = {
+        {1, floats({0.25f, 0.5f, 0.75f, 0.5f}), Space::CalibratedRGB, 0.25f, 0.5f, 0.75f, 0.5f},
+        {2, floats({1.0f, 0.0f, 0.0f, 1.0f}), Space::DeviceRGB, 1.0f, 0.0f, 0.0f, 1.0f},
+        {3, floats({0.6f, 1.0f}), Space::CalibratedWhite, 0.6f, 0.6f, 0.6f, 1.0f},
+        {4, floats({0.2f, 0.25f}), Space::DeviceWhite, 0.2f, 0.2f, 0.2f, 0.25f},
+        {5, floats({0.0f, 1.0f, 1.0f, 0.5f, 1.0f}), Space::DeviceCMYK, 0.5f, 0.0f, 0.0f, 1.0f},
+    };
+    for (const auto &c : cases) {
+        const std::optional<WarmthColour> colour = WarmthColour::colourUsingOldArchive(colourObject(c.kind, c.components));
+        ASSERT_TRUE(colour.has_value()) << int(c.kind);
+        EXPECT_EQ(colour->space(), c.space) << int(c.kind);
+        EXPECT_NEAR(colour->redComponent(), c.red, Tolerance) << int(c.kind);
+        EXPECT_NEAR(colour->greenComponent(), c.green, Tolerance) << int(c.kind);
+        EXPECT_NEAR(colour->blueComponent(), c.blue, Tolerance) << int(c.kind);
+        EXPECT_EQ(colour->alphaComponent(), c.alpha) << int(c.kind);
+        EXPECT_FALSE(colour->kelvin().has_value()) << int(c.kind);
+    }
 
     testing::internal::CaptureStderr();
     EXPECT_FALSE(WarmthColour::colourUsingOldArchive(QByteArray("garbage")).has_value());

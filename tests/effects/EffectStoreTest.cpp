@@ -2,6 +2,7 @@
 #include "effects/EffectRunner.h"
 #include "effects/EffectStore.h"
 #include "foundation/UserDefaults.h"
+#include "tests/foundation/TypedStreamFixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -17,17 +18,9 @@ using namespace Qt::StringLiterals;
 namespace {
 
 // A colour object of the older non-keyed form: device RGB with the given components.
-QByteArray oldFormColour(char r, char g, char b)
+QByteArray oldFormColour(float r, float g, float b)
 {
-    QByteArray data("\x04\x0bstreamtyped\x81\xe8\x03\x84\x01@\x84\x84\x84\x07NSColor", 30);
-    data += QByteArray("\x00\x84\x84\x08NSObject\x00\x85\x84\x01", 16) + 'c' + '\x02' + QByteArray("\x84\x04", 2);
-    data += "ffff";
-    data += r;
-    data += g;
-    data += b;
-    data += '\x01';
-    data += '\x86';
-    return data;
+    return TypedStreamFixtures::colourObject(2, TypedStreamFixtures::floats({r, g, b, 1.0f}));
 }
 
 PlistDict node(const PlistValue &position, const PlistValue &colour)
