@@ -40,6 +40,13 @@ WarmthColour white(float level, std::optional<qint64> kelvin)
     return colour;
 }
 
+WarmthColour cmyk(float cyan, float magenta, float yellow, float black, qint64 kelvin)
+{
+    WarmthColour colour = WarmthColour::fromCmyk(cyan, magenta, yellow, black);
+    colour.setKelvin(kelvin);
+    return colour;
+}
+
 class RecordingTarget final : public QObject, public FilteredTarget
 {
 public:
@@ -584,6 +591,7 @@ TEST_P(WellPicker, IsSetUpWithoutADelegateThenShownBesideTheWellThatBecomesItsDe
     EXPECT_EQ(f.popover.shownRect, QRectF(0, 0, 60, 60));
     EXPECT_EQ(f.popover.shownEdge, Qt::RightEdge);
     expectSameColour(f.well.color(), c.colour);
+    EXPECT_FALSE(f.well.color().isCmyk()) << "a printing colour is converted so that the picker can read it";
     QTest::qWait(150);
     EXPECT_TRUE(otherTarget.reports.isEmpty()) << "the set-up echoed to the well that opened the picker before";
     EXPECT_TRUE(f.target.reports.isEmpty());
@@ -593,7 +601,9 @@ INSTANTIATE_TEST_SUITE_P(Colours, WellPicker,
                          ::testing::Values(PickerModeCase{"warmWhite", white(1.0f, 3000), true},
                                            PickerModeCase{"faintTint", hsb(0.1f, 0.02f, 1.0f, 3000), false},
                                            PickerModeCase{"whiteWithoutTemperature", white(1.0f, std::nullopt), false},
-                                           PickerModeCase{"whiteTooCold", white(1.0f, 9500), false}),
+                                           PickerModeCase{"whiteTooCold", white(1.0f, 9500), false},
+                                           PickerModeCase{"printedWhite", cmyk(0.0f, 0.0f, 0.0f, 0.0f, 3000), true},
+                                           PickerModeCase{"printedRed", cmyk(0.0f, 1.0f, 1.0f, 0.0f, 3000), false}),
                          caseName<PickerModeCase>);
 
 TEST(WellPicker, PickedColoursReachTheTargetThroughTheCoalescer)
