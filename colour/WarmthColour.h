@@ -89,6 +89,9 @@ public:
     // For painting only: QColor's precision is too coarse to carry a colour further.
     QColor toQColor() const;
 
+    // Equal when made alike: same space, same kind of components with the same values,
+    // same alpha and temperature. A colour made from red, green and blue is not equal to
+    // one made from the matching hue, saturation and brightness.
     friend bool operator==(const WarmthColour &, const WarmthColour &) = default;
 
 private:
