@@ -3,6 +3,7 @@
 #include "engine/DiscoveryAddresses.h"
 #include "engine/LifxFrame.h"
 #include "engine/QVLIFXEngineDelegate.h"
+#include "engine/ThreadName.h"
 #include "foundation/Dispatch.h"
 #include "foundation/Log.h"
 #include "foundation/UserDefaults.h"
@@ -147,6 +148,7 @@ bool EngineRoom::heartbeatSleep(double seconds)
 
 void EngineRoom::heartbeatLoop()
 {
+    ThreadName::set("glowmere-beat");
     sendEngineIsSsearchingToDelegate(true);
     for (;;) {
         const double speed = heartbeatSpeed();
@@ -350,6 +352,7 @@ void EngineRoom::findLIFXDevices()
 
 void EngineRoom::arpScan()
 {
+    ThreadName::set("glowmere-arp");
     QProcess arp;
     arp.setProgram(m_options.arpProgram);
     arp.setArguments(m_options.arpArguments);

@@ -1,6 +1,7 @@
 #include "engine/SendQueue.h"
 
 #include "engine/LifxMessage.h"
+#include "engine/ThreadName.h"
 #include "foundation/Log.h"
 #include "platform/UdpSocket.h"
 
@@ -83,6 +84,7 @@ void SendQueue::resetPeak()
 
 void SendQueue::run()
 {
+    ThreadName::set("glowmere-queue");
     std::unique_lock lock(m_mutex);
     while (!m_stopRequested) {
         lock.unlock();

@@ -9,6 +9,7 @@
 #include <QStringList>
 
 #include <memory>
+#include <ostream>
 #include <mutex>
 #include <thread>
 
@@ -82,3 +83,9 @@ private:
 
 // A complete reply datagram from the lamp with `target`.
 QByteArray replyDatagram(quint16 type, const QByteArray &target, const QByteArray &payload);
+
+// Readable QStrings in test failure messages.
+inline void PrintTo(const QString &text, std::ostream *os)
+{
+    *os << '"' << text.toStdString() << '"';
+}
