@@ -1,0 +1,60 @@
+// The engine-probe program, run from outside against simulated lamps.
+#include "foundation/PlistFile.h"
+#include "tools/lampsim/LampSimulator.h"
+
+#include <gtest/gtest.h>
+
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+TEST(EngineProbe, PrintsDelegateCallsAndWritesTheRegistry)
+{
+    LampSimulator sim;
+    ASSERT_TRUE(sim.start());
+    for (int n = 1; n <= 2; ++n) {
+        SimLampState state;
+        state.label = u"Probe %1"_s.arg(n);
+        ASSERT_GE(sim.addLamp(state), 0);
+    }
+    QTemporaryDir dir;
+    PlistDict settings;
+    settings.insert(u"heartbeatSpeed"_s, 5.0);
+    const QString defaultsFile = dir.filePath(u"defaults.plist"_s);
+    ASSERT_TRUE(PlistFile::writeFileAtomically(defaultsFile, PlistFile::toXml(settings)));
+    const QString registryFile = dir.filePath(u"registry.plist"_s);
+
+    QProcess probe;
+    probe.start(QStringLiteral(ENGINE_PROBE_PROGRAM),
+                {u"--defaults"_s, defaultsFile, u"--seconds"_s, u"2.5"_s, u"--registry"_s, registryFile,
+                 u"--broadcast"_s, sim.hubAddress()});
+    ASSERT_TRUE(probe.waitForStarted(5000));
+    // The simulator answers on this thread's event loop while the probe runs.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return probe.state() == QProcess::NotRunning; }, 20000));
+    EXPECT_EQ(probe.exitCode(), 0) << probe.readAllStandardError().toStdString();
+
+    const QStringList lines = QString::fromUtf8(probe.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+    EXPECT_EQ(lines.value(0), u"engineIsSsearching: YES thread=glowmere-beat"_s);
+    EXPECT_TRUE(lines.contains(u"engineIsSsearching: NO thread=main"_s));
+    EXPECT_EQ(lines.count(u"newLampsAdded thread=main"_s), 2);
+    EXPECT_EQ(lines.count(u"lampStatesChanged thread=main"_s), 2);
+
+    const PlistReadResult registry = PlistFile::readFile(registryFile);
+    ASSERT_TRUE(registry.ok()) << registry.error.toStdString();
+    const PlistArray lamps = registry.value.toArray();
+    ASSERT_EQ(lamps.size(), 2);
+    QStringList labels;
+    for (const PlistValue &lamp : lamps.values()) {
+        labels.append(lamp.toDict().string(u"label"_s));
+        EXPECT_EQ(lamp.toDict().data(u"MAC"_s).size(), 8);
+        EXPECT_FALSE(lamp.toDict().contains(u"socket"_s));
+    }
+    labels.sort();
+    EXPECT_EQ(labels, (QStringList{u"Probe 1"_s, u"Probe 2"_s}));
+}
+
+} // namespace
