@@ -168,13 +168,16 @@ public:
 private:
     enum class Delivery { Queue, AtOnce };
 
+    // LIGHT_GET to a lamp just found, ahead of the waiting polls.
+    void sendFirstGetStateToLamp(const PlistDict &lamp);
     std::shared_ptr<UdpSocket> broadcastSocket(bool create);
     std::shared_ptr<UdpSocket> lampSocket(const QString &address);
     void sendToAddress(const QString &address, quint16 type, const QByteArray &datagram, bool createBroadcastSocket);
     // Builds the datagram under the registry lock from the lamp's "MAC" and sends it from
     // the lamp's socket; nothing happens for a record without "address".
     template <typename Build>
-    void sendToLamp(const PlistDict &lamp, quint16 type, Delivery delivery, Build build);
+    void sendToLamp(const PlistDict &lamp, quint16 type, Delivery delivery, Build build,
+                    std::optional<SendQueue::Kind> kind = std::nullopt);
     void deliver(const std::shared_ptr<UdpSocket> &socket, const QString &address, quint16 type,
                  const QByteArray &datagram, Delivery delivery, SendQueue::Kind kind);
     PlistDict composedColour(const PlistDict &base, const PlistDict &settings) const;

@@ -88,7 +88,8 @@ void EngineRoom::sendToAddress(const QString &address, quint16 type, const QByte
 }
 
 template <typename Build>
-void EngineRoom::sendToLamp(const PlistDict &lamp, quint16 type, Delivery delivery, Build build)
+void EngineRoom::sendToLamp(const PlistDict &lamp, quint16 type, Delivery delivery, Build build,
+                            std::optional<SendQueue::Kind> kind)
 {
     QString address;
     QByteArray datagram;
@@ -99,8 +100,9 @@ void EngineRoom::sendToLamp(const PlistDict &lamp, quint16 type, Delivery delive
         address = lamp.string(addressKey);
         datagram = build(lamp.data(macKey));
     }
-    deliver(lampSocket(address), address, type, datagram, delivery,
-            LifxMessage::isRequest(type) ? SendQueue::Kind::Request : SendQueue::Kind::Command);
+    if (!kind)
+        kind = LifxMessage::isRequest(type) ? SendQueue::Kind::Request : SendQueue::Kind::Command;
+    deliver(lampSocket(address), address, type, datagram, delivery, *kind);
 }
 
 void EngineRoom::sendGetServiceToAddress(const QString &address)
@@ -121,6 +123,11 @@ void EngineRoom::sendGetTagLabelsToLamp(const QString &address)
 void EngineRoom::sendGetStateToLamp(const PlistDict &lamp)
 {
     sendToLamp(lamp, LifxMessage::LightGet, Delivery::Queue, LifxFrame::getState);
+}
+
+void EngineRoom::sendFirstGetStateToLamp(const PlistDict &lamp)
+{
+    sendToLamp(lamp, LifxMessage::LightGet, Delivery::Queue, LifxFrame::getState, SendQueue::Kind::FirstRequest);
 }
 
 void EngineRoom::sendGetGroupToLamp(const PlistDict &lamp)

@@ -168,7 +168,7 @@ void EngineRoom::receiveStateService(const QByteArray &payload, const QString &l
                 lamp->insert(u"MAC"_s, mac);
                 lamp->insert(u"id"_s, lampID);
             }
-            sendGetStateToLamp(*lamp);
+            sendFirstGetStateToLamp(*lamp);
         }
         sendEngineIsSsearchingToDelegate(false);
     }

@@ -59,7 +59,12 @@ bool SendQueue::enqueue(QueuedDatagram entry, Kind kind)
                 return false;
         }
     }
-    m_entries.push_back(Entry{std::move(entry), kind});
+    if (kind == Kind::Request) {
+        m_entries.push_back(Entry{std::move(entry), kind});
+    } else {
+        m_entries.insert(m_entries.begin() + m_aheadCount, Entry{std::move(entry), kind});
+        ++m_aheadCount;
+    }
     m_peak = std::max(m_peak, static_cast<qsizetype>(m_entries.size()));
     return true;
 }
@@ -103,6 +108,8 @@ void SendQueue::sendOne()
             return;
         entry = std::move(m_entries.front());
         m_entries.pop_front();
+        if (m_aheadCount > 0)
+            --m_aheadCount;
     }
     logLine(LogLevel::Packet, u"unqueueing"_s);
     const QueuedDatagram &d = entry.datagram;

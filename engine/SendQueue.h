@@ -30,12 +30,21 @@ struct QueuedDatagram {
 // identical to one still waiting (same socket, same destination, same bytes) is not
 // queued a second time. Entries that set something on a lamp are never merged.
 //
+// Polling must not hold up what a person or a newly found lamp is waiting for: commands
+// and a new lamp's first request go ahead of every waiting poll request, behind the
+// commands and first requests queued before them. Within each kind the order is first
+// in, first out.
+//
 // Thread-safe. The thread starts with start() and is stopped and joined by stop() or the
 // destructor.
 class SendQueue final
 {
 public:
-    enum class Kind { Request, Command };
+    enum class Kind {
+        Request,      // a poll: merged with an identical waiting request, queued at the back
+        Command,      // sets something on a lamp: never merged, ahead of the waiting polls
+        FirstRequest, // a newly found lamp's first request: ahead of the waiting polls
+    };
 
     explicit SendQueue(std::chrono::milliseconds pacing = std::chrono::milliseconds(100));
     ~SendQueue();
@@ -70,6 +79,7 @@ private:
     mutable std::mutex m_mutex;
     std::condition_variable m_wake;
     std::deque<Entry> m_entries;
+    qsizetype m_aheadCount = 0; // the leading entries that went ahead of the polls
     qsizetype m_peak = 0;
     bool m_running = false;
     bool m_stopRequested = false;

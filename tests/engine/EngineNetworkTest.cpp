@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QDateTime>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
@@ -26,23 +27,27 @@ QByteArray commandDatagram(int n)
     return LifxFrame::setPower(QByteArray(8, static_cast<char>(n)), true, static_cast<quint32>(n));
 }
 
-TEST(SendQueue, SendsOnePerTenthOfASecondOldestFirst)
+TEST(SendQueue, SendsOnePerTenthOfASecondWithCommandsAheadOfPolls)
 {
     PortListener lamp(u"127.0.0.41"_s);
     ASSERT_TRUE(lamp.isBound());
     auto socket = UdpSocket::create();
     SendQueue queue;
-    for (int n = 1; n <= 5; ++n)
-        queue.enqueue({socket, u"127.0.0.41"_s, commandDatagram(n)}, SendQueue::Kind::Command);
-    QElapsedTimer clock;
-    clock.start();
+    const std::pair<int, SendQueue::Kind> queued[] = {
+        {1, SendQueue::Kind::Request}, {2, SendQueue::Kind::Request},     {3, SendQueue::Kind::Command},
+        {4, SendQueue::Kind::FirstRequest}, {5, SendQueue::Kind::Command}, {6, SendQueue::Kind::Request},
+    };
+    for (const auto &[n, kind] : queued)
+        queue.enqueue({socket, u"127.0.0.41"_s, commandDatagram(n)}, kind);
+    const qint64 start = QDateTime::currentMSecsSinceEpoch();
     queue.start();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return lamp.received().size() == 5; }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return lamp.received().size() == 6; }, 3000));
     queue.stop();
     const auto received = lamp.received();
-    EXPECT_LT(received.first().arrivalMs - (QDateTime::currentMSecsSinceEpoch() - clock.elapsed()), 150);
-    for (int i = 0; i < 5; ++i) {
-        EXPECT_EQ(received[i].data, commandDatagram(i + 1));
+    EXPECT_LT(received.first().arrivalMs - start, 150);
+    const int expectedOrder[] = {3, 4, 5, 1, 2, 6};
+    for (int i = 0; i < 6; ++i) {
+        EXPECT_EQ(received[i].data, commandDatagram(expectedOrder[i])) << i;
         if (i > 0) {
             EXPECT_GE(received[i].arrivalMs - received[i - 1].arrivalMs, 90) << i;
         }
