@@ -10,8 +10,18 @@ using namespace Qt::StringLiterals;
 namespace LabelField {
 namespace {
 
+bool isAscii(const QByteArray &bytes)
+{
+    for (const char byte : bytes)
+        if (static_cast<unsigned char>(byte) > 0x7f)
+            return false;
+    return true;
+}
+
 std::optional<QString> strictUtf8(const QByteArray &bytes)
 {
+    if (isAscii(bytes)) // the usual label: no decoder needed
+        return QString::fromLatin1(bytes);
     QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     QString text = decoder.decode(bytes);
     if (decoder.hasError())
@@ -21,9 +31,8 @@ std::optional<QString> strictUtf8(const QByteArray &bytes)
 
 std::optional<QString> strictAscii(const QByteArray &bytes)
 {
-    for (const char byte : bytes)
-        if (static_cast<unsigned char>(byte) > 0x7f)
-            return std::nullopt;
+    if (!isAscii(bytes))
+        return std::nullopt;
     return QString::fromLatin1(bytes);
 }
 
