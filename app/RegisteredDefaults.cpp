@@ -1,0 +1,53 @@
+#include "app/RegisteredDefaults.h"
+
+#include "foundation/UserDefaults.h"
+
+using namespace Qt::StringLiterals;
+
+PlistDict RegisteredDefaults::applicationDefaults()
+{
+    PlistDict defaults;
+    defaults.insert(u"transitionMins"_s, u"30"_s);
+    defaults.insert(u"presetTransition"_s, u"0.5"_s);
+    defaults.insert(u"silenceWarnings"_s, u"1"_s);
+    defaults.insert(u"sunrisetype"_s, u"0"_s);
+    defaults.insert(u"dayornight"_s, u"0"_s);
+    defaults.insert(u"GCSelectedWeekday"_s, u"64"_s);
+    defaults.insert(u"GCShowWeek"_s, 0);
+    defaults.insert(u"makeLightStrips"_s, true);
+    defaults.insert(u"heartbeatSpeed"_s, 1.0);
+    defaults.insert(u"scrollToDimTrackingSpeed"_s, 2.0);
+    defaults.insert(u"defaultTransition"_s, 0.4);
+    defaults.insert(u"exportPresets"_s, true);
+    defaults.insert(u"exportSchedules"_s, true);
+    defaults.insert(u"exportEffects"_s, true);
+    defaults.insert(u"exportHotkeys"_s, true);
+    defaults.insert(u"groupPowerStateBasedOn"_s, 1);
+    defaults.insert(u"groupOnOffChangesSettings"_s, false);
+    return defaults;
+}
+
+PlistDict RegisteredDefaults::updateCheckDefaults()
+{
+    PlistDict defaults;
+    defaults.insert(u"automaticUpdateCheck"_s, true);
+    return defaults;
+}
+
+void RegisteredDefaults::registerApplicationDefaults(UserDefaults &defaults)
+{
+    defaults.registerDefaults(applicationDefaults());
+}
+
+void RegisteredDefaults::registerUpdateCheckDefaults(UserDefaults &defaults)
+{
+    defaults.registerDefaults(updateCheckDefaults());
+}
+
+void RegisteredDefaults::capStoredVerbosity(UserDefaults &defaults)
+{
+    const QString key = u"verbosity"_s;
+    const PlistValue stored = defaults.storedValue(key);
+    if (!stored.isNull() && stored.toInteger() >= 2)
+        defaults.setValue(key, 1);
+}
