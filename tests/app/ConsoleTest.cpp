@@ -1,4 +1,5 @@
 #include "app/ConsoleView.h"
+#include "app/ConsoleWindow.h"
 
 #include "foundation/Dispatch.h"
 #include "foundation/Log.h"
@@ -7,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QLineEdit>
 #include <QTest>
 #include <QTextBlock>
 
@@ -199,6 +201,35 @@ TEST(ConsoleViewTest, KeepsTheNewestWholeLinesWithinItsBound)
     EXPECT_EQ(view.toPlainText(), QString::fromLatin1(longLine));
     view.appendBytes("\nshort\n");
     EXPECT_EQ(view.toPlainText(), u"short\n"_s);
+}
+
+TEST(ConsoleWindowTest, FindShortcutOpensAFieldThatStepsThroughMatchesAndWraps)
+{
+    ConsoleWindow window;
+    window.view()->appendBytes("alpha one\nbeta\nalpha two\n");
+    window.showAndRaise();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    EXPECT_FALSE(window.findField()->isVisible());
+    QTest::keySequence(&window, QKeySequence::Find);
+    ASSERT_TRUE(window.findField()->isVisible());
+
+    QTest::keyClicks(window.findField(), u"alpha"_s);
+    const auto selectionStart = [&] { return window.view()->textCursor().selectionStart(); };
+    QTest::keyClick(window.findField(), Qt::Key_Return);
+    EXPECT_EQ(selectionStart(), 0);
+    QTest::keyClick(window.findField(), Qt::Key_Return);
+    EXPECT_EQ(selectionStart(), 15);
+    QTest::keyClick(window.findField(), Qt::Key_Return); // past the last match: back to the first
+    EXPECT_EQ(selectionStart(), 0);
+    QTest::keyClick(window.findField(), Qt::Key_Return, Qt::ShiftModifier); // before the first: the last
+    EXPECT_EQ(selectionStart(), 15);
+    EXPECT_EQ(window.view()->textCursor().selectedText(), u"alpha"_s);
+
+    window.findField()->setText(u"gamma"_s);
+    EXPECT_FALSE(window.findNext());
+    EXPECT_EQ(selectionStart(), 15);
+    QTest::keyClick(window.findField(), Qt::Key_Escape);
+    EXPECT_FALSE(window.findField()->isVisible());
 }
 
 } // namespace
