@@ -1,0 +1,110 @@
+#include "panel/StripContainer.h"
+
+#include <QEasingCurve>
+#include <QPropertyAnimation>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// Each move is an animation owned by the view it moves, named so that it can be found
+// again.
+constexpr QLatin1StringView kMoveName("stripContainerMove");
+
+QPropertyAnimation *runningMove(const QWidget *view)
+{
+    auto *move = view->findChild<QPropertyAnimation *>(QString(kMoveName), Qt::FindDirectChildrenOnly);
+    return move && move->state() == QAbstractAnimation::Running ? move : nullptr;
+}
+
+} // namespace
+
+StripContainer::StripContainer(QWidget *parent) : QWidget(parent) {}
+
+StripContainer::~StripContainer() = default;
+
+QPointF StripContainer::widgetPositionFor(QPointF origin, QSizeF viewSize) const
+{
+    if (m_flipped)
+        return origin;
+    return {origin.x(), height() - origin.y() - viewSize.height()};
+}
+
+QPointF StripContainer::originOf(const QWidget *view) const
+{
+    // The conversion is its own inverse.
+    return widgetPositionFor(view->pos(), view->size());
+}
+
+QList<QWidget *> StripContainer::stripViews() const
+{
+    return findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly);
+}
+
+void StripContainer::addStripView(QWidget *view)
+{
+    if (!view)
+        return;
+    view->setParent(this);
+    view->show();
+}
+
+QList<QWidget *> StripContainer::takeStripViews()
+{
+    const QList<QWidget *> views = stripViews();
+    for (QWidget *view : views) {
+        stopMoving(view);
+        view->hide();
+        view->setParent(nullptr);
+    }
+    return views;
+}
+
+void StripContainer::moveStripView(QWidget *view, QPointF origin)
+{
+    if (!view)
+        return;
+    const QPoint target = widgetPositionFor(origin, view->size()).toPoint();
+    QPropertyAnimation *move = runningMove(view);
+    if (move && move->endValue().toPoint() == target)
+        return;
+    stopMoving(view);
+    if (m_moveMilliseconds <= 0 || view->pos() == target) {
+        view->move(target);
+        return;
+    }
+    move = new QPropertyAnimation(view, "pos", view);
+    move->setObjectName(QString(kMoveName));
+    move->setDuration(m_moveMilliseconds);
+    move->setEasingCurve(QEasingCurve::InOutQuad);
+    move->setStartValue(view->pos());
+    move->setEndValue(target);
+    move->start(QAbstractAnimation::DeleteWhenStopped);
+}
+
+void StripContainer::stopMoving(QWidget *view)
+{
+    if (!view)
+        return;
+    const auto moves = view->findChildren<QPropertyAnimation *>(QString(kMoveName), Qt::FindDirectChildrenOnly);
+    for (QPropertyAnimation *move : moves)
+        delete move;
+}
+
+void StripContainer::setContainerSize(QSizeF size)
+{
+    const int oldHeight = height();
+    resize(size.toSize());
+    const int grown = height() - oldHeight;
+    if (m_flipped || grown == 0)
+        return;
+    // Bottom-up coordinates: the views keep their distance from the bottom edge.
+    const QPoint shift(0, grown);
+    for (QWidget *view : stripViews()) {
+        if (QPropertyAnimation *move = runningMove(view)) {
+            move->setStartValue(move->startValue().toPoint() + shift);
+            move->setEndValue(move->endValue().toPoint() + shift);
+        }
+        view->move(view->pos() + shift);
+    }
+}

@@ -1,0 +1,57 @@
+#pragma once
+
+#include <QList>
+#include <QPointF>
+#include <QSizeF>
+#include <QWidget>
+
+// The view that holds the strip views of the control window. Strip origins given to
+// it are in container coordinates, which run top-down when the container is flipped
+// and bottom-up otherwise (a strip at origin y = 0 then sits on the container's
+// bottom edge, and stays there when the container's height changes).
+//
+// It serves the container side of the layout host: setRBFlipped() for the direction,
+// width(), setContainerSize() and moveStripView() (animated).
+class StripContainer final : public QWidget
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(StripContainer)
+
+public:
+    // How long a strip view takes to move to a new place.
+    static constexpr int kDefaultMoveMilliseconds = 250;
+
+    explicit StripContainer(QWidget *parent = nullptr);
+    ~StripContainer() override;
+
+    void setRBFlipped(bool flipped) { m_flipped = flipped; }
+    bool isFlipped() const { return m_flipped; }
+
+    // The widget position of a view of `viewSize` whose origin in container
+    // coordinates is `origin`, and back.
+    QPointF widgetPositionFor(QPointF origin, QSizeF viewSize) const;
+    QPointF originOf(const QWidget *view) const;
+
+    // The strip views on show, in the order they were added.
+    QList<QWidget *> stripViews() const;
+    // Shows `view` in the container (its place is set by the next layout pass).
+    void addStripView(QWidget *view);
+    // Empties the container. The views are hidden and no longer children of the
+    // container: the caller owns them.
+    [[nodiscard]] QList<QWidget *> takeStripViews();
+
+    // Moves a strip view to `origin`, animated; 0 milliseconds moves it at once.
+    void setMoveMilliseconds(int milliseconds) { m_moveMilliseconds = milliseconds; }
+    void moveStripView(QWidget *view, QPointF origin);
+    // Ends a move of `view` that is under way, leaving the view where it is.
+    static void stopMoving(QWidget *view);
+
+    // Resizes the container, keeping its origin. When the container is not flipped
+    // the strip views keep their distance from its bottom edge; resize it only
+    // through this.
+    void setContainerSize(QSizeF size);
+
+private:
+    bool m_flipped = false;
+    int m_moveMilliseconds = kDefaultMoveMilliseconds;
+};
