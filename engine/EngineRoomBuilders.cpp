@@ -155,7 +155,11 @@ void EngineRoom::sendGetColorZonesToLamp(const PlistDict &lamp)
 
 void EngineRoom::sendSetGroupToLamp(const PlistDict &group, const PlistDict &lamp)
 {
-    const PlistDict g = group.deepCopy();
+    PlistDict g;
+    {
+        std::lock_guard lock(m_registryMutex); // the record may be one of the engine's own
+        g = group.deepCopy();
+    }
     const qint64 updatedAt = g.contains(u"updated_at"_s) ? g.integer(u"updated_at"_s)
                                                          : static_cast<qint64>(nanosecondssinceepoch());
     sendToLamp(lamp, LifxMessage::DeviceSetGroup, Delivery::Queue, [&](const QByteArray &mac) {
@@ -165,7 +169,11 @@ void EngineRoom::sendSetGroupToLamp(const PlistDict &group, const PlistDict &lam
 
 void EngineRoom::sendSetLocationToLamp(const PlistDict &location, const PlistDict &lamp)
 {
-    const PlistDict l = location.deepCopy();
+    PlistDict l;
+    {
+        std::lock_guard lock(m_registryMutex); // the record may be one of the engine's own
+        l = location.deepCopy();
+    }
     const qint64 updatedAt = l.contains(u"updated_at"_s) ? l.integer(u"updated_at"_s)
                                                          : static_cast<qint64>(nanosecondssinceepoch());
     sendToLamp(lamp, LifxMessage::DeviceSetLocation, Delivery::Queue, [&](const QByteArray &mac) {

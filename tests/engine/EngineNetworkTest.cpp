@@ -2,6 +2,7 @@
 #include "engine/EngineRoom.h"
 #include "engine/LifxFrame.h"
 #include "engine/LifxMessage.h"
+#include "engine/LifxUnits.h"
 #include "engine/SendQueue.h"
 #include "foundation/UserDefaults.h"
 #include "platform/UdpSocket.h"
@@ -247,6 +248,78 @@ TEST_F(EngineOnSockets, ALampsSocketIsRemadeAfterInvalidationAndStaysClosedAfter
     engine->sendPowerToLamp(true, record);
     QTest::qWait(200);
     EXPECT_EQ(lamp.received().size(), 3);
+}
+
+TEST_F(EngineOnSockets, LampBuildersSendTheirFramesFromTheLampsSocket)
+{
+    PortListener listener(u"127.0.0.46"_s);
+    ASSERT_TRUE(listener.isBound());
+    defaults.setValue(u"defaultTransition"_s, 0.0);
+    const QByteArray mac = QByteArray::fromHex("d073d50000460000");
+    PlistDict lamp;
+    lamp.insert(u"address"_s, u"127.0.0.46"_s);
+    lamp.insert(u"MAC"_s, mac);
+    lamp.insert(u"zonecount"_s, 16);
+    lamp.insert(u"colour"_s, 300);
+    lamp.insert(u"saturation"_s, 10);
+    lamp.insert(u"warmth"_s, 5500);
+    PlistArray tags;
+    for (const int bit : {1, 4}) {
+        PlistDict tag;
+        tag.insert(u"tag"_s, bit);
+        tags.append(tag);
+    }
+    lamp.insert(u"tags"_s, tags);
+    PlistDict group;
+    const QByteArray guid = QByteArray::fromHex("00112233445566778899aabbccddeeff");
+    group.insert(u"groupguid"_s, guid);
+    group.insert(u"label"_s, u"Upstairs"_s);
+    group.insert(u"updated_at"_s, 42);
+    PlistDict settings;
+    settings.insert(u"brightness"_s, 100);
+    const QString longLabel(40, u'L');
+
+    engine->sendSetLabelToLamp(u"Den"_s, lamp);
+    engine->sendSetTagToLamp(5, lamp);
+    engine->sendAddTagToLamp(2, lamp);
+    engine->sendSubtractTagFromLamp(4, lamp);
+    engine->sendSetTagLabelForTagToLamp(longLabel, 8, lamp);
+    engine->sendColourToLamp(settings, lamp);
+    engine->sendPowerToLamp(false, lamp);
+    engine->sendGetColorZonesToLamp(lamp);
+    engine->sendSetGroupToLamp(group, lamp);
+    PlistDict nowhere = lamp.deepCopy();
+    nowhere.remove(u"address"_s);
+    engine->sendSetLabelToLamp(u"Lost"_s, nowhere);
+    engine->sendGetStateToLamp(nowhere);
+
+    const QList<QByteArray> expected = {
+        LifxFrame::setLabel(mac, u"Den"_s),
+        LifxFrame::setTags(mac, 5),
+        LifxFrame::setTags(mac, 1 | 4 | 2),
+        LifxFrame::setTags(mac, 1),
+        LifxFrame::setTagLabels(mac, 8, QString(32, u'L')),
+        // the lamp's recorded hue, whiteness and warmth with the new brightness; 0 s
+        // transition raised to 100 ms
+        LifxFrame::setColour(mac, LifxUnits::wireColourFromApp(300, 10, 100, 5500, 0)),
+        LifxFrame::setPower(mac, false, 0),
+        LifxFrame::getColorZones(mac, 16),
+        LifxFrame::setGroup(mac, guid, u"Upstairs"_s, 42),
+    };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return listener.received().size() >= expected.size(); }, 3000));
+    QTest::qWait(200);
+    QList<QByteArray> received;
+    QSet<quint16> ports;
+    for (const auto &d : listener.received()) {
+        received.append(d.data);
+        ports.insert(d.senderPort);
+    }
+    // Sent at once in call order, then the queued ones (commands ahead of requests).
+    EXPECT_EQ(received.mid(0, 7), expected.mid(0, 7));
+    EXPECT_EQ(received.mid(7), (QList<QByteArray>{expected[8], expected[7]}));
+    EXPECT_EQ(ports.size(), 1);
+    EXPECT_EQ(LifxFrame::setColour(mac, LifxUnits::wireColourFromApp(300, 10, 100, 5500, 0)).mid(45, 4).toHex(),
+              "64000000");
 }
 
 TEST_F(EngineOnSockets, ALampsSocketHearsOnlyItsLamp)

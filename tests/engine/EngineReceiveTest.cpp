@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QDateTime>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QtEndian>
@@ -287,6 +288,15 @@ TEST_F(EngineReceive, RegistryAndKnownAddressesAreCapped)
     EXPECT_EQ(engine->respondingLamps()->size(), EngineRoom::registryCap);
     EXPECT_EQ(engine->knownIPs()->size(), EngineRoom::registryCap);
     EXPECT_EQ(defaults.value(u"knownIPs"_s).toArray().size(), EngineRoom::registryCap);
+}
+
+TEST_F(EngineReceive, SceneIdentifierIsTheLocalTimeInFourteenDigits)
+{
+    const QString before = QDateTime::currentDateTime().toString(u"yyyyMMddHHmmss"_s);
+    const QString id = engine->saveCurrentLightStatesAsSceneWithName({}, u"ignored"_s);
+    const QString after = QDateTime::currentDateTime().toString(u"yyyyMMddHHmmss"_s);
+    EXPECT_EQ(id.size(), 14);
+    EXPECT_TRUE(id == before || id == after) << id.toStdString();
 }
 
 // Random and mangled datagrams through the whole receive path: nothing may crash or read
