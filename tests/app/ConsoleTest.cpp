@@ -1,3 +1,4 @@
+#include "app/Console.h"
 #include "app/ConsoleView.h"
 #include "app/ConsoleWindow.h"
 
@@ -201,6 +202,23 @@ TEST(ConsoleViewTest, KeepsTheNewestWholeLinesWithinItsBound)
     EXPECT_EQ(view.toPlainText(), QString::fromLatin1(longLine));
     view.appendBytes("\nshort\n");
     EXPECT_EQ(view.toPlainText(), u"short\n"_s);
+}
+
+TEST(ConsoleWindowTest, ShowsWhatTheRunningConsoleCapturesUntilItIsGone)
+{
+    StderrCapture original;
+    {
+        Console console;
+        ASSERT_TRUE(console.start());
+        logLine(LogLevel::Error, u"engine: sockets open"_s);
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return console.window()->view()->toPlainText() == u"engine: sockets open\n"_s; }, 10000));
+        EXPECT_FALSE(console.window()->isVisible());
+        console.show();
+        EXPECT_TRUE(console.window()->isVisible());
+    }
+    logLine(LogLevel::Error, u"after the console"_s);
+    EXPECT_EQ(original.text(), u"after the console\n"_s);
 }
 
 TEST(ConsoleWindowTest, FindShortcutOpensAFieldThatStepsThroughMatchesAndWraps)
