@@ -97,37 +97,18 @@ void EngineRoom::stopQueingSystem()
 
 void EngineRoom::startHeartbeat()
 {
-    std::lock_guard lock(m_heartbeatMutex);
-    if (m_heartbeatRunning) {
+    if (!m_heartbeat.start([this] { heartbeatLoop(); }))
         logLine(LogLevel::Error, u"attempt to start heartbeatRunning while already running!"_s);
-        return;
-    }
-    m_heartbeatRunning = true;
-    m_heartbeatStop = false;
-    m_heartbeat = std::thread([this] { heartbeatLoop(); });
 }
 
 void EngineRoom::stopHeartbeat()
 {
-    std::thread thread;
-    {
-        std::lock_guard lock(m_heartbeatMutex);
-        if (!m_heartbeatRunning)
-            return;
-        m_heartbeatStop = true;
-        thread = std::move(m_heartbeat);
-    }
-    m_heartbeatWake.notify_all();
-    if (thread.joinable())
-        thread.join();
-    std::lock_guard lock(m_heartbeatMutex);
-    m_heartbeatRunning = false;
+    m_heartbeat.stop();
 }
 
 bool EngineRoom::isHeartbeatRunning() const
 {
-    std::lock_guard lock(m_heartbeatMutex);
-    return m_heartbeatRunning && !m_heartbeatStop;
+    return m_heartbeat.isRunning();
 }
 
 double EngineRoom::heartbeatSpeed() const
@@ -139,35 +120,31 @@ double EngineRoom::heartbeatSpeed() const
     return std::min(speed, fastestHeartbeatSpeed);
 }
 
-bool EngineRoom::heartbeatSleep(double seconds)
-{
-    std::unique_lock lock(m_heartbeatMutex);
-    const auto wait = std::chrono::duration<double>(seconds);
-    return !m_heartbeatWake.wait_for(lock, wait, [this] { return m_heartbeatStop; });
-}
-
 void EngineRoom::heartbeatLoop()
 {
     ThreadName::set("glowmere-beat");
     sendEngineIsSsearchingToDelegate(true);
     for (;;) {
         const double speed = heartbeatSpeed();
+        const auto pause = [&](double seconds) {
+            return m_heartbeat.sleepFor(std::chrono::duration<double>(seconds / speed));
+        };
         broadcastGetService();
-        if (!heartbeatSleep(1.0 / speed))
+        if (!pause(1.0))
             return;
         broadcastGetTagLabelsToLamps();
-        if (!heartbeatSleep(0.5 / speed))
+        if (!pause(0.5))
             return;
         if (!embargoGroupsAndLocations())
             sendGetGroupToAllLamps();
-        if (!heartbeatSleep(0.5 / speed))
+        if (!pause(0.5))
             return;
         if (!embargoGroupsAndLocations())
             sendGetLocationToAllLamps();
-        if (!heartbeatSleep(0.5 / speed))
+        if (!pause(0.5))
             return;
         broadcastGetInfoToLamps();
-        if (!heartbeatSleep(0.5 / speed))
+        if (!pause(0.5))
             return;
     }
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/SendQueue.h"
+#include "engine/StoppableThread.h"
 #include "foundation/PlistValue.h"
 #include "foundation/UserDefaults.h"
 
@@ -11,7 +12,6 @@
 #include <QStringList>
 
 #include <atomic>
-#include <condition_variable>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -168,6 +168,8 @@ public:
 private:
     enum class Delivery { Queue, AtOnce };
 
+    // DEVICE_SETGROUP or DEVICE_SETLOCATION with the record's GUID, label and update time.
+    void sendMembershipToLamp(quint16 type, const PlistDict &record, const PlistDict &lamp);
     // LIGHT_GET to a lamp just found, ahead of the waiting polls.
     void sendFirstGetStateToLamp(const PlistDict &lamp);
     std::shared_ptr<UdpSocket> broadcastSocket(bool create);
@@ -191,7 +193,6 @@ private:
     void forEachLamp(Send send);
 
     void heartbeatLoop();
-    bool heartbeatSleep(double seconds);
     double heartbeatSpeed() const;
     void arpScan();
 
@@ -220,10 +221,6 @@ private:
 
     SendQueue m_queue;
 
-    mutable std::mutex m_heartbeatMutex;
-    std::condition_variable m_heartbeatWake;
-    bool m_heartbeatRunning = false;
-    bool m_heartbeatStop = false;
-    std::thread m_heartbeat;
+    StoppableThread m_heartbeat;
     std::thread m_arpThread;
 };

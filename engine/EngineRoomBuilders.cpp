@@ -153,32 +153,32 @@ void EngineRoom::sendGetColorZonesToLamp(const PlistDict &lamp)
     });
 }
 
-void EngineRoom::sendSetGroupToLamp(const PlistDict &group, const PlistDict &lamp)
+void EngineRoom::sendMembershipToLamp(quint16 type, const PlistDict &record, const PlistDict &lamp)
 {
-    PlistDict g;
+    PlistDict copy;
     {
         std::lock_guard lock(m_registryMutex); // the record may be one of the engine's own
-        g = group.deepCopy();
+        copy = record.deepCopy();
     }
-    const qint64 updatedAt = g.contains(u"updated_at"_s) ? g.integer(u"updated_at"_s)
-                                                         : static_cast<qint64>(nanosecondssinceepoch());
-    sendToLamp(lamp, LifxMessage::DeviceSetGroup, Delivery::Queue, [&](const QByteArray &mac) {
-        return LifxFrame::setGroup(mac, g.data(u"groupguid"_s), g.string(u"label"_s), updatedAt);
+    const bool group = type == LifxMessage::DeviceSetGroup;
+    const QByteArray guid = copy.data(group ? u"groupguid"_s : u"locationguid"_s);
+    const QString label = copy.string(u"label"_s);
+    const qint64 updatedAt = copy.contains(u"updated_at"_s) ? copy.integer(u"updated_at"_s)
+                                                            : static_cast<qint64>(nanosecondssinceepoch());
+    sendToLamp(lamp, type, Delivery::Queue, [&](const QByteArray &mac) {
+        return group ? LifxFrame::setGroup(mac, guid, label, updatedAt)
+                     : LifxFrame::setLocation(mac, guid, label, updatedAt);
     });
+}
+
+void EngineRoom::sendSetGroupToLamp(const PlistDict &group, const PlistDict &lamp)
+{
+    sendMembershipToLamp(LifxMessage::DeviceSetGroup, group, lamp);
 }
 
 void EngineRoom::sendSetLocationToLamp(const PlistDict &location, const PlistDict &lamp)
 {
-    PlistDict l;
-    {
-        std::lock_guard lock(m_registryMutex); // the record may be one of the engine's own
-        l = location.deepCopy();
-    }
-    const qint64 updatedAt = l.contains(u"updated_at"_s) ? l.integer(u"updated_at"_s)
-                                                         : static_cast<qint64>(nanosecondssinceepoch());
-    sendToLamp(lamp, LifxMessage::DeviceSetLocation, Delivery::Queue, [&](const QByteArray &mac) {
-        return LifxFrame::setLocation(mac, l.data(u"locationguid"_s), l.string(u"label"_s), updatedAt);
-    });
+    sendMembershipToLamp(LifxMessage::DeviceSetLocation, location, lamp);
 }
 
 void EngineRoom::sendSetLabelToLamp(const QString &label, const PlistDict &lamp)

@@ -16,37 +16,18 @@ SendQueue::~SendQueue()
 
 void SendQueue::start()
 {
-    std::lock_guard lock(m_mutex);
-    if (m_running) {
+    if (!m_thread.start([this] { run(); }))
         logLine(LogLevel::Error, u"attempt to start queue while already running!"_s);
-        return;
-    }
-    m_running = true;
-    m_stopRequested = false;
-    m_thread = std::thread([this] { run(); });
 }
 
 void SendQueue::stop()
 {
-    std::thread thread;
-    {
-        std::lock_guard lock(m_mutex);
-        if (!m_running)
-            return;
-        m_stopRequested = true;
-        thread = std::move(m_thread);
-    }
-    m_wake.notify_all();
-    if (thread.joinable())
-        thread.join();
-    std::lock_guard lock(m_mutex);
-    m_running = false;
+    m_thread.stop();
 }
 
 bool SendQueue::isRunning() const
 {
-    std::lock_guard lock(m_mutex);
-    return m_running && !m_stopRequested;
+    return m_thread.isRunning();
 }
 
 bool SendQueue::enqueue(QueuedDatagram entry, Kind kind)
@@ -90,13 +71,9 @@ void SendQueue::resetPeak()
 void SendQueue::run()
 {
     ThreadName::set("glowmere-queue");
-    std::unique_lock lock(m_mutex);
-    while (!m_stopRequested) {
-        lock.unlock();
+    do
         sendOne();
-        lock.lock();
-        m_wake.wait_for(lock, m_pacing, [this] { return m_stopRequested; });
-    }
+    while (m_thread.sleepFor(m_pacing));
 }
 
 void SendQueue::sendOne()

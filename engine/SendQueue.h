@@ -3,12 +3,12 @@
 #include <QByteArray>
 #include <QString>
 
+#include "engine/StoppableThread.h"
+
 #include <chrono>
-#include <condition_variable>
 #include <deque>
 #include <memory>
 #include <mutex>
-#include <thread>
 
 class UdpSocket;
 
@@ -76,12 +76,9 @@ private:
     void sendOne();
 
     const std::chrono::milliseconds m_pacing;
-    mutable std::mutex m_mutex;
-    std::condition_variable m_wake;
+    mutable std::mutex m_mutex; // guards the entries
     std::deque<Entry> m_entries;
     qsizetype m_aheadCount = 0; // the leading entries that went ahead of the polls
     qsizetype m_peak = 0;
-    bool m_running = false;
-    bool m_stopRequested = false;
-    std::thread m_thread;
+    StoppableThread m_thread;
 };
