@@ -19,6 +19,7 @@ using namespace Qt::StringLiterals;
 namespace {
 
 constexpr size_t chunkSize = 4096;
+constexpr int quietMilliseconds = 50;
 
 QString errorText(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
 
@@ -115,6 +116,19 @@ struct StderrPipe::Reader
         }
     }
 
+    // Standard error points elsewhere again, but a write that began before may still
+    // be filling the pipe: it is read until it ends or the pipe stays quiet, so that
+    // the writer never meets a closed pipe.
+    void drainWhileWritten()
+    {
+        pollfd quiet = {readFd, POLLIN, 0};
+        while (drain()) {
+            const int ready = ::poll(&quiet, 1, quietMilliseconds);
+            if (ready == 0 || (ready < 0 && errno != EINTR))
+                return;
+        }
+    }
+
     // Without a reader every writer would soon block on the full pipe, so standard
     // error goes back to where it went before.
     void fail(int error)
@@ -138,7 +152,7 @@ struct StderrPipe::Reader
                 return;
             }
             if (fds[1].revents != 0) {
-                drain();
+                drainWhileWritten();
                 return;
             }
             if (fds[0].revents != 0 && !drain())

@@ -36,8 +36,9 @@ public:
     // error, when the pipe or the reader cannot be set up; nothing is changed then.
     // Main thread only.
     bool start();
-    // Puts the former standard error back, waits for the reader to empty the pipe and
-    // hands over what is left before it returns. Main thread only; idempotent.
+    // Puts the former standard error back, lets the reader empty the pipe (also of a
+    // write that was under way, until the pipe stays quiet for 50 ms) and hands over
+    // what is left before it returns. Main thread only; idempotent.
     void stop();
     bool isActive() const;
 

@@ -190,6 +190,24 @@ TEST_F(ConsoleTest, StoppingPutsStandardErrorBackAndTeeCopiesToIt)
     }
 }
 
+TEST(StderrPipeTest, WriteUnderWayWhenStoppingIsReadToItsEnd)
+{
+    StderrCapture original;
+    StderrPipe pipe;
+    pipe.setTee(false);
+    qsizetype received = 0;
+    QObject::connect(&pipe, &StderrPipe::received, &pipe, [&](const QByteArray &bytes) { received += bytes.size(); });
+    ASSERT_TRUE(pipe.start());
+    const QByteArray big(64 * 1024 * 1024, 'z');
+    std::thread writer([&] { writeToStderr(big); });
+    // Stop while the one long write is still filling the pipe: it must neither be cut
+    // short nor meet a closed pipe.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return received > 0; }, 10000));
+    pipe.stop();
+    writer.join();
+    EXPECT_EQ(received + original.text().size(), big.size());
+}
+
 TEST(ConsoleViewTest, KeepsTheNewestWholeLinesWithinItsBound)
 {
     ConsoleView view;
