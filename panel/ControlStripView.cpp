@@ -4,6 +4,7 @@
 #include "colour/RBColorWell.h"
 #include "panel/StripContainer.h"
 
+#include <QCheckBox>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
@@ -69,6 +70,30 @@ QColor ControlStripView::bandColour(const QPalette &palette)
     if (isDarkAppearance(palette))
         return palette.color(QPalette::Active, QPalette::Base);
     return QColor::fromRgbF(kLightBandLevel, kLightBandLevel, kLightBandLevel, 1.0f);
+}
+
+bool ControlStripView::event(QEvent *event)
+{
+    const bool handled = QWidget::event(event);
+    if (event->type() == QEvent::Polish || event->type() == QEvent::PaletteChange)
+        setCheckBoxesApartFromBand();
+    return handled;
+}
+
+void ControlStripView::setCheckBoxesApartFromBand()
+{
+    const bool dark = isDarkAppearance(palette());
+    for (QWidget *control : controls()) {
+        auto *box = qobject_cast<QCheckBox *>(control);
+        if (!box)
+            continue;
+        QPalette apart; // inherits every colour it does not set
+        if (dark) {
+            apart = palette();
+            apart.setColor(QPalette::Base, palette().color(QPalette::Button));
+        }
+        box->setPalette(apart);
+    }
 }
 
 void ControlStripView::paintEvent(QPaintEvent *event)

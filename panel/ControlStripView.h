@@ -55,6 +55,7 @@ public:
     static QColor bandColour(const QPalette &palette);
 
 protected:
+    bool event(QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseDoubleClickEvent(QMouseEvent *event) override;
@@ -62,6 +63,9 @@ protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
 
 private:
+    // Check boxes fill with the palette's Base, which is the band's colour in the dark
+    // appearance; there they take the button colour instead, so as to stand out.
+    void setCheckBoxesApartFromBand();
     QPointF positionInParent(const QMouseEvent &event) const;
     // Takes a left-button press, which starts what may become a drag; other buttons
     // are passed on.

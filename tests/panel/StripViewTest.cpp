@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QCheckBox>
 #include <QImage>
 #include <QLabel>
 #include <QPalette>
@@ -230,4 +231,25 @@ TEST(ControlStripViewTest, DrawsItsBandInsideASeparatorInBothAppearances)
         EXPECT_EQ(image.pixelColor(0, 20), QColor(Qt::magenta));
         EXPECT_EQ(image.pixelColor(25, 0), QColor(Qt::magenta));
     }
+}
+
+TEST(ControlStripViewTest, ACheckBoxStandsOutFromTheBandAfterEveryPaletteChange)
+{
+    ControlStripView view;
+    auto *box = new QCheckBox(&view);
+    QPalette light;
+    light.setColor(QPalette::Window, QColor(236, 236, 236));
+    light.setColor(QPalette::Base, QColor(255, 255, 255));
+    QPalette dark;
+    dark.setColor(QPalette::Window, QColor(40, 40, 40));
+    dark.setColor(QPalette::Base, QColor(28, 28, 28));
+    dark.setColor(QPalette::Button, QColor(70, 70, 70));
+
+    view.setPalette(dark);
+    view.ensurePolished();
+    EXPECT_EQ(box->palette().color(QPalette::Base), QColor(70, 70, 70));
+    view.setPalette(light);
+    EXPECT_EQ(box->palette().color(QPalette::Base), QColor(255, 255, 255));
+    view.setPalette(dark);
+    EXPECT_EQ(box->palette().color(QPalette::Base), QColor(70, 70, 70));
 }
