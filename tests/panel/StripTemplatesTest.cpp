@@ -32,9 +32,8 @@ const Tags kFullStrip = {StripTag::Label,          StripTag::PowerButton,     St
                          StripTag::HueSlider,      StripTag::WhitenessSlider, StripTag::RenameButton,
                          StripTag::KindIndicator,  StripTag::EffectButton,    StripTag::SelectionBox,
                          StripTag::WarmthSlider,   StripTag::DragHandle,      StripTag::DrillDownButton};
-const Tags kThinStrip = {StripTag::Label,        StripTag::PowerButton,  StripTag::BrightnessSlider,
-                         StripTag::KindIndicator, StripTag::EffectButton, StripTag::SelectionBox,
-                         StripTag::DragHandle,   StripTag::DrillDownButton};
+// The thin strips leave hue, whiteness and warmth to the colour well.
+const Tags kThinStrip = kFullStrip - Tags{StripTag::HueSlider, StripTag::WhitenessSlider, StripTag::WarmthSlider};
 
 struct TemplateCase
 {
