@@ -213,33 +213,37 @@ QSet<QString> EngineRoom::getManualIPs() const
 
 void EngineRoom::addIPsToKnownIPs(const QStringList &addresses)
 {
-    std::lock_guard lock(m_registryMutex);
-    if (!m_knownIPs)
-        m_knownIPs.emplace();
-    const PlistArray stored = m_defaults.value(u"knownIPs"_s).toArray();
-    QStringList incoming;
-    for (const PlistValue &address : stored.values())
-        incoming.append(address.toString());
-    incoming.append(addresses);
-    bool added = false;
-    for (const QString &address : std::as_const(incoming)) {
-        if (address.isEmpty() || m_knownIPs->contains(address))
-            continue;
-        if (m_knownIPs->size() >= registryCap) {
-            logLine(LogLevel::Error, u"known addresses are full (%1); %2 is not kept"_s.arg(registryCap).arg(address));
-            break;
-        }
-        m_knownIPs->insert(address);
-        added = true;
-    }
-    // The stored list already holds the whole set when nothing was added and the sizes agree.
-    if (!added && stored.size() == m_knownIPs->size())
-        return;
-    QStringList sorted(m_knownIPs->begin(), m_knownIPs->end());
-    sorted.sort();
     PlistArray list;
-    for (const QString &address : std::as_const(sorted))
-        list.append(address);
+    {
+        std::lock_guard lock(m_registryMutex);
+        if (!m_knownIPs)
+            m_knownIPs.emplace();
+        const PlistArray stored = m_defaults.value(u"knownIPs"_s).toArray();
+        QStringList incoming;
+        for (const PlistValue &address : stored.values())
+            incoming.append(address.toString());
+        incoming.append(addresses);
+        bool added = false;
+        for (const QString &address : std::as_const(incoming)) {
+            if (address.isEmpty() || m_knownIPs->contains(address))
+                continue;
+            if (m_knownIPs->size() >= registryCap) {
+                logLine(LogLevel::Error,
+                        u"known addresses are full (%1); %2 is not kept"_s.arg(registryCap).arg(address));
+                break;
+            }
+            m_knownIPs->insert(address);
+            added = true;
+        }
+        // The stored list already holds the whole set when nothing was added and the sizes agree.
+        if (!added && stored.size() == m_knownIPs->size())
+            return;
+        QStringList sorted(m_knownIPs->begin(), m_knownIPs->end());
+        sorted.sort();
+        for (const QString &address : std::as_const(sorted))
+            list.append(address);
+    }
+    // Saved outside the registry lock: the store writes its file here.
     m_defaults.setValue(u"knownIPs"_s, list);
 }
 
