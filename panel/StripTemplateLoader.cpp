@@ -9,6 +9,9 @@
 #include "panel/HueSliderCell.h"
 #include "panel/StripDragHandle.h"
 
+#include <QAbstractButton>
+#include <QFile>
+#include <QHash>
 #include <QSlider>
 
 #include <functional>
@@ -65,7 +68,22 @@ SliderCell *StripTemplateLoader::makeCell(QStringView className)
     return nullptr;
 }
 
-void StripTemplateLoader::installSliderCells(QWidget *form)
+QIcon StripTemplateLoader::namedIcon(const QString &name)
+{
+    static QHash<QString, QIcon> icons;
+    if (const auto found = icons.constFind(name); found != icons.constEnd())
+        return *found;
+    const QString path = u":/ui/icons/%1.svg"_s.arg(name);
+    QIcon icon;
+    if (QFile::exists(path))
+        icon = QIcon(path);
+    else
+        logLine(LogLevel::Error, u"No interface icon named \"%1\""_s.arg(name));
+    icons.insert(name, icon);
+    return icon;
+}
+
+void StripTemplateLoader::completeForm(QWidget *form)
 {
     if (!form)
         return;
@@ -78,5 +96,11 @@ void StripTemplateLoader::installSliderCells(QWidget *form)
             SliderCell::install(slider, cell);
         else
             logLine(LogLevel::Error, u"No slider cell of class \"%1\" for \"%2\""_s.arg(className, slider->objectName()));
+    }
+    const auto buttons = form->findChildren<QAbstractButton *>();
+    for (QAbstractButton *button : buttons) {
+        const QString iconName = button->property("iconName").toString();
+        if (!iconName.isEmpty())
+            button->setIcon(namedIcon(iconName));
     }
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QIcon>
 #include <QUiLoader>
 
 class QSlider;
@@ -10,7 +11,9 @@ class SliderCell;
 // colour well) and loads no designer plugins.
 //
 // A slider of a template names the cell that draws its bar in the dynamic property
-// "cellClass" (say "brightnessSliderCell"); installSliderCells() installs them.
+// "cellClass" (say "brightnessSliderCell"); a button names its icon among the
+// interface icons in "iconName" (say "rename"), so that every strip shares one icon
+// rather than reading its own. completeForm() installs both.
 class StripTemplateLoader final : public QUiLoader
 {
     Q_OBJECT
@@ -25,7 +28,10 @@ public:
 
     // A new slider cell of that class name, or none.
     static SliderCell *makeCell(QStringView className);
-    // Installs the named cell on every slider below `form` that names one; a name
-    // without a cell is logged and the slider keeps the style's bar.
-    static void installSliderCells(QWidget *form);
+    // The interface icon of that name (":/ui/icons/<name>.svg"), read once; a null
+    // icon, logged once, for a name without one.
+    static QIcon namedIcon(const QString &name);
+    // Installs the named cells and icons below `form`. A name without a cell or an
+    // icon is logged; the slider keeps the style's bar, the button shows no icon.
+    static void completeForm(QWidget *form);
 };

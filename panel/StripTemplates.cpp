@@ -88,6 +88,6 @@ ControlStripView *stripTemplateNamed(const QString &name, QWidget *parent)
         return nullptr;
     }
     view->setFixedSize(view->size());
-    StripTemplateLoader::installSliderCells(view);
+    StripTemplateLoader::completeForm(view);
     return view;
 }

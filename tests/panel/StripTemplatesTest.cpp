@@ -90,6 +90,12 @@ TEST(StripTemplatesTest, EveryLayoutsTemplateLoadsByNameWithItsControls)
         for (StripTag button : {StripTag::EffectButton, StripTag::DrillDownButton, StripTag::KindIndicator})
             EXPECT_TRUE(qobject_cast<QAbstractButton *>(view->controlWithTag(button))) << int(button);
 
+        for (StripTag button : {StripTag::EffectButton, StripTag::DrillDownButton, StripTag::RenameButton}) {
+            const auto *control = qobject_cast<QAbstractButton *>(view->controlWithTag(button));
+            ASSERT_TRUE(control) << int(button);
+            EXPECT_FALSE(control->icon().isNull()) << int(button);
+        }
+
         // Controls that only some strips show wait hidden for the factory.
         EXPECT_TRUE(view->controlWithTag(StripTag::DrillDownButton)->isHidden());
         EXPECT_TRUE(view->controlWithTag(StripTag::KindIndicator)->isHidden());
