@@ -196,6 +196,30 @@ INSTANTIATE_TEST_SUITE_P(
                                   {u"127.0.0.43"_s, u"127.0.0.44"_s}}),
     [](const auto &test) { return std::string(test.param.name); });
 
+TEST(EngineArpScan, AFailingCommandIsLoggedWithItsStatusAndLeavesNoAddresses)
+{
+    const struct {
+        QString program;
+        QString line;
+    } cases[] = {
+        {u"/bin/false"_s, u"arp error - exit code: 1"_s},
+        {u"/nonexistent/arp"_s, u"arp error - exit code: -1"_s},
+    };
+    for (const auto &c : cases) {
+        QTemporaryDir dir;
+        UserDefaults defaults(dir.filePath(u"defaults.plist"_s));
+        defaults.setValue(u"noBroadcastSupport"_s, true);
+        StderrCapture log;
+        EngineRoom::Options options;
+        options.arpProgram = c.program;
+        options.arpArguments = {};
+        EngineRoom engine(defaults, options);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return engine.knownIPs().has_value(); }, 5000)) << c.program.toStdString();
+        EXPECT_TRUE(log.lines().contains(c.line)) << log.lines().join(u'|').toStdString();
+        EXPECT_TRUE(engine.knownIPs()->isEmpty());
+    }
+}
+
 class EngineOnSockets : public ::testing::Test
 {
 protected:
