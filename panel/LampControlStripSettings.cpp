@@ -1,0 +1,176 @@
+#include "panel/LampControlStrip.h"
+
+#include "foundation/Log.h"
+
+#include <cmath>
+#include <limits>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// A value's whole part as the tolerance compares it, clamped so that any finite
+// number converts.
+qint64 wholePart(double value)
+{
+    constexpr double limit = static_cast<double>(std::numeric_limits<qint32>::max());
+    return static_cast<qint64>(std::clamp(value, -limit, limit));
+}
+
+} // namespace
+
+LampControlStrip::Value LampControlStrip::valueOfKey(const QString &key, bool *known)
+{
+    static const std::array<const QString *, ValueCount> keys = {&BrightnessKey, &ColourKey, &SaturationKey,
+                                                                 &WarmthKey};
+    for (int i = 0; i < ValueCount; ++i) {
+        if (*keys[static_cast<size_t>(i)] == key) {
+            *known = true;
+            return static_cast<Value>(i);
+        }
+    }
+    *known = false;
+    return Brightness;
+}
+
+void LampControlStrip::applySettings(const PlistDict &settings)
+{
+    // The order matters: the first changed key that acts puts the strip under
+    // embargo, and the later ones then only move the controls.
+    for (const QString &key : {BrightnessKey, ColourKey, SaturationKey, WarmthKey}) {
+        if (!settings.contains(key))
+            continue;
+        const double incoming = settings.real(key);
+        if (!std::isfinite(incoming)) {
+            logLine(LogLevel::Ordinary, u"ignoring a %1 that is not a number"_s.arg(key));
+            continue;
+        }
+        bool known = false;
+        const Value which = valueOfKey(key, &known);
+        const qint64 reported = wholePart(incoming);
+        const qint64 shown = wholePart(value(which));
+        // A lamp reports back a whole step below what it was sent now and then.
+        if (reported == shown || reported == shown - 1)
+            continue;
+        setValue(which, incoming);
+        if (!m_embargo)
+            handle(controlOfValue(which));
+    }
+    if (settings.contains(OnOffKey)) {
+        const bool on = settings.boolean(OnOffKey);
+        if (on != powerIsOn()) {
+            setPowerOn(on);
+            if (!m_embargo)
+                handle(Control::Power);
+        }
+    }
+    if (settings.contains(LabelKey))
+        setLabelText(settings.string(LabelKey));
+    wellFollowsSliders();
+}
+
+void LampControlStrip::implementSettingsFromDictionary(const PlistDict &settings)
+{
+    applySettings(settings);
+}
+
+void LampControlStrip::implementSettingsFromDictionaryWithoutActing(const PlistDict &settings)
+{
+    const bool wasUnderEmbargo = m_embargo;
+    m_embargo = true;
+    applySettings(settings);
+    m_embargo = wasUnderEmbargo;
+}
+
+void LampControlStrip::implementSettingsFromDictionaryWithoutActingObservingEmbargo(const PlistDict &settings)
+{
+    if (m_embargo)
+        return;
+    implementSettingsFromDictionaryWithoutActing(settings);
+}
+
+void LampControlStrip::implementSettingsFromDictionaryWithTransitionTime(const PlistDict &settings)
+{
+    double duration = settings.contains(DurationKey) ? settings.real(DurationKey) : 0.0;
+    if (!std::isfinite(duration) || duration < 0.0)
+        duration = 0.0;
+    const bool wasUnderEmbargo = m_embargo;
+    m_embargo = true;
+
+    PlistDict step;
+    if (settings.contains(OnOffKey))
+        step.insert(OnOffKey, settings.boolean(OnOffKey));
+    if (settings.contains(BrightnessKey))
+        step.insert(BrightnessKey, settings.value(BrightnessKey));
+    if (settings.contains(SaturationKey))
+        step.insert(SaturationKey, wholePart(settings.real(SaturationKey)));
+    if (settings.contains(ColourKey))
+        step.insert(ColourKey, settings.value(ColourKey));
+    if (settings.contains(WarmthKey))
+        step.insert(WarmthKey, settings.value(WarmthKey));
+    step.insert(DurationKey, duration);
+
+    if (StripEngine *engine = m_engineRoom.get()) {
+        switch (m_type) {
+        case StripType::Group:
+            engine->sendSettingsToGroup(step, m_ID);
+            break;
+        case StripType::Tag:
+            engine->sendSettingsToTag(step, m_ID);
+            break;
+        case StripType::Location:
+            engine->sendSettingsToLocation(step, m_ID);
+            break;
+        default:
+            engine->sendSettingsToLamp(step, m_ID);
+            break;
+        }
+    }
+    // Short steps are shown as they go; longer transitions are left to the reports.
+    if (duration < 1.0)
+        applySettings(settings);
+    redrawPowerButton();
+    m_embargo = wasUnderEmbargo;
+}
+
+PlistDict LampControlStrip::getDictionary() const
+{
+    PlistDict record;
+    record.insert(LabelKey, m_labelText);
+    record.insert(OnOffKey, powerIsOn());
+    record.insert(BrightnessKey, value(Brightness));
+    record.insert(ColourKey, value(Colour));
+    record.insert(SaturationKey, value(Saturation));
+    record.insert(WarmthKey, wholePart(value(Warmth)));
+    record.insert(IDKey, m_ID);
+    return record;
+}
+
+PlistValue LampControlStrip::objectForKey(const QString &key) const
+{
+    if (key == LabelKey)
+        return m_labelText;
+    if (key == OnOffKey)
+        return powerIsOn();
+    bool known = false;
+    const Value which = valueOfKey(key, &known);
+    if (known)
+        return value(which);
+    return QString();
+}
+
+void LampControlStrip::setObjectForKey(const PlistValue &value, const QString &key)
+{
+    if (key == LabelKey) {
+        setLabelText(value.toString());
+        return;
+    }
+    if (key == OnOffKey) {
+        setPowerOn(value.toBool());
+        return;
+    }
+    bool known = false;
+    const Value which = valueOfKey(key, &known);
+    if (known)
+        setValue(which, value.toReal());
+}
