@@ -1,0 +1,377 @@
+// Effects played on a strip, renaming its target, its status-bar icon and the
+// drag reports it passes on.
+#include "effects/EffectRecord.h"
+#include "effects/EffectRunner.h"
+#include "panel/MessageBoxAlertPresenter.h"
+#include "tests/panel/StripFixture.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMessageBox>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+using namespace StripTest;
+
+namespace {
+
+PlistDict effectRecord(const QString &name, WarmthColour colour, qint64 cycleLength = 1)
+{
+    PlistDict node;
+    node.insert(EffectRecord::PositionKey, 0.0);
+    node.insert(EffectRecord::ColourKey, colour.archivedColour());
+    PlistDict second = node.deepCopy();
+    second.insert(EffectRecord::PositionKey, 0.5);
+    PlistArray nodes;
+    nodes.append(node);
+    nodes.append(second);
+    PlistDict record;
+    record.insert(EffectRecord::NameKey, name);
+    record.insert(EffectRecord::CycleLengthKey, cycleLength);
+    record.insert(EffectRecord::LoopsKey, true);
+    record.insert(EffectRecord::TransitionsKey, 0.0);
+    record.insert(EffectRecord::TransitionModeKey, u"RGB"_s);
+    record.insert(EffectRecord::ArchiveVersionKey, EffectRecord::CurrentArchiveVersion);
+    record.insert(EffectRecord::NodesKey, nodes);
+    return record;
+}
+
+class StripEffects : public StripFixture
+{
+protected:
+    void store(std::initializer_list<PlistDict> records)
+    {
+        PlistArray list;
+        for (const PlistDict &record : records)
+            list.append(record);
+        defaults->setValue(u"effects"_s, list);
+    }
+
+    QStringList menuTitles()
+    {
+        std::unique_ptr<QMenu> menu(strip->newEffectMenu(nullptr));
+        QStringList titles;
+        for (QAction *action : menu->actions())
+            titles.append(action->isSeparator() ? u"-"_s : action->text());
+        return titles;
+    }
+};
+
+TEST_F(StripEffects, MenuListsEveryRecordAndStopWhileRunning)
+{
+    EXPECT_EQ(menuTitles(), (QStringList{u"-"_s, u"Add / edit effects..."_s}));
+
+    store({effectRecord(u"Fire"_s, WarmthColour::fromHsb(0, 1, 1)),
+           effectRecord(u"Fire"_s, WarmthColour::fromHsb(0.5f, 1, 1)), effectRecord(u"R&B"_s, WarmthColour())});
+    strip->implementEffect(u"R&B"_s);
+    ASSERT_TRUE(strip->isRunningEffect());
+    EXPECT_EQ(menuTitles(),
+              (QStringList{u"Stop effect"_s, u"-"_s, u"Fire"_s, u"Fire"_s, u"R&&B"_s, u"-"_s, u"Add / edit effects..."_s}));
+}
+
+TEST_F(StripEffects, EitherOfTwoSameNamedItemsPlaysTheLaterRecord)
+{
+    store({effectRecord(u"Fire"_s, WarmthColour::fromHsb(0, 1, 1)),
+           effectRecord(u"Fire"_s, WarmthColour::fromHsb(0.5f, 1, 1))});
+    std::unique_ptr<QMenu> menu(strip->newEffectMenu(nullptr));
+    menu->actions().at(1)->trigger(); // the first "Fire"
+    ASSERT_FALSE(log.calls.isEmpty());
+    EXPECT_TRUE(log.calls.first().contains(u"colour=32767.5"_s)) << log.calls.first().toStdString();
+}
+
+TEST_F(StripEffects, MenuItemsForStopAndEditReachTheStripAndOwner)
+{
+    store({effectRecord(u"Fire"_s, WarmthColour::fromHsb(0, 1, 1))});
+    strip->implementEffect(u"Fire"_s);
+    std::unique_ptr<QMenu> menu(strip->newEffectMenu(nullptr));
+    menu->actions().first()->trigger();
+    EXPECT_FALSE(strip->isRunningEffect());
+    menu->actions().last()->trigger();
+    EXPECT_EQ(log.calls.last(), u"owner.showEffectsManager"_s);
+}
+
+TEST_F(StripEffects, UnknownEffectChangesNothing)
+{
+    store({effectRecord(u"Fire"_s, WarmthColour::fromHsb(0, 1, 1))});
+    strip->implementEffect(u"Fire"_s);
+    EffectRunner *playing = strip->runner();
+    strip->implementEffect(u"Ice"_s);
+    EXPECT_EQ(strip->runner(), playing);
+    EXPECT_TRUE(strip->isRunningEffect());
+}
+
+TEST_F(StripEffects, StepsAreSentWithTheirTransitionAndMoveTheControls)
+{
+    struct Case {
+        const char *name;
+        WarmthColour colour;
+        QString sent; // empty: nothing is sent
+    };
+    const auto withKelvin = [](WarmthColour colour, qint64 kelvin) {
+        colour.setKelvin(kelvin);
+        return colour;
+    };
+    const std::vector<Case> cases = {
+        {"colourWithKelvin", withKelvin(WarmthColour::fromHsb(0.5f, 1, 1), 4000),
+         u"brightness=255.0 colour=32767.5 duration=0.1 onoff=YES saturation=0 warmth=5000"_s},
+        {"withoutKelvinGetsTheDefaultWarmth", WarmthColour::fromHsb(0.5f, 1, 1),
+         u"brightness=255.0 colour=32767.5 duration=0.1 onoff=YES saturation=0 warmth=5500"_s},
+        {"blackSwitchesOff", WarmthColour::fromHsb(0, 0, 0),
+         u"brightness=0.0 colour=0.0 duration=0.1 onoff=NO saturation=255 warmth=5500"_s},
+        {"printingColourIsReadAsRgb", withKelvin(WarmthColour::fromCmyk(0, 1, 1, 0), 3000),
+         u"brightness=255.0 colour=0.0 duration=0.1 onoff=YES saturation=0 warmth=6000"_s},
+        {"noNodeYetSendsNothing", WarmthColour::fromHsb(0.5f, 1, 1, 0.0f), QString()},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        log.calls.clear();
+        strip->effectRunnerHasColourForUserInfo(c.colour, QVariant());
+        if (c.sent.isEmpty()) {
+            EXPECT_TRUE(log.calls.isEmpty());
+            continue;
+        }
+        EXPECT_EQ(log.calls, QStringList{u"sendSettingsToLamp(L1, %1)"_s.arg(c.sent)});
+        EXPECT_EQ(brightness->value(), static_cast<int>(c.colour.brightnessComponent() * 255));
+        EXPECT_EQ(power->isChecked(), c.colour.brightnessComponent() >= 0.001f);
+        EXPECT_FALSE(strip->isUnderEmbargo());
+    }
+}
+
+TEST_F(StripEffects, EffectButtonTurnsThroughSixFrames)
+{
+    QList<int> rotations;
+    for (int step = 0; step < 7; ++step) {
+        strip->effectRunnerHasColourForUserInfo(WarmthColour::fromHsb(0, 1, 1), QVariant());
+        rotations.append(strip->swirlButtonRotation());
+    }
+    EXPECT_EQ(rotations, (QList<int>{20, 40, 60, 80, 100, 0, 20}));
+    EXPECT_FALSE(effect->icon().isNull());
+}
+
+TEST_F(StripEffects, NewEffectStopsTheOneBeforeAndSwitchingOffStopsIt)
+{
+    store({effectRecord(u"Fire"_s, WarmthColour::fromHsb(0, 1, 1)),
+           effectRecord(u"Ice"_s, WarmthColour::fromHsb(0.5f, 1, 1))});
+    strip->implementEffect(u"Fire"_s);
+    QPointer<EffectRunner> first = strip->runner();
+    strip->implementEffect(u"Ice"_s);
+    ASSERT_FALSE(first.isNull());
+    EXPECT_FALSE(first->isRunning());
+    EXPECT_TRUE(strip->isRunningEffect());
+
+    power->setChecked(false);
+    strip->handleControl(power);
+    EXPECT_FALSE(strip->isRunningEffect());
+}
+
+TEST_F(StripEffects, StripDeletedMidEffectIsNeverCalled)
+{
+    store({effectRecord(u"Fire"_s, WarmthColour::fromHsb(0, 1, 1), 1)});
+    strip->implementEffect(u"Fire"_s);
+    QPointer<EffectRunner> runner = strip->runner();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return log.calls.size() >= 2; }, 2000)) << "a second step";
+    strip.reset();
+    EXPECT_TRUE(runner.isNull());
+    const qsizetype sent = log.calls.size();
+    QTest::qWait(700);
+    EXPECT_EQ(log.calls.size(), sent);
+}
+
+TEST_F(StripEffects, DeactivatingStopsTheEffect)
+{
+    store({effectRecord(u"Fire"_s, WarmthColour::fromHsb(0, 1, 1))});
+    strip->implementEffect(u"Fire"_s);
+    strip->deactivate();
+    EXPECT_FALSE(strip->isRunningEffect());
+}
+
+class FakePopover final : public QObject, public RenamePopover
+{
+    Q_OBJECT
+
+public:
+    void showRelativeToRectOfViewPreferredEdge(const QRectF &, QWidget *view, Qt::Edge edge) override
+    {
+        shownBeside = view;
+        shownEdge = edge;
+        shown = true;
+    }
+    void setDelegate(WeakDelegate<RenamePopoverDelegate> d) override { delegate = d; }
+    void close() override
+    {
+        if (RenamePopoverDelegate *d = delegate.get(); d && !d->popoverShouldClose(this))
+            return;
+        shown = false;
+    }
+    bool isShown() const override { return shown; }
+
+    WeakDelegate<RenamePopoverDelegate> delegate;
+    QWidget *shownBeside = nullptr;
+    Qt::Edge shownEdge = Qt::BottomEdge;
+    bool shown = false;
+};
+
+class RecordingAlerts final : public QObject, public AlertPresenter
+{
+    Q_OBJECT
+
+public:
+    int runModalAlert(const QString &title, const QString &text, const QStringList &buttons) override
+    {
+        alerts.append(title + u" | "_s + buttons.join(u',') + u" | "_s + text);
+        return 0;
+    }
+    QStringList alerts;
+};
+
+class StripRename : public StripFixture
+{
+protected:
+    void SetUp() override
+    {
+        StripFixture::SetUp();
+        field = new QLineEdit(host.get());
+        rewire(u"L1"_s, StripType::Lamp);
+    }
+
+    void rewire(const QString &id, StripType type)
+    {
+        makeStrip(id, type);
+        strip->setObjectForKey(u"Old name"_s, u"label"_s);
+        strip->setReNamePopover(&popover);
+        strip->setReNameEditingField(field);
+        strip->setAlerts(&alerts);
+    }
+
+    void renameTo(const QString &text)
+    {
+        strip->showReNamePopover();
+        field->setText(text);
+        QTest::keyClick(field, Qt::Key_Return);
+    }
+
+    FakePopover popover;
+    RecordingAlerts alerts;
+    QLineEdit *field = nullptr;
+};
+
+TEST_F(StripRename, NewNameGoesToTheKindsRename)
+{
+    struct Case {
+        StripType type;
+        QStringList expected;
+    };
+    for (const Case &c : {Case{StripType::Lamp, {u"renameLamp(X, New)"_s, u"owner.populateLampsPopUp"_s}},
+                          Case{StripType::Group, {u"renameGroup(X, New)"_s, u"owner.populateLampsPopUp"_s}},
+                          Case{StripType::Location, {u"renameLocation(X, New)"_s, u"owner.populateLampsPopUp"_s}},
+                          Case{StripType::Zone, {u"owner.populateLampsPopUp"_s}}}) {
+        log.calls.clear();
+        rewire(u"X"_s, c.type);
+        strip->showReNamePopover();
+        EXPECT_TRUE(strip->popoverIsOpen());
+        EXPECT_EQ(popover.shownBeside, label);
+        EXPECT_EQ(popover.shownEdge, Qt::TopEdge);
+        EXPECT_EQ(field->text(), u"Old name"_s);
+        field->setText(u"New"_s);
+        QTest::keyClick(field, Qt::Key_Return);
+        EXPECT_FALSE(strip->popoverIsOpen());
+        EXPECT_EQ(log.calls, c.expected);
+        EXPECT_EQ(label->text(), u"New"_s);
+        EXPECT_TRUE(field->text().isEmpty());
+    }
+}
+
+TEST_F(StripRename, SameOrEmptyNameSendsNothing)
+{
+    for (const QString &text : {u"Old name"_s, QString()}) {
+        renameTo(text);
+        EXPECT_FALSE(popover.isShown());
+        EXPECT_EQ(label->text(), u"Old name"_s);
+    }
+    EXPECT_TRUE(log.calls.isEmpty());
+}
+
+TEST_F(StripRename, TagStripShowsTheLegacyAlertInstead)
+{
+    rewire(u"Kitchen"_s, StripType::Tag);
+    strip->showReNamePopover();
+    EXPECT_FALSE(popover.isShown());
+    ASSERT_EQ(alerts.alerts.size(), 1);
+    EXPECT_TRUE(alerts.alerts.first().startsWith(u"Legacy functionality | OK | Tags used to be part of the LIFX API"_s));
+    EXPECT_TRUE(alerts.alerts.first().endsWith(u"won't be able to add new ones or change existing ones."_s));
+}
+
+TEST_F(StripRename, PopoverOpenedByAStripThatWentAwayClosesQuietly)
+{
+    strip->showReNamePopover();
+    field->setText(u"New"_s);
+    strip.reset();
+    popover.close();
+    QTest::keyClick(field, Qt::Key_Return);
+    EXPECT_FALSE(popover.isShown());
+    EXPECT_TRUE(log.calls.isEmpty());
+}
+
+TEST(MessageBoxAlerts, ShowsTheTextAndAnswersTheButtonChosen)
+{
+    MessageBoxAlertPresenter presenter;
+    QString shownTitle;
+    QTimer::singleShot(0, &presenter, [&] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        ASSERT_NE(box, nullptr);
+        shownTitle = box->text();
+        box->buttons().first()->click();
+    });
+    EXPECT_EQ(presenter.runModalAlert(u"Legacy functionality"_s, u"text"_s, {u"OK"_s}), 0);
+    EXPECT_EQ(shownTitle, u"Legacy functionality"_s);
+}
+
+using StripStatusItem = StripFixture;
+
+TEST_F(StripStatusItem, IconIsEmptyWhenOffAndATranslucentDiscOfTheHueWhenOn)
+{
+    const QImage off = LampControlStrip::statusIconImage(false, WarmthColour::fromHsb(0.33f, 1, 1));
+    EXPECT_EQ(off.size(), QSize(16, 16));
+    EXPECT_EQ(off.pixelColor(8, 8).alpha(), 0);
+
+    const QImage half = LampControlStrip::statusIconImage(true, WarmthColour::fromHsb(2.0f / 3.0f, 1, 0.5f));
+    const QColor centre = half.pixelColor(8, 8);
+    EXPECT_NEAR(centre.alphaF(), 0.5, 0.01);
+    EXPECT_NEAR(centre.hsvHueF(), 2.0 / 3.0, 0.01);
+    EXPECT_EQ(half.pixelColor(0, 0).alpha(), 0) << "a disc, not a square";
+
+    const QImage sharp = LampControlStrip::statusIconImage(true, WarmthColour::fromHsb(0, 1, 1), 2.0);
+    EXPECT_EQ(sharp.size(), QSize(32, 32));
+}
+
+TEST_F(StripStatusItem, ItemIconIsRedrawnWhenItsMenuShows)
+{
+    QMenu menu;
+    QAction *item = menu.addAction(u"Desk"_s);
+    strip->setStatusBarMenuItem(item);
+    const auto centreAlpha = [&] {
+        const QImage image = item->icon().pixmap(16, 16).toImage();
+        return image.pixelColor(image.width() / 2, image.height() / 2).alpha();
+    };
+    EXPECT_EQ(centreAlpha(), 0);
+    power->setChecked(true); // both set from code: the strip is not told
+    well->setColor(WarmthColour::fromHsb(0, 1, 1));
+    Q_EMIT menu.aboutToShow();
+    EXPECT_GT(centreAlpha(), 0);
+}
+
+TEST_F(StripStatusItem, DragReportsGoToTheOwner)
+{
+    strip->viewDidBeginDragging();
+    strip->viewDidMoveTo(QPointF(3, 4));
+    strip->viewDidFinishDragging();
+    strip->doubleClick(nullptr);
+    EXPECT_EQ(log.calls, (QStringList{u"owner.viewDidBeginDragging"_s, u"owner.changePosition(3, 4)"_s,
+                                      u"owner.viewDidFinishDragging"_s}));
+}
+
+} // namespace
+
+#include "LampControlStripEffectsTest.moc"
