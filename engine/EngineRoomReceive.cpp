@@ -210,26 +210,29 @@ void EngineRoom::receiveZoneColour(const QByteArray &payload, qsizetype offset, 
 
 std::optional<PlistDict> EngineRoom::addLampToRespondingLamps(const QString &address)
 {
-    std::lock_guard lock(m_registryMutex);
-    if (m_respondingLamps) {
-        for (const PlistValue &value : m_respondingLamps->values())
-            if (value.toDict().string(u"address"_s) == address)
-                return std::nullopt;
-    } else {
-        m_respondingLamps.emplace();
-    }
-    if (m_respondingLamps->size() >= registryCap) {
-        if (!m_registryFullLogged)
-            logLine(LogLevel::Error, u"the lamp registry is full (%1 lamps); %2 is not recorded"_s.arg(registryCap)
-                                         .arg(address));
-        m_registryFullLogged = true;
-        return std::nullopt;
-    }
     PlistDict lamp;
-    lamp.insert(u"address"_s, address);
-    lamp.insert(u"id"_s, QString());
-    lamp.insert(u"label"_s, QString());
-    m_respondingLamps->append(lamp);
+    {
+        std::lock_guard lock(m_registryMutex);
+        if (m_respondingLamps) {
+            for (const PlistValue &value : m_respondingLamps->values())
+                if (value.toDict().string(u"address"_s) == address)
+                    return std::nullopt;
+        } else {
+            m_respondingLamps.emplace();
+        }
+        if (m_respondingLamps->size() >= registryCap) {
+            if (!m_registryFullLogged)
+                logLine(LogLevel::Error, u"the lamp registry is full (%1 lamps); %2 is not recorded"_s
+                                             .arg(registryCap)
+                                             .arg(address));
+            m_registryFullLogged = true;
+            return std::nullopt;
+        }
+        lamp.insert(u"address"_s, address);
+        lamp.insert(u"id"_s, QString());
+        lamp.insert(u"label"_s, QString());
+        m_respondingLamps->append(lamp);
+    }
     addIPsToKnownIPs({address});
     return lamp;
 }
