@@ -51,6 +51,19 @@ void pointStderrAt(int fd)
     }
 }
 
+// A process started with standard error closed would be handed descriptor 2 for the
+// pipe itself; the null device takes that place first.
+void openStderrWhenClosed()
+{
+    if (::fcntl(STDERR_FILENO, F_GETFD) >= 0 || errno != EBADF)
+        return;
+    const int null = ::open("/dev/null", O_WRONLY);
+    if (null > STDERR_FILENO) {
+        pointStderrAt(null);
+        ::close(null);
+    }
+}
+
 } // namespace
 
 struct StderrPipe::Reader
@@ -177,6 +190,7 @@ bool StderrPipe::start()
 {
     if (m_reader)
         return true;
+    openStderrWhenClosed();
     auto reader = std::make_unique<Reader>();
     reader->owner = this;
     reader->tee = m_tee;

@@ -13,6 +13,7 @@
 #include <QTest>
 #include <QTextBlock>
 
+#include <cstdio>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -206,6 +207,21 @@ TEST(StderrPipeTest, WriteUnderWayWhenStoppingIsReadToItsEnd)
     pipe.stop();
     writer.join();
     EXPECT_EQ(received + original.text().size(), big.size());
+}
+
+TEST_F(ConsoleTest, StartsWhenStandardErrorWasClosed)
+{
+    std::fflush(stderr);
+    const int kept = ::dup(STDERR_FILENO);
+    ASSERT_GE(kept, 0);
+    ::close(STDERR_FILENO);
+    start();
+    logLine(LogLevel::Error, u"seen though nothing was listening"_s);
+    const bool shown = waitForText(u"seen though nothing was listening\n"_s);
+    m_pipe.stop();
+    ::dup2(kept, STDERR_FILENO);
+    ::close(kept);
+    EXPECT_TRUE(shown) << m_view.toPlainText().toStdString();
 }
 
 TEST(ConsoleViewTest, KeepsTheNewestWholeLinesWithinItsBound)
