@@ -58,7 +58,7 @@ void openStderrWhenClosed()
     if (::fcntl(STDERR_FILENO, F_GETFD) >= 0 || errno != EBADF)
         return;
     const int null = ::open("/dev/null", O_WRONLY);
-    if (null > STDERR_FILENO) {
+    if (null >= 0 && null != STDERR_FILENO) {
         pointStderrAt(null);
         ::close(null);
     }
