@@ -90,8 +90,20 @@ void LampControlStrip::setLabelText(const QString &text)
         m_statusBarMenuItem->setText(text);
 }
 
+void LampControlStrip::releaseControl(QObject *previous, QObject *next)
+{
+    // A recycled strip is wired again to the same controls: one connection each.
+    if (previous)
+        disconnect(previous, nullptr, this, nullptr);
+    if (next && next != previous)
+        disconnect(next, nullptr, this, nullptr);
+    if (auto *throttled = qobject_cast<RBSlider *>(previous); throttled && throttled != next)
+        throttled->setFilteredTarget(nullptr);
+}
+
 void LampControlStrip::setOnOffButton(RBOnOffButton *button)
 {
+    releaseControl(m_onoffButton, button);
     m_onoffButton = button;
     if (!button)
         return;
@@ -110,6 +122,7 @@ void LampControlStrip::connectSlider(QSlider *slider)
 
 void LampControlStrip::setBrightnessSlider(RBSlider *slider)
 {
+    releaseControl(m_values[Brightness].slider, slider);
     m_values[Brightness].slider = slider;
     if (!slider)
         return;
@@ -119,6 +132,7 @@ void LampControlStrip::setBrightnessSlider(RBSlider *slider)
 
 void LampControlStrip::setColourSlider(QSlider *slider)
 {
+    releaseControl(m_values[Colour].slider, slider);
     m_values[Colour].slider = slider;
     if (!slider)
         return;
@@ -140,6 +154,7 @@ void LampControlStrip::setColourSlider(QSlider *slider)
 
 void LampControlStrip::setSatSlider(RBSlider *slider)
 {
+    releaseControl(m_values[Saturation].slider, slider);
     m_values[Saturation].slider = slider;
     m_satSliderCell = nullptr;
     if (!slider)
@@ -153,6 +168,7 @@ void LampControlStrip::setSatSlider(RBSlider *slider)
 
 void LampControlStrip::setWarmthSlider(RBSlider *slider)
 {
+    releaseControl(m_values[Warmth].slider, slider);
     m_values[Warmth].slider = slider;
     if (!slider)
         return;
@@ -164,6 +180,8 @@ void LampControlStrip::setWarmthSlider(RBSlider *slider)
 
 void LampControlStrip::setColourWell(RBColorWell *well)
 {
+    if (m_colourWell && m_colourWell != well)
+        m_colourWell->setFilteredTarget(nullptr);
     m_colourWell = well;
     if (!well)
         return;
@@ -175,6 +193,7 @@ void LampControlStrip::setColourWell(RBColorWell *well)
 
 void LampControlStrip::setEffectButton(QAbstractButton *button)
 {
+    releaseControl(m_effectButton, button);
     m_effectButton = button;
     if (button)
         connect(button, &QAbstractButton::clicked, this, [this, button] { handleSender(button); });
@@ -189,6 +208,65 @@ void LampControlStrip::setControlStripView(ControlStripView *view) { m_controlSt
 ControlStripView *LampControlStrip::getControlStripView() const { return m_controlStripView; }
 EffectRunner *LampControlStrip::runner() const { return m_runner; }
 QAction *LampControlStrip::statusBarMenuItem() const { return m_statusBarMenuItem; }
+
+void LampControlStrip::takeControlsFromView(ControlStripView *view)
+{
+    setControlStripView(view);
+    if (!view)
+        return;
+    view->setTarget(this);
+    for (QWidget *control : view->controls()) {
+        switch (stripTagOf(control)) {
+        case StripTag::Label:
+            if (auto *label = qobject_cast<QLabel *>(control))
+                setLabel(label);
+            break;
+        case StripTag::PowerButton:
+            if (auto *button = qobject_cast<RBOnOffButton *>(control))
+                setOnOffButton(button);
+            break;
+        case StripTag::BrightnessSlider:
+            if (auto *slider = qobject_cast<RBSlider *>(control))
+                setBrightnessSlider(slider);
+            break;
+        case StripTag::HueSlider:
+            if (auto *slider = qobject_cast<QSlider *>(control))
+                setColourSlider(slider);
+            break;
+        case StripTag::WhitenessSlider:
+            if (auto *slider = qobject_cast<RBSlider *>(control))
+                setSatSlider(slider);
+            break;
+        case StripTag::WarmthSlider:
+            if (auto *slider = qobject_cast<RBSlider *>(control))
+                setWarmthSlider(slider);
+            break;
+        case StripTag::RenameButton:
+            if (auto *button = qobject_cast<QAbstractButton *>(control)) {
+                disconnect(button, nullptr, this, nullptr);
+                connect(button, &QAbstractButton::clicked, this, &LampControlStrip::showReNamePopover);
+            }
+            break;
+        case StripTag::KindIndicator:
+            setGroupLabel(control);
+            break;
+        case StripTag::EffectButton:
+            if (auto *button = qobject_cast<QAbstractButton *>(control))
+                setEffectButton(button);
+            break;
+        case StripTag::SelectionBox:
+            if (auto *box = qobject_cast<QCheckBox *>(control)) {
+                setSelectedButton(box);
+                setSelected(false);
+                showSelectedButton(false);
+            }
+            break;
+        default:
+            break;
+        }
+    }
+    setColourWell(view->colourWell());
+}
 
 QWidget *LampControlStrip::mainView() const
 {

@@ -17,6 +17,7 @@
 #include <QMetaObject>
 #include <QObject>
 #include <QPointer>
+#include <QSlider>
 #include <QTimer>
 #include <QWidget>
 
@@ -32,7 +33,6 @@ class QCheckBox;
 class QLabel;
 class QLineEdit;
 class QMenu;
-class QSlider;
 class RBColorWell;
 class RBOnOffButton;
 class RBSlider;
@@ -83,6 +83,11 @@ public:
     ~LampControlStrip() override;
 
     // ---- wiring: each setter connects the control's user actions to the strip ----
+    // Keeps `view` as the strip's view, becomes its target, and hands each control it
+    // recognises (by tag, the colour well by class) to its setter below; the rename
+    // control opens the rename pop-over. Controls of the wrong class are left out.
+    // Values, images and tool tips are the caller's to set.
+    void takeControlsFromView(ControlStripView *view);
     void setLabel(QLabel *label);
     void setGroupLabel(QWidget *indicator);
     void setOnOffButton(RBOnOffButton *button);
@@ -202,7 +207,7 @@ private:
     // What a sender is to the strip.
     enum class Control { Other, Brightness, Hue, Whiteness, Warmth, Well, Power, Effect, StatusItem };
     struct ValueSlot {
-        QSlider *slider = nullptr;
+        QPointer<QSlider> slider;
         double stored = 0.0;
     };
 
@@ -233,6 +238,7 @@ private:
     void applySettings(const PlistDict &settings);
     void applyEngineState();
     void connectSlider(QSlider *slider);
+    void releaseControl(QObject *previous, QObject *next);
     void refreshStatusIcon();
 
     QString m_ID;

@@ -110,22 +110,11 @@ void LampControlStrip::implementSettingsFromDictionaryWithTransitionTime(const P
         step.insert(WarmthKey, settings.value(WarmthKey));
     step.insert(DurationKey, duration);
 
-    if (StripEngine *engine = m_engineRoom.get()) {
-        switch (m_type) {
-        case StripType::Group:
-            engine->sendSettingsToGroup(step, m_ID);
-            break;
-        case StripType::Tag:
-            engine->sendSettingsToTag(step, m_ID);
-            break;
-        case StripType::Location:
-            engine->sendSettingsToLocation(step, m_ID);
-            break;
-        default:
-            engine->sendSettingsToLamp(step, m_ID);
-            break;
-        }
-    }
+    // A group strip's members are not updated: each follows its lamp's reports.
+    if (isGroup())
+        sendSettingsToGroup(step, m_ID);
+    else if (StripEngine *engine = m_engineRoom.get())
+        engine->sendSettingsToLamp(step, m_ID);
     // Short steps are shown as they go; longer transitions are left to the reports.
     if (duration < 1.0)
         applySettings(settings);

@@ -2,7 +2,11 @@
 // controls; the power toggle of the status-bar entry; and the 5-second embargo.
 #include "tests/panel/StripFixture.h"
 
+#include "panel/ControlStripView.h"
+#include "panel/StripTemplates.h"
+
 #include <QAction>
+#include <QCheckBox>
 #include <QMenu>
 #include <QTest>
 
@@ -143,6 +147,23 @@ TEST_F(StripControls, UserActionsOnTheControlsReachTheEngineAndCodeChangesDoNot)
     EXPECT_EQ(log.calls, QStringList{u"lampOn(L1, NO)"_s});
 }
 
+TEST_F(StripControls, BurstOfBrightnessChangesIsSentAtMostOncePerTenthOfASecondEndingWithTheLast)
+{
+    log.calls.clear();
+    log.times.clear();
+    for (int key = 0; key < 40; ++key) {
+        QTest::keyClick(brightness, Qt::Key_Up);
+        EXPECT_FLOAT_EQ(well->color().brightnessComponent(), brightness->value() / 255.0f) << "feedback at once";
+        QTest::qWait(8);
+    }
+    ASSERT_EQ(brightness->value(), StartBrightness + 40);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !brightness->actionFilter()->isPending(); }, 1000));
+    ASSERT_GE(log.calls.size(), 2);
+    for (qsizetype i = 1; i < log.times.size(); ++i)
+        EXPECT_GE(log.times[i] - log.times[i - 1], 90) << "call " << i;
+    EXPECT_EQ(log.calls.last(), u"sendSettingsToLamp(L1, brightness=%1.0)"_s.arg(StartBrightness + 40));
+}
+
 TEST_F(StripControls, MovingABrightnessSliderRecoloursTheWellAtOnceAndSendsNothing)
 {
     brightness->setValue(51);
@@ -198,6 +219,33 @@ TEST_F(StripControls, EngineThatHasGoneIsNotCalled)
     strip->reactivateWithEngineRoom(shortLived.get());
     shortLived.reset();
     strip->handleControl(brightness);
+    EXPECT_TRUE(log.calls.isEmpty());
+}
+
+using StripOnATemplate = StripFixture;
+
+TEST_F(StripOnATemplate, TakesTheTemplatesControlsOnceHoweverOftenItIsWired)
+{
+    std::unique_ptr<ControlStripView> view(stripTemplateNamed(u"SingleControl"_s));
+    ASSERT_NE(view, nullptr);
+    makeStrip(u"L1"_s, StripType::Lamp);
+    strip->takeControlsFromView(view.get());
+    strip->takeControlsFromView(view.get()); // a recycled strip is wired again
+    EXPECT_EQ(view->target(), strip.get());
+    EXPECT_EQ(strip->getControlStripView(), view.get());
+    EXPECT_EQ(strip->getColourWell(), view->colourWell());
+    ASSERT_NE(strip->getSelectedButton(), nullptr);
+    EXPECT_TRUE(strip->getSelectedButton()->isHidden());
+
+    auto *viewPower = qobject_cast<RBOnOffButton *>(view->controlWithTag(StripTag::PowerButton));
+    ASSERT_NE(viewPower, nullptr);
+    EXPECT_EQ(strip->mainView(), view.get());
+    viewPower->click();
+    EXPECT_EQ(log.calls, (QStringList{u"lampOn(L1, YES)"_s,
+                                      u"sendSettingsToLamp(L1, brightness=0.0 colour=0.0 saturation=0.0 warmth=0)"_s}));
+
+    log.calls.clear();
+    power->click(); // the fixture's own button is no longer the strip's
     EXPECT_TRUE(log.calls.isEmpty());
 }
 

@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QTemporaryDir>
 #include <QToolButton>
@@ -49,8 +50,15 @@ inline QString describe(const PlistDict &settings)
 class CallLog
 {
 public:
-    void add(const QString &call) { calls.append(call); }
+    CallLog() { clock.start(); }
+    void add(const QString &call)
+    {
+        calls.append(call);
+        times.append(clock.elapsed());
+    }
     QStringList calls;
+    QList<qint64> times; // milliseconds since the log began, one per call
+    QElapsedTimer clock;
 };
 
 class RecordingEngine final : public QObject, public StripEngine
