@@ -1,6 +1,6 @@
 // Group, location, tag and version records.
 //
-// PLACEHOLDERS: the receive path already hands group, location, tag-label and version
+// PLACEHOLDERS: the receive path already hands group, location and tag-label
 // replies to the operations below, but the records they build (known groups, locations
 // and tags, a lamp's group and location, vendor, product and capabilities) and the
 // rolled-up zone settings are not in place yet. Until they are, these operations do
@@ -19,9 +19,6 @@ void EngineRoom::addLocationFromReply(const QByteArray &, const QString &) {}
 
 // Placeholder: a tag label learnt from DEVICE_STATETAGLABELS (mask above 0).
 void EngineRoom::addTagLabelToKnownTagsForTag(const QString &, quint64) {}
-
-// Placeholder: a lamp's DEVICE_STATEVERSION.
-void EngineRoom::addVendorProductVersionToLampWithID(quint32, quint32, quint32, const QString &) {}
 
 // Placeholder: the rolled-up settings of a multizone lamp's zones; none yet, so a
 // multizone lamp keeps the colour its LIGHT_STATE reports.
