@@ -12,6 +12,7 @@
 #include <QStringList>
 
 #include <atomic>
+#include <chrono>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -53,6 +54,8 @@ public:
         QStringList arpArguments = {QStringLiteral("-a")};
         // Whether construction starts the send-queue thread.
         bool startQueue = true;
+        // How long imposeTemporaryEmbargo() holds back group data.
+        std::chrono::milliseconds groupEmbargo{15000};
     };
 
     // The largest number of lamp records and of known addresses the engine keeps, so
@@ -164,6 +167,52 @@ public:
     PlistDict settingsForMultiZoneLamp(const PlistDict &lamp) const;
     static quint64 nanosecondssinceepoch();
     bool embargoGroupsAndLocations() const { return m_embargoGroupsAndLocations.load(); }
+    // New records, added to no list. A tag takes the lowest bit no known tag uses;
+    // nothing when all 64 are taken.
+    PlistDict makeGroupWithName(const QString &name);
+    PlistDict makeLocationWithName(const QString &name);
+    std::optional<PlistDict> makeTagWithName(const QString &name) const;
+    void addGroupToLampWithID(const PlistDict &group, const QString &lampID);
+    void addLocationToLampWithID(const PlistDict &location, const QString &lampID);
+    void addGroupToKnownGroups(const PlistDict &group);
+    void addLocationToKnownLocations(const PlistDict &location);
+    // The first known record with that "id" (tags: that "label"), or nothing.
+    std::optional<PlistDict> groupWithID(const QString &groupID) const;
+    std::optional<PlistDict> locationWithID(const QString &locationID) const;
+    std::optional<PlistDict> tagNamed(const QString &name) const;
+    std::optional<QString> IDForGroupNamed(const QString &name) const;
+    std::optional<QString> IDForLocationNamed(const QString &name) const;
+    static bool bool1IsEqualToBool2(bool first, bool second) { return first == second; }
+    // Sets the embargo and lifts it groupEmbargo later on this object's thread; calls
+    // neither cancel nor extend one another.
+    void imposeTemporaryEmbargo();
+    void liftEmbargoOnGroupsAndLocations();
+
+    // ---- registry queries and integer tags ----
+    // The lists hand out the engine's live lists (main thread; callers must not change
+    // them), or nothing before their first record. Other threads use registrySnapshot().
+    std::optional<PlistArray> lightsArray() const;
+    std::optional<PlistArray> groupsArray() const;
+    std::optional<PlistArray> locationssArray() const;
+    std::optional<PlistArray> tagsArray() const;
+    // "0": the lamp list itself (nothing before the first lamp); then a group's, a
+    // location's or a tag's members, in that order of lookup; else an empty list.
+    std::optional<PlistArray> lightsArrayForGroup(const QString &groupID) const;
+    PlistArray lightsArrayForLocation(const QString &locationID) const;
+    // A lamp holding the tag twice is listed twice.
+    PlistArray lightsArrayForTag(const QString &name) const;
+    // A lamp's 8 target bytes read little-endian; 0 (and a log line) without them.
+    static qint64 integerTagForLamp(const PlistDict &lamp);
+    static qint64 integerTagForGroup(const PlistDict &group);
+    static qint64 integerTagForLocation(const PlistDict &location);
+    static qint64 integerTagForTag(const PlistDict &tag);
+    std::optional<PlistDict> lampForIntegerTag(qint64 tag) const;
+    std::optional<PlistDict> groupForIntegerTag(qint64 tag) const;
+    std::optional<PlistDict> locationForIntegerTag(qint64 tag) const;
+    std::optional<PlistDict> tagForIntegerTag(qint64 tag) const;
+    // 0 gives "0"; otherwise the "id" of the first lamp, group, location or tag, in that
+    // order, whose integer tag it is; nothing when none is.
+    std::optional<QString> stripStyleIDforIntTag(qint64 tag) const;
 
 private:
     enum class Delivery { Queue, AtOnce };
