@@ -8,6 +8,7 @@
 #include "panel/ControlStripView.h"
 #include "panel/HueSliderCell.h"
 #include "panel/StripDragHandle.h"
+#include "panel/StripNameLabel.h"
 
 #include <QAbstractButton>
 #include <QFile>
@@ -32,7 +33,7 @@ const QList<std::pair<QString, Maker>> &ownClasses()
     static const QList<std::pair<QString, Maker>> classes = {
         {u"ControlStripView"_s, maker<ControlStripView>()}, {u"StripDragHandle"_s, maker<StripDragHandle>()},
         {u"RBSlider"_s, maker<RBSlider>()},                 {u"RBOnOffButton"_s, maker<RBOnOffButton>()},
-        {u"RBColorWell"_s, maker<RBColorWell>()},
+        {u"RBColorWell"_s, maker<RBColorWell>()},          {u"StripNameLabel"_s, maker<StripNameLabel>()},
     };
     return classes;
 }

@@ -7,8 +7,8 @@ class QSlider;
 class SliderCell;
 
 // Builds strip templates: a form loader that knows the project's own widget classes
-// (the strip view, the drag handle, the throttled slider, the on/off button, the
-// colour well) and loads no designer plugins.
+// (the strip view, the drag handle, the name label, the throttled slider, the on/off
+// button, the colour well) and loads no designer plugins.
 //
 // A slider of a template names the cell that draws its bar in the dynamic property
 // "cellClass" (say "brightnessSliderCell"); a button names its icon among the

@@ -11,6 +11,7 @@
 #include "panel/ControlStripView.h"
 #include "panel/HueSliderCell.h"
 #include "panel/LayoutTheme.h"
+#include "panel/StripNameLabel.h"
 #include "panel/StripTemplates.h"
 
 #include <gtest/gtest.h>
@@ -87,6 +88,7 @@ TEST(StripTemplatesTest, EveryLayoutsTemplateLoadsByNameWithItsControls)
         EXPECT_EQ(stripTagOf(view->colourWell()), StripTag::None);
         EXPECT_TRUE(qobject_cast<RBOnOffButton *>(view->controlWithTag(StripTag::PowerButton)));
         EXPECT_TRUE(qobject_cast<QCheckBox *>(view->controlWithTag(StripTag::SelectionBox)));
+        EXPECT_TRUE(qobject_cast<StripNameLabel *>(view->controlWithTag(StripTag::Label)));
         for (StripTag button : {StripTag::EffectButton, StripTag::DrillDownButton, StripTag::KindIndicator})
             EXPECT_TRUE(qobject_cast<QAbstractButton *>(view->controlWithTag(button))) << int(button);
 

@@ -3,6 +3,7 @@
 // container's bottom-up and top-down placing of strip views, animated or at once.
 #include "panel/ControlStripView.h"
 #include "panel/StripContainer.h"
+#include "panel/StripNameLabel.h"
 #include "panel/StripTemplates.h"
 
 #include <gtest/gtest.h>
@@ -252,4 +253,28 @@ TEST(ControlStripViewTest, ACheckBoxStandsOutFromTheBandAfterEveryPaletteChange)
     EXPECT_EQ(box->palette().color(QPalette::Base), QColor(255, 255, 255));
     view.setPalette(dark);
     EXPECT_EQ(box->palette().color(QPalette::Base), QColor(70, 70, 70));
+}
+
+TEST(StripNameLabelTest, ALongNameIsShortenedToFitAndKeptWhole)
+{
+    StripNameLabel label;
+    label.resize(80, 20);
+    const QString longName = u"Living room ceiling lamp by the window"_s;
+    const struct
+    {
+        QString name;
+        bool shortened;
+    } cases[] = {{u"Desk"_s, false}, {u""_s, false}, {longName, true}};
+    for (const auto &c : cases) {
+        label.setText(c.name);
+        EXPECT_EQ(label.text(), c.name);
+        const QString shown = label.shownText();
+        EXPECT_LE(label.fontMetrics().horizontalAdvance(shown), 80) << shown.toStdString();
+        if (c.shortened) {
+            EXPECT_TRUE(shown.endsWith(QChar(0x2026))) << shown.toStdString();
+            EXPECT_TRUE(c.name.startsWith(shown.chopped(1))) << shown.toStdString();
+        } else {
+            EXPECT_EQ(shown, c.name);
+        }
+    }
 }
