@@ -1,7 +1,9 @@
 #include "panel/StripNameLabel.h"
 
+#include <QHelpEvent>
 #include <QPainter>
 #include <QStyle>
+#include <QToolTip>
 
 StripNameLabel::StripNameLabel(QWidget *parent) : QLabel(parent) {}
 
@@ -10,6 +12,15 @@ StripNameLabel::~StripNameLabel() = default;
 QString StripNameLabel::shownText() const
 {
     return fontMetrics().elidedText(text(), Qt::ElideRight, contentsRect().width());
+}
+
+bool StripNameLabel::event(QEvent *event)
+{
+    if (event->type() == QEvent::ToolTip && toolTip().isEmpty() && shownText() != text()) {
+        QToolTip::showText(static_cast<QHelpEvent *>(event)->globalPos(), text(), this);
+        return true;
+    }
+    return QLabel::event(event);
 }
 
 void StripNameLabel::paintEvent(QPaintEvent *event)

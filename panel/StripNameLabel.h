@@ -3,7 +3,7 @@
 #include <QLabel>
 
 // The strip's name. A name too long for the strip is shown shortened with an
-// ellipsis at its end; text() keeps the whole name.
+// ellipsis at its end, and whole as the label's tool tip; text() keeps the whole name.
 class StripNameLabel final : public QLabel
 {
     Q_OBJECT
@@ -17,5 +17,6 @@ public:
     QString shownText() const;
 
 protected:
+    bool event(QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
 };

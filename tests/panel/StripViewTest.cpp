@@ -9,11 +9,13 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QHelpEvent>
 #include <QImage>
 #include <QLabel>
 #include <QPalette>
 #include <QPointer>
 #include <QTest>
+#include <QToolTip>
 
 using namespace Qt::StringLiterals;
 
@@ -264,12 +266,16 @@ TEST(StripNameLabelTest, ALongNameIsShortenedToFitAndKeptWhole)
     {
         QString name;
         bool shortened;
-    } cases[] = {{u"Desk"_s, false}, {u""_s, false}, {longName, true}};
+    } cases[] = {{u"Desk"_s, false}, {u""_s, false}, {longName, true}}; // the tool tip shows last
     for (const auto &c : cases) {
         label.setText(c.name);
         EXPECT_EQ(label.text(), c.name);
         const QString shown = label.shownText();
         EXPECT_LE(label.fontMetrics().horizontalAdvance(shown), 80) << shown.toStdString();
+        // Only a shortened name shows itself whole as the tool tip.
+        QHelpEvent help(QEvent::ToolTip, {10, 10}, label.mapToGlobal(QPoint(10, 10)));
+        QCoreApplication::sendEvent(&label, &help);
+        EXPECT_EQ(QToolTip::text(), c.shortened ? c.name : QString());
         if (c.shortened) {
             EXPECT_TRUE(shown.endsWith(QChar(0x2026))) << shown.toStdString();
             EXPECT_TRUE(c.name.startsWith(shown.chopped(1))) << shown.toStdString();
