@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/ProductCatalogue.h"
 #include "engine/SendQueue.h"
 #include "engine/StoppableThread.h"
 #include "foundation/PlistValue.h"
@@ -18,7 +19,9 @@
 #include <optional>
 #include <thread>
 
+class AlertPresenter;
 class QVLIFXEngineDelegate;
+class StripIdentity;
 class UdpSocket;
 
 // The LIFX LAN engine: builds and sends the LIFX datagrams, keeps the lamp registry
@@ -52,6 +55,8 @@ public:
         // The ARP table command, run by absolute path with an argument list, no shell.
         QString arpProgram = QStringLiteral("/usr/sbin/arp");
         QStringList arpArguments = {QStringLiteral("-a")};
+        // The product catalogue, read on the first version reply. Tests give a small one.
+        QString productCataloguePath = ProductCatalogue::bundledPath();
         // Whether construction starts the send-queue thread.
         bool startQueue = true;
         // How long imposeTemporaryEmbargo() holds back group data.
@@ -164,6 +169,8 @@ public:
     PlistArray tagArrayForTags(quint64 mask) const;
     void addVendorProductVersionToLampWithID(quint32 vendor, quint32 product, quint32 version,
                                              const QString &lampID);
+    // The catalogue behind the version records (main thread).
+    ProductCatalogue &productCatalogue() { return m_catalogue; }
     PlistDict settingsForMultiZoneLamp(const PlistDict &lamp) const;
     static quint64 nanosecondssinceepoch();
     bool embargoGroupsAndLocations() const { return m_embargoGroupsAndLocations.load(); }
@@ -213,6 +220,24 @@ public:
     // 0 gives "0"; otherwise the "id" of the first lamp, group, location or tag, in that
     // order, whose integer tag it is; nothing when none is.
     std::optional<QString> stripStyleIDforIntTag(qint64 tag) const;
+
+    // ---- administration ----
+    // Making, editing and removing groups, locations and tags on the lamps (main thread;
+    // see EngineRoomAdministration.cpp). Strips that are groups, and strips naming no
+    // lamp, are skipped. The records change at once; the edits and removals end with an
+    // alert through the presenter.
+    // Not owned; it must outlive the engine or be reset first. Without one the alert is
+    // only logged.
+    void setAlertPresenter(AlertPresenter *presenter) { m_alertPresenter = presenter; }
+    void makeGroupNamed(const QList<const StripIdentity *> &strips, const QString &name);
+    void makeLocationNamed(const QList<const StripIdentity *> &strips, const QString &name);
+    void makeTagNamed(const QList<const StripIdentity *> &strips, const QString &name);
+    void editGroupLamps(const QString &groupID, const QList<const StripIdentity *> &strips);
+    void editLocationLamps(const QString &locationID, const QList<const StripIdentity *> &strips);
+    void editTagLamps(const QString &name, const QList<const StripIdentity *> &strips);
+    void removeGroupWithID(const QString &groupID);
+    void removeLocationWithID(const QString &locationID);
+    void removeTag(const QString &name);
 
 private:
     enum class Delivery { Queue, AtOnce };
@@ -269,6 +294,8 @@ private:
     std::atomic<bool> m_embargoGroupsAndLocations{false};
 
     SendQueue m_queue;
+    ProductCatalogue m_catalogue{m_options.productCataloguePath};
+    AlertPresenter *m_alertPresenter = nullptr;
 
     StoppableThread m_heartbeat;
     std::thread m_arpThread;
