@@ -1,6 +1,7 @@
 // The strip view and the strip container: dragging a strip by its handle only, the
 // drag reports in order, double clicks, the band drawn behind the controls, and the
-// container's bottom-up and top-down placing of strip views, animated or at once.
+// container's bottom-up and top-down placing of strip views, animated or at once;
+// and the strip's name label, which shortens a long name.
 #include "panel/ControlStripView.h"
 #include "panel/StripContainer.h"
 #include "panel/StripNameLabel.h"
