@@ -178,8 +178,8 @@ TEST_P(EngineRouting, HeartbeatRequestsGoWhereTheSettingsSay)
     EXPECT_TRUE(delegate.offMainCalls().contains(u"engineIsSsearching:YES"_s));
     if (c.noBroadcast && c.manual.isEmpty()) {
         EXPECT_EQ(engine.knownIPs(), (QSet<QString>{u"127.0.0.43"_s, u"127.0.0.44"_s}));
-        EXPECT_EQ(delegate.offMainCalls().count(u"engineIsSsearching:YES"_s), 2); // heartbeat and ARP
-        EXPECT_TRUE(delegate.offMainCalls().contains(u"engineIsSsearching:NO"_s));
+        // The scan starts with the engine, before any delegate is set, so its own calls
+        // may go to nobody here; EngineArpScan checks them with the delegate in place.
     }
 }
 
@@ -218,6 +218,31 @@ TEST(EngineArpScan, AFailingCommandIsLoggedWithItsStatusAndLeavesNoAddresses)
         EXPECT_TRUE(log.lines().contains(c.line)) << log.lines().join(u'|').toStdString();
         EXPECT_TRUE(engine.knownIPs()->isEmpty());
     }
+}
+
+TEST(EngineArpScan, TellsTheDelegateFromItsOwnThreadAndLearnsOnlyLifxLines)
+{
+    QTemporaryDir dir;
+    const QString arpTable = dir.filePath(u"arp.txt"_s);
+    {
+        QFile file(arpTable);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("lifx-a.lan (127.0.0.43) at d0:73:d5:1:2:3 on en0 ifscope [ethernet]\n"
+                   "router (127.0.0.45) at 0:1:2:3:4:5 [ether] on eth0\n");
+    }
+    UserDefaults defaults(dir.filePath(u"defaults.plist"_s));
+    RecordingDelegate delegate;
+    EngineRoom::Options options;
+    options.broadcastAddress = hubAddress;
+    options.arpProgram = u"/bin/cat"_s;
+    options.arpArguments = {arpTable};
+    EngineRoom engine(defaults, options);
+    engine.setDelegate(&delegate);
+    engine.findLIFXDevices();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return engine.knownIPs().has_value(); }, 5000));
+    EXPECT_EQ(engine.knownIPs(), (QSet<QString>{u"127.0.0.43"_s}));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return delegate.offMainCalls().contains(u"engineIsSsearching:NO"_s); }, 5000));
+    EXPECT_EQ(delegate.offMainCalls().count(u"engineIsSsearching:YES"_s), 1);
 }
 
 class EngineOnSockets : public ::testing::Test
