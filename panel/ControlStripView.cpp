@@ -184,3 +184,10 @@ void ControlStripView::mouseReleaseEvent(QMouseEvent *event)
             strip->viewDidFinishDragging();
     }
 }
+
+void ControlStripView::hideEvent(QHideEvent *event)
+{
+    QWidget::hideEvent(event);
+    m_isBeingDragged = false;
+    m_secondClick = false;
+}

@@ -61,6 +61,10 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
+    // A view hidden mid-drag (its strip taken out of the panel by a rebuild) sees no
+    // mouse release: its drag ends there, unreported, so that a later layout places
+    // it again.
+    void hideEvent(QHideEvent *event) override;
 
 private:
     // Check boxes fill with the palette's Base, which is the band's colour in the dark

@@ -134,6 +134,27 @@ TEST_F(StripDragTest, AStripThatGoesAwayMidDragTakesNoReport)
     EXPECT_EQ(target.reports, (QStringList{u"begin"_s, u"move"_s}));
 }
 
+TEST_F(StripDragTest, AViewTakenOutMidDragEndsItsDrag)
+{
+    press({60, 40});
+    moveTo({70, 40});
+    ASSERT_TRUE(view->isBeingDragged());
+
+    // A rebuild takes the view out and puts it back: the layout may place it again,
+    // and a new drag begins afresh.
+    const QList<QWidget *> taken = container.takeStripViews();
+    EXPECT_FALSE(view->isBeingDragged());
+    for (QWidget *strip : taken)
+        container.addStripView(strip);
+    release({70, 40});
+    EXPECT_EQ(target.reports, (QStringList{u"begin"_s, u"move"_s}));
+
+    press({60, 40});
+    moveTo({65, 40});
+    release({65, 40});
+    EXPECT_EQ(target.reports, (QStringList{u"begin"_s, u"move"_s, u"begin"_s, u"move"_s, u"finish"_s}));
+}
+
 TEST(StripContainerTest, OriginsRunBottomUpUnlessFlipped)
 {
     StripContainer container;
