@@ -99,6 +99,7 @@ bool LampControlStrip::popoverIsOpen() const
 
 void LampControlStrip::setStatusBarMenuItem(QAction *item)
 {
+    releaseControl(m_statusBarMenuItem, item);
     m_statusBarMenuItem = item;
     if (!item)
         return;

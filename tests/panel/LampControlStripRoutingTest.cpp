@@ -185,6 +185,7 @@ TEST_F(StripControls, StatusItemTogglesPowerBeforeTheEngineHearsOfIt)
     QMenu menu;
     QAction *item = menu.addAction(u"Kitchen"_s);
     strip->setStatusBarMenuItem(item);
+    strip->setStatusBarMenuItem(item); // wired again by a later panel build
     engine.lamps.insert(u"L1"_s, PlistDict());
 
     power->setChecked(true);
