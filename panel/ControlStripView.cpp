@@ -112,9 +112,19 @@ bool ControlStripView::takePress(QMouseEvent &event, bool secondClick)
 {
     if (event.button() != Qt::LeftButton)
         return false;
+    event.accept();
+    if (m_isBeingDragged) {
+        // The release of the last drag never came (the mouse was taken by a pop-up):
+        // that drag ends before anything new begins.
+        m_isBeingDragged = false;
+        const QPointer<ControlStripView> self(this);
+        if (StripViewTarget *strip = target())
+            strip->viewDidFinishDragging();
+        if (!self)
+            return true;
+    }
     m_secondClick = secondClick;
     m_lastDragLocation = positionInParent(event);
-    event.accept();
     return true;
 }
 

@@ -155,6 +155,18 @@ TEST_F(StripDragTest, AViewTakenOutMidDragEndsItsDrag)
     EXPECT_EQ(target.reports, (QStringList{u"begin"_s, u"move"_s, u"begin"_s, u"move"_s, u"finish"_s}));
 }
 
+TEST_F(StripDragTest, APressAfterALostReleaseEndsTheOldDragFirst)
+{
+    press({60, 40});
+    moveTo({70, 40});
+    // The release went elsewhere (a pop-up took the mouse); the next press comes.
+    press({75, 40});
+    EXPECT_FALSE(view->isBeingDragged());
+    EXPECT_EQ(target.reports, (QStringList{u"begin"_s, u"move"_s, u"finish"_s}));
+    release({75, 40});
+    EXPECT_EQ(target.reports.size(), 3);
+}
+
 TEST(StripContainerTest, OriginsRunBottomUpUnlessFlipped)
 {
     StripContainer container;
