@@ -171,7 +171,6 @@ public:
                                              const QString &lampID);
     // The catalogue behind the version records (main thread).
     ProductCatalogue &productCatalogue() { return m_catalogue; }
-    PlistDict settingsForMultiZoneLamp(const PlistDict &lamp) const;
     static quint64 nanosecondssinceepoch();
     bool embargoGroupsAndLocations() const { return m_embargoGroupsAndLocations.load(); }
     // New records, added to no list. A tag takes the lowest bit no known tag uses;
@@ -239,8 +238,51 @@ public:
     void removeLocationWithID(const QString &locationID);
     void removeTag(const QString &name);
 
+    // ---- lamp commands ----
+    // Target identifiers: a lamp's "id" (or its first 12 digits where the rest is
+    // "0000"), a zone ("lampid-N"), a group's or location's "id", a tag's name, "0" for
+    // every lamp. Power always goes out in the ...On forms; a settings dictionary sends
+    // power only when it differs from the recorded power, and colour when it holds one
+    // of "colour", "brightness", "saturation", "warmth". A multizone lamp given fewer
+    // than all four gets one message per zone. The commanded power and colour values
+    // are recorded at once. Main thread.
+    void allOn(bool on);
+    void lampOn(const QString &lampID, bool on);
+    void groupOn(const QString &groupID, bool on);
+    void tagOn(const QString &tagName, bool on);
+    void locationOn(const QString &locationID, bool on);
+    void sendSettingsToLamp(const PlistDict &settings, const QString &lampID);
+    // "0", a group, a location or a tag; a tag wins over a location, a location over a group.
+    void sendSettingsToGroup(const PlistDict &settings, const QString &groupID);
+    void sendSettingsToTag(const PlistDict &settings, const QString &tagName);
+    void sendSettingsToLocation(const PlistDict &settings, const QString &locationID);
+    // Lamps take the new label and report it back; a group or location record takes it at
+    // once and its members are sent the assignment with the stored update time.
+    void renameLampNewName(const QString &lampID, const QString &name);
+    void renameGroupNewName(const QString &groupID, const QString &name);
+    void renameLocationNewName(const QString &locationID, const QString &name);
+
+    // ---- rolled-up settings ----
+    // "colour", "saturation", "brightness" (reals), "warmth" (integer) and "onoff" folded
+    // over the members as a running pairwise average (see EngineRoomRollUp.cpp); the
+    // default record when there are none. "0" stands for every lamp. A group's power
+    // follows "groupPowerStateBasedOn"; a location's and a tag's is their last member's.
+    PlistDict settingsForGroup(const QString &groupID) const;
+    PlistDict settingsForLocation(const QString &locationID) const;
+    PlistDict settingsForTag(const QString &tagName) const;
+    // The four colour keys folded over the zones in list order (no "onoff").
+    PlistDict settingsForMultiZoneLamp(const PlistDict &lamp) const;
+
 private:
     enum class Delivery { Queue, AtOnce };
+
+    // Lamp commands: send, then record what was commanded.
+    void commandPowerToLamp(bool on, const PlistDict &lamp);
+    void commandColourToLamp(const PlistDict &settings, const PlistDict &lamp);
+    void commandColourToLampZone(const PlistDict &settings, const PlistDict &lamp, qint64 zone);
+    void applySettingsToLamp(const PlistDict &settings, const PlistDict &lamp);
+    void renameMembership(bool group, const QString &recordID, const QString &name);
+    PlistDict rolledUpSettingsTakingLastPower(const std::optional<PlistArray> &members) const;
 
     // DEVICE_SETGROUP or DEVICE_SETLOCATION with the record's GUID, label and update time.
     void sendMembershipToLamp(quint16 type, const PlistDict &record, const PlistDict &lamp);

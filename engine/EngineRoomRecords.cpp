@@ -2,8 +2,8 @@
 //
 // PLACEHOLDERS: the receive path already hands group, location and tag-label
 // replies to the operations below, but the records they build (known groups, locations
-// and tags, a lamp's group and location, vendor, product and capabilities) and the
-// rolled-up zone settings are not in place yet. Until they are, these operations do
+// and tags, a lamp's group and location, vendor, product and capabilities) are not in
+// place yet. Until they are, these operations do
 // nothing and the replies change no record.
 #include "engine/EngineRoom.h"
 
@@ -19,13 +19,6 @@ void EngineRoom::addLocationFromReply(const QByteArray &, const QString &) {}
 
 // Placeholder: a tag label learnt from DEVICE_STATETAGLABELS (mask above 0).
 void EngineRoom::addTagLabelToKnownTagsForTag(const QString &, quint64) {}
-
-// Placeholder: the rolled-up settings of a multizone lamp's zones; none yet, so a
-// multizone lamp keeps the colour its LIGHT_STATE reports.
-PlistDict EngineRoom::settingsForMultiZoneLamp(const PlistDict &) const
-{
-    return {};
-}
 
 PlistArray EngineRoom::tagArrayForTags(quint64 mask) const
 {

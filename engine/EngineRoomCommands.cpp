@@ -1,0 +1,309 @@
+// Commands that change lamps: power, settings and renames, addressed by target
+// identifier (a lamp, a zone, a group, a location, a tag, or "0" for every lamp).
+//
+// Power, colour and label messages go out at once from the caller's thread; group and
+// location assignments go through the send queue. After sending, the commanded power
+// and the colour values the settings held are written into the lamp (or zone) records,
+// so that the next change builds on them before the lamp reports back.
+#include "engine/EngineRoom.h"
+
+#include "engine/NetworkText.h"
+#include "foundation/Log.h"
+
+#include <algorithm>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString onoffKey = u"onoff"_s;
+const QString zonesKey = u"zones"_s;
+const QString zoneKey = u"zone"_s;
+const QString idKey = u"id"_s;
+const QString colourKeys[] = {u"colour"_s, u"brightness"_s, u"saturation"_s, u"warmth"_s};
+
+bool holdsAnyColour(const PlistDict &settings)
+{
+    return std::ranges::any_of(colourKeys, [&](const QString &key) { return settings.contains(key); });
+}
+
+bool holdsAllColours(const PlistDict &settings)
+{
+    return std::ranges::all_of(colourKeys, [&](const QString &key) { return settings.contains(key); });
+}
+
+// The colour values the settings hold, written into a lamp or zone record (shared).
+void copyColourValues(const PlistDict &settings, PlistDict record)
+{
+    for (const QString &key : colourKeys)
+        if (settings.contains(key))
+            record.insert(key, settings.value(key));
+}
+
+// Handles to the records of a list, taken under the lock so that the list may grow
+// while the caller works through them.
+QList<PlistDict> recordsOf(const EngineRoom &engine, const std::optional<PlistArray> &list)
+{
+    QList<PlistDict> records;
+    if (!list)
+        return records;
+    auto lock = engine.registryLock();
+    for (const PlistValue &value : list->values())
+        records.append(value.toDict());
+    return records;
+}
+
+// Every lamp whose "id" is the identifier; a 12-digit identifier also names the lamp
+// whose "id" is those digits followed by "0000".
+QList<PlistDict> lampsMatching(const EngineRoom &engine, const QString &lampID, bool twelveDigitForm)
+{
+    const QString alternative = twelveDigitForm && lampID.size() == 12 ? lampID + u"0000"_s : QString();
+    QList<PlistDict> matches;
+    for (const PlistDict &lamp : recordsOf(engine, engine.respondingLamps())) {
+        auto lock = engine.registryLock();
+        const QString id = lamp.string(idKey);
+        if (id == lampID || (!alternative.isEmpty() && id == alternative))
+            matches.append(lamp);
+    }
+    return matches;
+}
+
+// The last record of that zone in the lamp's list, should the list ever hold two.
+std::optional<PlistDict> lastZoneRecord(const PlistDict &lamp, qint64 zone)
+{
+    std::optional<PlistDict> found;
+    for (const PlistValue &value : lamp.array(zonesKey).values())
+        if (value.toDict().integer(zoneKey) == zone)
+            found = value.toDict();
+    return found;
+}
+
+void logUnknownTarget(const QString &kind, const QString &identifier)
+{
+    logLine(LogLevel::Ordinary,
+            u"no %1 %2 is known; nothing sent"_s.arg(kind, NetworkText::escaped(identifier)));
+}
+
+} // namespace
+
+void EngineRoom::commandPowerToLamp(bool on, const PlistDict &lamp)
+{
+    sendPowerToLamp(on, lamp);
+    std::lock_guard lock(m_registryMutex);
+    if (lamp.contains(u"address"_s))
+        PlistDict(lamp).insert(onoffKey, on);
+}
+
+void EngineRoom::commandColourToLampZone(const PlistDict &settings, const PlistDict &lamp, qint64 zone)
+{
+    sendColourToLampZone(settings, lamp, zone);
+    std::lock_guard lock(m_registryMutex);
+    if (!lamp.contains(u"address"_s))
+        return;
+    if (const auto record = lastZoneRecord(lamp, zone))
+        copyColourValues(settings, *record);
+}
+
+void EngineRoom::commandColourToLamp(const PlistDict &settings, const PlistDict &lamp)
+{
+    QList<qint64> zones;
+    bool fanOut = false;
+    {
+        std::lock_guard lock(m_registryMutex);
+        fanOut = lamp.contains(zonesKey) && !holdsAllColours(settings);
+        if (fanOut) {
+            for (const PlistValue &value : lamp.array(zonesKey).values())
+                zones.append(value.toDict().integer(zoneKey));
+            std::ranges::sort(zones);
+        }
+    }
+    if (fanOut) {
+        for (qint64 zone : zones)
+            commandColourToLampZone(settings, lamp, zone);
+        return;
+    }
+    sendColourToLamp(settings, lamp);
+    std::lock_guard lock(m_registryMutex);
+    if (!lamp.contains(u"address"_s))
+        return;
+    copyColourValues(settings, lamp);
+    // The zones take the whole-lamp colour as well, so that a later partial change fans
+    // out the colour the lamp shows rather than the zones' old one.
+    for (const PlistValue &zone : lamp.array(zonesKey).values())
+        copyColourValues(settings, zone.toDict());
+}
+
+void EngineRoom::applySettingsToLamp(const PlistDict &settings, const PlistDict &lamp)
+{
+    if (settings.contains(onoffKey)) {
+        const bool on = settings.boolean(onoffKey);
+        bool recorded = false;
+        {
+            std::lock_guard lock(m_registryMutex);
+            recorded = lamp.boolean(onoffKey);
+        }
+        if (on != recorded)
+            commandPowerToLamp(on, lamp);
+    }
+    if (holdsAnyColour(settings))
+        commandColourToLamp(settings, lamp);
+}
+
+// ---- power ----
+
+void EngineRoom::allOn(bool on)
+{
+    for (const PlistDict &lamp : recordsOf(*this, respondingLamps()))
+        commandPowerToLamp(on, lamp);
+}
+
+void EngineRoom::lampOn(const QString &lampID, bool on)
+{
+    for (const PlistDict &lamp : lampsMatching(*this, lampID, false))
+        commandPowerToLamp(on, lamp);
+}
+
+void EngineRoom::groupOn(const QString &groupID, bool on)
+{
+    bool known = false;
+    if (groupID == u"0"_s) {
+        known = true;
+        allOn(on);
+    }
+    if (groupWithID(groupID)) {
+        known = true;
+        for (const PlistDict &lamp : recordsOf(*this, lightsArrayForGroup(groupID)))
+            commandPowerToLamp(on, lamp);
+    }
+    if (locationWithID(groupID)) {
+        known = true;
+        locationOn(groupID, on);
+    }
+    if (tagNamed(groupID)) {
+        known = true;
+        tagOn(groupID, on);
+    }
+    if (!known)
+        logUnknownTarget(u"group, location or tag"_s, groupID);
+}
+
+void EngineRoom::tagOn(const QString &tagName, bool on)
+{
+    if (!tagNamed(tagName)) {
+        logUnknownTarget(u"tag"_s, tagName);
+        return;
+    }
+    for (const PlistDict &lamp : recordsOf(*this, lightsArrayForTag(tagName)))
+        commandPowerToLamp(on, lamp);
+}
+
+void EngineRoom::locationOn(const QString &locationID, bool on)
+{
+    if (!locationWithID(locationID)) {
+        logUnknownTarget(u"location"_s, locationID);
+        return;
+    }
+    for (const PlistDict &lamp : recordsOf(*this, lightsArrayForLocation(locationID)))
+        commandPowerToLamp(on, lamp);
+}
+
+// ---- settings ----
+
+void EngineRoom::sendSettingsToLamp(const PlistDict &settings, const QString &lampID)
+{
+    const qsizetype dash = lampID.indexOf(u'-');
+    if (dash < 0) {
+        for (const PlistDict &lamp : lampsMatching(*this, lampID, true))
+            applySettingsToLamp(settings, lamp);
+        return;
+    }
+    // A zone takes colour only; its number is read like any numeric text ("3" is 3).
+    if (!holdsAnyColour(settings))
+        return;
+    const qint64 zone = PlistValue(lampID.mid(dash + 1)).toInteger();
+    for (const PlistDict &lamp : lampsMatching(*this, lampID.left(dash), true))
+        commandColourToLampZone(settings, lamp, zone);
+}
+
+void EngineRoom::sendSettingsToGroup(const PlistDict &settings, const QString &groupID)
+{
+    std::optional<PlistArray> members;
+    if (groupID == u"0"_s) {
+        members = respondingLamps();
+    } else {
+        // A location wins over a group of the same identifier, and a tag over both.
+        if (groupWithID(groupID))
+            members = lightsArrayForGroup(groupID);
+        if (locationWithID(groupID))
+            members = lightsArrayForLocation(groupID);
+        if (tagNamed(groupID))
+            members = lightsArrayForTag(groupID);
+        if (!members)
+            logUnknownTarget(u"group, location or tag"_s, groupID);
+    }
+    for (const PlistDict &lamp : recordsOf(*this, members))
+        applySettingsToLamp(settings, lamp);
+}
+
+void EngineRoom::sendSettingsToTag(const PlistDict &settings, const QString &tagName)
+{
+    if (!tagNamed(tagName)) {
+        logUnknownTarget(u"tag"_s, tagName);
+        return;
+    }
+    for (const PlistDict &lamp : recordsOf(*this, lightsArrayForTag(tagName)))
+        applySettingsToLamp(settings, lamp);
+}
+
+void EngineRoom::sendSettingsToLocation(const PlistDict &settings, const QString &locationID)
+{
+    if (!locationWithID(locationID)) {
+        logUnknownTarget(u"location"_s, locationID);
+        return;
+    }
+    for (const PlistDict &lamp : recordsOf(*this, lightsArrayForLocation(locationID)))
+        applySettingsToLamp(settings, lamp);
+}
+
+// ---- renames ----
+
+void EngineRoom::renameLampNewName(const QString &lampID, const QString &name)
+{
+    for (const PlistDict &lamp : lampsMatching(*this, lampID, false))
+        sendSetLabelToLamp(name, lamp);
+}
+
+void EngineRoom::renameMembership(bool group, const QString &recordID, const QString &name)
+{
+    const QList<PlistDict> records = recordsOf(*this, group ? groupsArray() : locationssArray());
+    bool known = false;
+    for (const PlistDict &record : records) {
+        {
+            std::lock_guard lock(m_registryMutex);
+            if (record.string(idKey) != recordID)
+                continue;
+            // The update time stays: lamps take the assignment with the stored one.
+            PlistDict(record).insert(u"label"_s, name);
+        }
+        known = true;
+        const auto members = group ? lightsArrayForGroup(recordID) : lightsArrayForLocation(recordID);
+        for (const PlistDict &lamp : recordsOf(*this, members)) {
+            if (group)
+                sendSetGroupToLamp(record, lamp);
+            else
+                sendSetLocationToLamp(record, lamp);
+        }
+    }
+    if (!known)
+        logUnknownTarget(group ? u"group"_s : u"location"_s, recordID);
+}
+
+void EngineRoom::renameGroupNewName(const QString &groupID, const QString &name)
+{
+    renameMembership(true, groupID, name);
+}
+
+void EngineRoom::renameLocationNewName(const QString &locationID, const QString &name)
+{
+    renameMembership(false, locationID, name);
+}

@@ -1,0 +1,309 @@
+// Lamp commands on real sockets: the exact datagrams each form sends to listeners on
+// 127.0.0.x, and what the records hold afterwards.
+#include "engine/EngineRoom.h"
+#include "engine/LifxFrame.h"
+#include "engine/LifxMessage.h"
+#include "foundation/Log.h"
+#include "foundation/UserDefaults.h"
+#include "tests/engine/EngineTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <map>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+using LifxUnits::WireColour;
+
+QByteArray macFor(int n)
+{
+    return QByteArray::fromHex("d073d50000") + QByteArray(1, static_cast<char>(n)) + QByteArray(2, '\0');
+}
+
+PlistDict dictOf(std::initializer_list<std::pair<QString, PlistValue>> entries)
+{
+    PlistDict d;
+    for (const auto &[key, value] : entries)
+        d.insert(key, value);
+    return d;
+}
+
+class EngineCommands : public ::testing::Test
+{
+protected:
+    EngineCommands() : defaults(dir.filePath(u"defaults.plist"_s))
+    {
+        EngineRoom::Options options;
+        options.startQueue = false;
+        options.broadcastAddress = u"127.0.0.255"_s;
+        engine = std::make_unique<EngineRoom>(defaults, options);
+    }
+
+    // A lamp record at 127.0.0.(60 + n) with a listener at its address.
+    PlistDict addLamp(int n, std::initializer_list<std::pair<QString, PlistValue>> values = {})
+    {
+        const QString address = u"127.0.0.%1"_s.arg(60 + n);
+        listeners[n] = std::make_unique<PortListener>(address);
+        EXPECT_TRUE(listeners[n]->isBound()) << n;
+        PlistDict lamp = *engine->addLampToRespondingLamps(address);
+        lamp.insert(u"MAC"_s, macFor(n));
+        lamp.insert(u"id"_s, LifxFrame::idFromMac(macFor(n)));
+        lamp.insert(u"label"_s, u"Lamp %1"_s.arg(n));
+        for (const auto &[key, value] : values)
+            lamp.insert(key, value);
+        return lamp;
+    }
+
+    static QString idOf(int n) { return LifxFrame::idFromMac(macFor(n)); }
+
+    // Gives the datagrams time to arrive (and any stray one time to follow), then all
+    // that lamp n got.
+    QList<QByteArray> received(int n, qsizetype expected)
+    {
+        const bool arrived = QTest::qWaitFor([&] { return listeners[n]->received().size() >= expected; }, 2000);
+        EXPECT_TRUE(arrived) << "lamp " << n;
+        QTest::qWait(40);
+        QList<QByteArray> data;
+        for (const auto &d : listeners[n]->received())
+            data.append(d.data);
+        return data;
+    }
+
+    static QByteArray colour(int n, quint16 hue, quint16 sat, quint16 bri, quint16 kelvin, quint32 ms)
+    {
+        return LifxFrame::setColour(macFor(n), WireColour{hue, sat, bri, kelvin, ms});
+    }
+    static QByteArray zoneColour(int n, qint64 zone, quint16 hue, quint16 sat, quint16 bri, quint16 kelvin,
+                                 quint32 ms)
+    {
+        return LifxFrame::setColourZone(macFor(n), zone, WireColour{hue, sat, bri, kelvin, ms});
+    }
+    static QByteArray power(int n, bool on, quint32 ms) { return LifxFrame::setPower(macFor(n), on, ms); }
+
+    QTemporaryDir dir;
+    UserDefaults defaults;
+    std::unique_ptr<EngineRoom> engine;
+    std::map<int, std::unique_ptr<PortListener>> listeners;
+};
+
+// ---- composing a whole-lamp colour ----
+
+struct ColourCase {
+    const char *name;
+    PlistDict record;                 // the lamp's recorded colour values
+    std::optional<double> transition; // "defaultTransition"
+    PlistDict settings;
+    WireColour wire;
+};
+
+class EngineColour : public EngineCommands, public ::testing::WithParamInterface<ColourCase>
+{
+};
+
+TEST_P(EngineColour, SendsTheSettingsOverTheRecordAndRecordsThem)
+{
+    const ColourCase &c = GetParam();
+    if (c.transition)
+        defaults.setValue(u"defaultTransition"_s, *c.transition);
+    PlistDict lamp = addLamp(1);
+    for (const QString &key : c.record.keys())
+        lamp.insert(key, c.record.value(key));
+
+    engine->sendSettingsToLamp(c.settings, idOf(1));
+
+    EXPECT_EQ(received(1, 1), QList<QByteArray>{LifxFrame::setColour(macFor(1), c.wire)});
+    // The record holds what the settings held, and keeps the rest.
+    for (const QString &key : {u"colour"_s, u"saturation"_s, u"brightness"_s, u"warmth"_s}) {
+        const PlistValue expected = c.settings.contains(key) ? c.settings.value(key) : c.record.value(key);
+        EXPECT_EQ(lamp.value(key), expected) << key.toStdString();
+    }
+    EXPECT_FALSE(lamp.contains(u"duration"_s));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, EngineColour,
+    ::testing::Values(
+        ColourCase{"BrightnessOverTheRecord",
+                   dictOf({{u"colour"_s, 1000}, {u"saturation"_s, 0}, {u"warmth"_s, 2000}}), 0.4,
+                   dictOf({{u"brightness"_s, 100}}), {1000, 65025, 25500, 7000, 400}},
+        ColourCase{"StartValuesForAnEmptyRecord", {}, std::nullopt, dictOf({{u"colour"_s, 0}}),
+                   {0, 0, 65025, 5500, 100}},
+        ColourCase{"DurationZeroIsRaisedTo100ms", {}, 0.4, dictOf({{u"warmth"_s, 6500}, {u"duration"_s, 0}}),
+                   {21845, 0, 65025, 2500, 100}},
+        ColourCase{"DefaultTransitionZeroIsRaisedTo100ms", {}, 0.0, dictOf({{u"brightness"_s, 0}}),
+                   {21845, 0, 0, 5500, 100}},
+        ColourCase{"NegativeDefaultTransitionIsTheShortest", {}, -3.0, dictOf({{u"brightness"_s, 1}}),
+                   {21845, 0, 255, 5500, 100}},
+        ColourCase{"RealsAreTruncatedAndDurationWins", {}, 0.4,
+                   dictOf({{u"saturation"_s, 10.9}, {u"colour"_s, 70000.7}, {u"duration"_s, 2.5}}),
+                   {4464, 62475, 65025, 5500, 2500}}),
+    [](const auto &test) { return std::string(test.param.name); });
+
+// ---- multizone lamps ----
+
+TEST_F(EngineCommands, APartialColourFansOutOverTheZonesInZoneOrder)
+{
+    defaults.setValue(u"defaultTransition"_s, 0.4);
+    PlistDict lamp = addLamp(2);
+    PlistArray zones;
+    for (int zone : {2, 0, 1})
+        zones.append(dictOf({{u"zone"_s, zone},
+                             {u"colour"_s, 100 * zone},
+                             {u"saturation"_s, 10 * zone},
+                             {u"brightness"_s, 200},
+                             {u"warmth"_s, 1000 * zone}}));
+    lamp.insert(u"zones"_s, zones);
+
+    engine->sendSettingsToLamp(dictOf({{u"brightness"_s, 100}}), idOf(2));
+    EXPECT_EQ(received(2, 3), (QList<QByteArray>{zoneColour(2, 0, 0, 65025, 25500, 9000, 400),
+                                                 zoneColour(2, 1, 100, 62475, 25500, 8000, 400),
+                                                 zoneColour(2, 2, 200, 59925, 25500, 7000, 400)}));
+    for (const PlistValue &zone : zones.values())
+        EXPECT_EQ(zone.toDict().integer(u"brightness"_s), 100);
+    EXPECT_FALSE(lamp.contains(u"brightness"_s));
+}
+
+TEST_F(EngineCommands, AllFourValuesGoToAMultizoneLampAsOneMessageAndReachItsZones)
+{
+    defaults.setValue(u"defaultTransition"_s, 0.4);
+    PlistDict lamp = addLamp(3);
+    PlistArray zones;
+    for (int zone : {1, 0})
+        zones.append(dictOf({{u"zone"_s, zone}, {u"colour"_s, 5}, {u"saturation"_s, 5}, {u"brightness"_s, 5},
+                             {u"warmth"_s, 5}}));
+    lamp.insert(u"zones"_s, zones);
+
+    engine->sendSettingsToLamp(
+        dictOf({{u"colour"_s, 30000}, {u"saturation"_s, 0}, {u"brightness"_s, 255}, {u"warmth"_s, 6000}}), idOf(3));
+    EXPECT_EQ(received(3, 1), QList<QByteArray>{colour(3, 30000, 65025, 65025, 3000, 400)});
+
+    // A brightness-only change afterwards carries the colour just sent, not the zones' old one.
+    engine->sendSettingsToLamp(dictOf({{u"brightness"_s, 100}}), idOf(3));
+    EXPECT_EQ(received(3, 3).mid(1), (QList<QByteArray>{zoneColour(3, 0, 30000, 65025, 25500, 3000, 400),
+                                                        zoneColour(3, 1, 30000, 65025, 25500, 3000, 400)}));
+}
+
+TEST_F(EngineCommands, ZoneIdentifiersReachOneZoneWithColourOnly)
+{
+    defaults.setValue(u"defaultTransition"_s, 0.4);
+    PlistDict lamp = addLamp(4);
+    PlistArray zones;
+    zones.append(dictOf({{u"zone"_s, 3}, {u"colour"_s, 7}, {u"saturation"_s, 255}, {u"brightness"_s, 9},
+                         {u"warmth"_s, 3500}}));
+    lamp.insert(u"zones"_s, zones);
+    const QString twelve = idOf(4).left(12);
+
+    engine->sendSettingsToLamp(dictOf({{u"onoff"_s, true}}), idOf(4) + u"-3"_s);
+    engine->sendSettingsToLamp(dictOf({{u"colour"_s, 8}, {u"onoff"_s, true}}), idOf(4) + u"-3"_s);
+    engine->sendSettingsToLamp(dictOf({{u"brightness"_s, 10}}), twelve + u"-3"_s);
+    StderrCapture log;
+    engine->sendSettingsToLamp(dictOf({{u"brightness"_s, 10}}), idOf(4) + u"-5"_s);
+
+    EXPECT_EQ(received(4, 2), (QList<QByteArray>{zoneColour(4, 3, 8, 0, 2295, 5500, 400),
+                                                 zoneColour(4, 3, 8, 0, 2550, 5500, 400)}));
+    EXPECT_TRUE(log.lines().contains(
+        u"instruction sent to engineRoom addressed to lamp Lamp 4 zone 5 but such a zone doesn't exist"_s))
+        << log.lines().join(u'\n').toStdString();
+    EXPECT_FALSE(lamp.contains(u"onoff"_s));
+    EXPECT_EQ(zones.at(0).toDict().integer(u"colour"_s), 8);
+}
+
+// ---- power ----
+
+TEST_F(EngineCommands, SettingsSendPowerOnlyWhenItDiffersFromTheRecord)
+{
+    PlistDict on = addLamp(5, {{u"onoff"_s, true}});
+    PlistDict off = addLamp(6);
+
+    engine->sendSettingsToLamp(dictOf({{u"onoff"_s, true}}), idOf(5));
+    engine->sendSettingsToLamp(dictOf({{u"onoff"_s, true}, {u"colour"_s, 0}}), idOf(6));
+
+    EXPECT_TRUE(received(5, 0).isEmpty());
+    EXPECT_EQ(received(6, 2), (QList<QByteArray>{power(6, true, 100), colour(6, 0, 0, 65025, 5500, 100)}));
+    EXPECT_TRUE(off.boolean(u"onoff"_s));
+}
+
+TEST_F(EngineCommands, OnThenOffBeforeTheLampReportsSendsBoth)
+{
+    defaults.setValue(u"defaultTransition"_s, 0.0);
+    addLamp(7);
+    engine->sendSettingsToLamp(dictOf({{u"onoff"_s, true}}), idOf(7));
+    engine->sendSettingsToLamp(dictOf({{u"onoff"_s, false}}), idOf(7));
+    engine->lampOn(idOf(7), true);
+    engine->sendSettingsToLamp(dictOf({{u"onoff"_s, false}}), idOf(7));
+    EXPECT_EQ(received(7, 4),
+              (QList<QByteArray>{power(7, true, 0), power(7, false, 0), power(7, true, 0), power(7, false, 0)}));
+}
+
+TEST_F(EngineCommands, OnFormsSendWhateverTheRecordSays)
+{
+    defaults.setValue(u"defaultTransition"_s, 0.25);
+    PlistDict first = addLamp(8, {{u"onoff"_s, true}});
+    addLamp(9, {{u"onoff"_s, true}});
+    engine->allOn(true);
+    engine->lampOn(idOf(8), true);
+    engine->lampOn(idOf(8).left(12), false); // only the exact identifier counts
+    engine->groupOn(u"0"_s, false);
+    EXPECT_EQ(received(8, 3), (QList<QByteArray>{power(8, true, 250), power(8, true, 250), power(8, false, 250)}));
+    EXPECT_EQ(received(9, 2), (QList<QByteArray>{power(9, true, 250), power(9, false, 250)}));
+    EXPECT_FALSE(first.boolean(u"onoff"_s));
+}
+
+// ---- identifiers and the all-lamps form ----
+
+TEST_F(EngineCommands, TwelveDigitsReachTheLampWhoseIdentifierEndsInFourZeros)
+{
+    addLamp(10, {{u"onoff"_s, true}});
+    engine->sendSettingsToLamp(dictOf({{u"onoff"_s, false}}), idOf(10).left(12));
+    engine->sendSettingsToLamp(dictOf({{u"onoff"_s, true}}), idOf(10).left(11));
+    engine->sendSettingsToLamp(dictOf({{u"onoff"_s, true}}), idOf(10) + u"00"_s);
+    EXPECT_EQ(received(10, 1), QList<QByteArray>{power(10, false, 100)});
+}
+
+TEST_F(EngineCommands, SettingsToAllLampsReachEveryLamp)
+{
+    addLamp(11);
+    addLamp(12, {{u"onoff"_s, true}});
+    const PlistDict settings = dictOf({{u"onoff"_s, true}, {u"brightness"_s, 0}});
+    engine->sendSettingsToGroup(settings, u"0"_s);
+    EXPECT_EQ(received(11, 2), (QList<QByteArray>{power(11, true, 100), colour(11, 21845, 0, 0, 5500, 100)}));
+    EXPECT_EQ(received(12, 1), QList<QByteArray>{colour(12, 21845, 0, 0, 5500, 100)});
+}
+
+TEST_F(EngineCommands, UnknownTargetsSendNothing)
+{
+    addLamp(13);
+    const int verbosity = Log::verbosity();
+    Log::setVerbosity(1);
+    StderrCapture log;
+    const PlistDict settings = dictOf({{u"onoff"_s, true}, {u"brightness"_s, 0}});
+    engine->sendSettingsToLamp(settings, u"ffffffffffffffff"_s);
+    engine->sendSettingsToLamp(settings, u"-1"_s);
+    engine->sendSettingsToLamp(dictOf({{u"label"_s, u"x"_s}, {u"id"_s, idOf(13)}}), idOf(13));
+    engine->sendSettingsToGroup(settings, u"nothing"_s);
+    engine->sendSettingsToTag(settings, u"nothing"_s);
+    engine->sendSettingsToLocation(settings, u"nothing"_s);
+    engine->groupOn(u"nothing"_s, true);
+    engine->tagOn(u"nothing"_s, true);
+    engine->locationOn(u"nothing"_s, true);
+    engine->renameGroupNewName(u"nothing"_s, u"x"_s);
+    engine->renameLocationNewName(u"nothing"_s, u"x"_s);
+    Log::setVerbosity(verbosity);
+    EXPECT_TRUE(received(13, 0).isEmpty());
+    EXPECT_EQ(log.lines().filter(u"is known; nothing sent"_s).size(), 8) << log.lines().join(u'\n').toStdString();
+}
+
+TEST_F(EngineCommands, RenamingALampSendsTheLabelAndLeavesTheRecord)
+{
+    PlistDict lamp = addLamp(14);
+    engine->renameLampNewName(idOf(14), u"Desk"_s);
+    EXPECT_EQ(received(14, 1), QList<QByteArray>{LifxFrame::setLabel(macFor(14), u"Desk"_s)});
+    EXPECT_EQ(lamp.string(u"label"_s), u"Lamp 14"_s);
+}
+
+} // namespace
