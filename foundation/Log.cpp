@@ -1,25 +1,13 @@
 #include "foundation/Log.h"
 
+#include "foundation/WriteAll.h"
+
 #include <atomic>
-#include <cerrno>
 #include <unistd.h>
 
 namespace {
 std::atomic<int> g_verbosity{0};
 
-void writeAll(const char *data, size_t size)
-{
-    while (size > 0) {
-        const ssize_t written = ::write(STDERR_FILENO, data, size);
-        if (written < 0) {
-            if (errno == EINTR)
-                continue;
-            return;
-        }
-        data += written;
-        size -= static_cast<size_t>(written);
-    }
-}
 } // namespace
 
 int Log::verbosity() { return g_verbosity.load(std::memory_order_relaxed); }
@@ -35,5 +23,5 @@ void logLine(LogLevel level, const QString &line)
     QByteArray bytes = line.toUtf8();
     bytes.append('\n');
     // One write per line keeps lines from different threads whole.
-    writeAll(bytes.constData(), static_cast<size_t>(bytes.size()));
+    writeAllToDescriptor(STDERR_FILENO, bytes.constData(), static_cast<size_t>(bytes.size()));
 }

@@ -1,6 +1,7 @@
 #include "platform/StderrPipe.h"
 
 #include "foundation/Log.h"
+#include "foundation/WriteAll.h"
 
 #include <QMetaObject>
 
@@ -28,20 +29,6 @@ void closeIfOpen(int &fd)
     if (fd >= 0)
         ::close(fd);
     fd = -1;
-}
-
-void writeAll(int fd, const char *data, size_t size)
-{
-    while (size > 0) {
-        const ssize_t written = ::write(fd, data, size);
-        if (written < 0) {
-            if (errno == EINTR)
-                continue;
-            return;
-        }
-        data += written;
-        size -= static_cast<size_t>(written);
-    }
 }
 
 // Points standard error at `fd` again, retrying an interrupted call.
@@ -90,7 +77,7 @@ struct StderrPipe::Reader
     void handOver(const char *data, size_t size)
     {
         if (tee)
-            writeAll(savedStderr, data, size);
+            writeAllToDescriptor(savedStderr, data, size);
         bool first = false;
         {
             const std::lock_guard lock(mutex);
@@ -151,7 +138,7 @@ struct StderrPipe::Reader
                                     .arg(errorText(error))
                                     .toUtf8() +
                                 '\n';
-        writeAll(savedStderr, line.constData(), static_cast<size_t>(line.size()));
+        writeAllToDescriptor(savedStderr, line.constData(), static_cast<size_t>(line.size()));
     }
 
     void run()
@@ -237,7 +224,7 @@ void StderrPipe::stop()
     std::fflush(stderr);
     pointStderrAt(m_reader->savedStderr);
     const char wake = 1;
-    writeAll(m_reader->wakeWrite, &wake, 1);
+    writeAllToDescriptor(m_reader->wakeWrite, &wake, 1);
     m_reader->thread.join();
     deliverPending();
     m_reader.reset();
