@@ -276,6 +276,12 @@ public:
 private:
     enum class Delivery { Queue, AtOnce };
 
+    // Groups and locations share their handling.
+    enum class Membership { Group, Location };
+    void addMembershipFromReply(Membership kind, const QByteArray &payload, const QString &lampID);
+    void addMembershipToLampWithID(Membership kind, const PlistDict &record, const QString &lampID);
+    void addMembershipToKnownList(Membership kind, const PlistDict &record);
+
     // Lamp commands: send, then record what was commanded.
     void commandPowerToLamp(bool on, const PlistDict &lamp);
     void commandColourToLamp(const PlistDict &settings, const PlistDict &lamp);
