@@ -253,16 +253,20 @@ void EngineRoom::addHueSaturationBrightnessKelvinPowerToLampWithID(quint16 hue, 
         if (sameColour(*lamp, colour) && lamp->boolean(u"onoff"_s) == on)
             return;
         if (lamp->contains(zonesKey)) {
+            // The zones tell their own colour changes; the lamp's power is told here.
+            const bool powerChanged = lamp->boolean(u"onoff"_s) != on;
             const PlistDict rolledUp = settingsForMultiZoneLamp(*lamp);
             writeColour(*lamp, colour);
             lamp->insert(u"onoff"_s, on);
             for (const QString &key : {u"colour"_s, u"saturation"_s, u"brightness"_s, u"warmth"_s})
                 if (rolledUp.contains(key))
                     lamp->insert(key, rolledUp.value(key));
-            return;
+            if (!powerChanged)
+                return;
+        } else {
+            writeColour(*lamp, colour);
+            lamp->insert(u"onoff"_s, on);
         }
-        writeColour(*lamp, colour);
-        lamp->insert(u"onoff"_s, on);
     }
     sendLampsStateChangedNotificationToDelegate();
 }

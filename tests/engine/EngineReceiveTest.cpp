@@ -211,11 +211,19 @@ TEST_F(EngineReceive, ZoneReportsKeepArrivalOrderAndTellWhatChanged)
     EXPECT_EQ(delegate.calls(), QStringList{u"lampZoneStatesChanged"_s});
     EXPECT_EQ(EngineRoom::getZoneFromLamp(10, lamp)->integer(u"colour"_s), 999);
 
-    // A lamp with zones takes power from LIGHT_STATE and tells nobody.
+    // A lamp with zones takes power from LIGHT_STATE and tells of a change of power only;
+    // its colour is the zones' rolled up.
     delegate.clear();
     receive(LifxMessage::LightState, lightStatePayload(1, 2, 3, 4, 65535));
     EXPECT_TRUE(lamp.boolean(u"onoff"_s));
+    EXPECT_EQ(delegate.calls(), QStringList{u"lampStatesChanged"_s});
+    EXPECT_EQ(lamp.integer(u"warmth"_s), 5500);
+    delegate.clear();
+    receive(LifxMessage::LightState, lightStatePayload(5, 6, 7, 8, 65535));
     EXPECT_TRUE(delegate.calls().isEmpty());
+    receive(LifxMessage::LightState, lightStatePayload(5, 6, 7, 8, 0));
+    EXPECT_FALSE(lamp.boolean(u"onoff"_s));
+    EXPECT_EQ(delegate.calls(), QStringList{u"lampStatesChanged"_s});
 }
 
 TEST_F(EngineReceive, ZoneIndicesWrapAtEightBitsAndSingleZoneReportsCount)
