@@ -276,6 +276,11 @@ public:
 private:
     enum class Delivery { Queue, AtOnce };
 
+    // Administration shared by groups (true) and locations (false).
+    void makeMembershipNamed(bool group, const QList<const StripIdentity *> &strips, const QString &name);
+    void editMembershipLamps(bool group, const QString &recordID, const QList<const StripIdentity *> &strips);
+    void removeMembershipWithID(bool group, const QString &recordID);
+
     // Groups and locations share their handling.
     enum class Membership { Group, Location };
     void addMembershipFromReply(Membership kind, const QByteArray &payload, const QString &lampID);

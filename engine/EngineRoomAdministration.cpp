@@ -1,0 +1,304 @@
+// Making, editing and removing groups, locations and tags on the lamps.
+//
+// Every operation first holds back the lamps' group reports (the embargo), so that the
+// heartbeat's polling does not undo the new membership while the messages are on their
+// way. The engine's records change at once: group and location assignments wait in the
+// send queue, tag masks and tag labels go out straight away.
+#include "engine/EngineRoom.h"
+
+#include "panel/AlertPresenter.h"
+#include "engine/StripIdentity.h"
+#include "foundation/Log.h"
+
+#include <algorithm>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString idKey = u"id"_s;
+const QString labelKey = u"label"_s;
+const QString tagKey = u"tag"_s;
+const QString tagsKey = u"tags"_s;
+
+// What tells a group from a location here.
+struct MembershipTexts {
+    QString noun;      // in log lines
+    QString guidKey;   // in the record
+    QString lampKey;   // in a lamp record
+    LogLevel editLogLevel;
+    bool logZeroSend;
+    QString alertTitle;
+    QString alertText; // %1: the label
+};
+
+const MembershipTexts &textsFor(bool group)
+{
+    static const MembershipTexts groupTexts{
+        u"group"_s, u"groupguid"_s, u"group"_s, LogLevel::Detailed, true, u"Edit Group Successful"_s,
+        u"Group %1 updated"_s};
+    static const MembershipTexts locationTexts{
+        u"location"_s, u"locationguid"_s, u"location"_s, LogLevel::Packet, false, u"Edit Location Successful"_s,
+        u"Location %1 updated"_s};
+    return group ? groupTexts : locationTexts;
+}
+
+QString describeStrips(const QList<const StripIdentity *> &strips)
+{
+    QStringList ids;
+    for (const StripIdentity *strip : strips)
+        if (strip)
+            ids.append(strip->getID());
+    return u"("_s + ids.join(u", "_s) + u')';
+}
+
+// The lamps the strips stand for, in order: group strips and strips naming no lamp
+// (zone strips, lamps that have gone) are skipped.
+QList<PlistDict> lampsOfStrips(const EngineRoom &engine, const QList<const StripIdentity *> &strips)
+{
+    QList<PlistDict> lamps;
+    for (const StripIdentity *strip : strips) {
+        if (!strip || strip->isGroup())
+            continue;
+        if (auto lamp = engine.getRespondingLampWithID(strip->getID()))
+            lamps.append(*lamp);
+    }
+    return lamps;
+}
+
+QList<PlistDict> allLamps(const EngineRoom &engine)
+{
+    QList<PlistDict> lamps;
+    if (const auto list = engine.respondingLamps())
+        for (const PlistValue &value : list->values())
+            lamps.append(value.toDict());
+    return lamps;
+}
+
+bool isAmong(const PlistDict &lamp, const QList<PlistDict> &lamps)
+{
+    return std::any_of(lamps.cbegin(), lamps.cend(), [&lamp](const PlistDict &l) { return l.isSameObject(lamp); });
+}
+
+// What a lamp is given when it leaves its group or location.
+PlistDict zeroMembership(const MembershipTexts &texts)
+{
+    PlistDict record;
+    record.insert(texts.guidKey, QByteArray(16, '\0'));
+    record.insert(idKey, QString(32, u'0'));
+    record.insert(labelKey, QString());
+    record.insert(u"updated_at"_s, static_cast<qint64>(EngineRoom::nanosecondssinceepoch()));
+    return record;
+}
+
+// Adds the tag to the lamp's "tags", starting a new list when it has none or an empty one.
+void appendTagToLamp(EngineRoom &engine, const PlistDict &tag, PlistDict lamp)
+{
+    const auto lock = engine.registryLock();
+    const PlistValue tags = lamp.value(tagsKey);
+    if (tags.isArray() && !tags.toArray().isEmpty()) {
+        tags.toArray().append(tag);
+        return;
+    }
+    PlistArray list;
+    list.append(tag);
+    lamp.insert(tagsKey, list);
+}
+
+void removeTagFromLamp(EngineRoom &engine, const PlistDict &tag, const PlistDict &lamp)
+{
+    const auto lock = engine.registryLock();
+    PlistArray tags = lamp.array(tagsKey);
+    for (qsizetype i = tags.size() - 1; i >= 0; --i)
+        if (tags.at(i) == PlistValue(tag))
+            tags.removeAt(i);
+}
+
+// Removes the first record of the list whose `key` is `value`.
+void removeFirstRecord(std::optional<PlistArray> &list, const QString &key, const QString &value)
+{
+    if (!list)
+        return;
+    for (qsizetype i = 0; i < list->size(); ++i) {
+        if (list->at(i).toDict().string(key) == value) {
+            list->removeAt(i);
+            return;
+        }
+    }
+}
+
+void presentEditAlert(AlertPresenter *presenter, const QString &title, const QString &text)
+{
+    if (!presenter) {
+        logLine(LogLevel::Ordinary, title + u": "_s + text);
+        return;
+    }
+    presenter->runModalAlert(title, text, {u"OK"_s});
+}
+
+} // namespace
+
+// ---- groups and locations ----
+
+void EngineRoom::makeGroupNamed(const QList<const StripIdentity *> &strips, const QString &name)
+{
+    makeMembershipNamed(true, strips, name);
+}
+
+void EngineRoom::makeLocationNamed(const QList<const StripIdentity *> &strips, const QString &name)
+{
+    makeMembershipNamed(false, strips, name);
+}
+
+void EngineRoom::editGroupLamps(const QString &groupID, const QList<const StripIdentity *> &strips)
+{
+    editMembershipLamps(true, groupID, strips);
+}
+
+void EngineRoom::editLocationLamps(const QString &locationID, const QList<const StripIdentity *> &strips)
+{
+    editMembershipLamps(false, locationID, strips);
+}
+
+void EngineRoom::removeGroupWithID(const QString &groupID)
+{
+    removeMembershipWithID(true, groupID);
+}
+
+void EngineRoom::removeLocationWithID(const QString &locationID)
+{
+    removeMembershipWithID(false, locationID);
+}
+
+void EngineRoom::makeMembershipNamed(bool group, const QList<const StripIdentity *> &strips, const QString &name)
+{
+    const MembershipTexts &texts = textsFor(group);
+    logLine(LogLevel::Packet,
+            u"Engine room instructed to make %1 %2 with: %3"_s.arg(texts.noun, name, describeStrips(strips)));
+    imposeTemporaryEmbargo();
+    const PlistDict record = group ? makeGroupWithName(name) : makeLocationWithName(name);
+    for (PlistDict lamp : lampsOfStrips(*this, strips)) {
+        group ? sendSetGroupToLamp(record, lamp) : sendSetLocationToLamp(record, lamp);
+        std::lock_guard lock(m_registryMutex);
+        lamp.insert(texts.lampKey, record);
+    }
+    group ? addGroupToKnownGroups(record) : addLocationToKnownLocations(record);
+}
+
+// The panel passes only known identifiers. For one that is not known there is nothing to
+// assign to the chosen lamps; lamps still recorded with it leave it all the same, and the
+// alert names the identifier.
+void EngineRoom::editMembershipLamps(bool group, const QString &recordID, const QList<const StripIdentity *> &strips)
+{
+    const MembershipTexts &texts = textsFor(group);
+    logLine(texts.editLogLevel,
+            u"Engine room instructed to edit %1 %2 with: %3"_s.arg(texts.noun, recordID, describeStrips(strips)));
+    imposeTemporaryEmbargo();
+    std::optional<PlistDict> record = group ? groupWithID(recordID) : locationWithID(recordID);
+    QList<PlistDict> selected;
+    if (record) {
+        {
+            std::lock_guard lock(m_registryMutex);
+            record->insert(u"updated_at"_s, static_cast<qint64>(nanosecondssinceepoch()));
+        }
+        for (PlistDict lamp : lampsOfStrips(*this, strips)) {
+            group ? sendSetGroupToLamp(*record, lamp) : sendSetLocationToLamp(*record, lamp);
+            selected.append(lamp);
+            std::lock_guard lock(m_registryMutex);
+            lamp.insert(texts.lampKey, *record);
+        }
+    } else {
+        logLine(LogLevel::Error, u"no known %1 %2"_s.arg(texts.noun, recordID));
+    }
+
+    for (PlistDict lamp : allLamps(*this)) {
+        if (isAmong(lamp, selected) || !lamp.contains(texts.lampKey) ||
+            lamp.dict(texts.lampKey).string(idKey) != recordID)
+            continue;
+        const QString label = lamp.string(labelKey);
+        logLine(LogLevel::Packet, u"removing %1 from lamp %2"_s.arg(texts.noun, label));
+        const PlistDict zero = zeroMembership(texts);
+        if (texts.logZeroSend)
+            logLine(LogLevel::Packet, u"sending zero group to lamp %1"_s.arg(label));
+        group ? sendSetGroupToLamp(zero, lamp) : sendSetLocationToLamp(zero, lamp);
+        std::lock_guard lock(m_registryMutex);
+        lamp.remove(texts.lampKey);
+    }
+
+    presentEditAlert(m_alertPresenter, texts.alertTitle,
+                     texts.alertText.arg(record ? record->string(labelKey) : recordID));
+}
+
+void EngineRoom::removeMembershipWithID(bool group, const QString &recordID)
+{
+    const MembershipTexts &texts = textsFor(group);
+    logLine(LogLevel::Packet, u"Engine room instructed to remove %1 %2"_s.arg(texts.noun, recordID));
+    imposeTemporaryEmbargo();
+    editMembershipLamps(group, recordID, {});
+    std::lock_guard lock(m_registryMutex);
+    removeFirstRecord(group ? m_knownGroups : m_knownLocations, idKey, recordID);
+}
+
+// ---- tags ----
+
+void EngineRoom::makeTagNamed(const QList<const StripIdentity *> &strips, const QString &name)
+{
+    logLine(LogLevel::Packet, u"Engine room instructed to make tag %1 with: %2"_s.arg(name, describeStrips(strips)));
+    imposeTemporaryEmbargo();
+    const std::optional<PlistDict> tag = makeTagWithName(name);
+    if (!tag)
+        return;
+    const auto bit = static_cast<quint64>(tag->integer(tagKey));
+    const QString label = tag->string(labelKey);
+    for (const PlistDict &lamp : lampsOfStrips(*this, strips)) {
+        sendAddTagToLamp(bit, lamp);
+        sendSetTagLabelForTagToLamp(label, bit, lamp);
+        appendTagToLamp(*this, *tag, lamp);
+    }
+    addTagLabelToKnownTagsForTag(label, bit);
+}
+
+// As for groups: an unknown tag name has no bit, so nothing is sent and only the alert,
+// naming it, is shown.
+void EngineRoom::editTagLamps(const QString &name, const QList<const StripIdentity *> &strips)
+{
+    logLine(LogLevel::Packet, u"Engine room instructed to edit tag %1 with: %2"_s.arg(name, describeStrips(strips)));
+    imposeTemporaryEmbargo();
+    const std::optional<PlistDict> tag = tagNamed(name);
+    if (tag) {
+        const auto bit = static_cast<quint64>(tag->integer(tagKey));
+        QList<PlistDict> selected;
+        for (const PlistDict &lamp : lampsOfStrips(*this, strips)) {
+            sendAddTagToLamp(bit, lamp);
+            selected.append(lamp);
+            appendTagToLamp(*this, *tag, lamp);
+        }
+        for (const PlistDict &lamp : allLamps(*this)) {
+            if (isAmong(lamp, selected) || !lamp.value(tagsKey).isArray())
+                continue;
+            sendSubtractTagFromLamp(bit, lamp);
+            removeTagFromLamp(*this, *tag, lamp);
+        }
+    } else {
+        logLine(LogLevel::Error, u"no known tag %1"_s.arg(name));
+    }
+    presentEditAlert(m_alertPresenter, u"Edit Tag Successful"_s,
+                     u"Tag %1 updated"_s.arg(tag ? tag->string(labelKey) : name));
+}
+
+void EngineRoom::removeTag(const QString &name)
+{
+    logLine(LogLevel::Error, u"Engine room instructed to remove tag %1"_s.arg(name));
+    imposeTemporaryEmbargo();
+    editTagLamps(name, {});
+    const std::optional<PlistDict> tag = tagNamed(name);
+    if (!tag)
+        return;
+    {
+        std::lock_guard lock(m_registryMutex);
+        removeFirstRecord(m_knownTags, labelKey, name);
+    }
+    const auto bit = static_cast<quint64>(tag->integer(tagKey));
+    for (const PlistDict &lamp : allLamps(*this))
+        sendSetTagLabelForTagToLamp(QString(), bit, lamp);
+}
