@@ -58,25 +58,6 @@ std::optional<PlistDict> firstWithIntegerTag(const std::optional<PlistArray> &li
     return std::nullopt;
 }
 
-QString printed(const PlistDict &record)
-{
-    QStringList keys = record.keys();
-    keys.sort();
-    QStringList parts;
-    for (const QString &key : std::as_const(keys)) {
-        const PlistValue value = record.value(key);
-        QString text;
-        if (value.type() == PlistValue::Type::Data)
-            text = NetworkText::describeBytes(value.toData());
-        else if (value.isString() || value.isNumber())
-            text = NetworkText::escaped(value.toString());
-        else
-            text = u"..."_s;
-        parts.append(u"%1 = %2"_s.arg(key, text));
-    }
-    return u"{"_s + parts.join(u"; "_s) + u"}"_s;
-}
-
 } // namespace
 
 // ---- lists ----
@@ -189,7 +170,7 @@ qint64 EngineRoom::integerTagForLamp(const PlistDict &lamp)
 {
     const QByteArray mac = lamp.contains(u"MAC"_s) ? lamp.data(u"MAC"_s) : QByteArray();
     if (mac.size() != 8) {
-        logLine(LogLevel::Error, u"problem making integerTag for lamp:%1"_s.arg(printed(lamp)));
+        logLine(LogLevel::Error, u"problem making integerTag for lamp:%1"_s.arg(NetworkText::describeRecord(lamp)));
         return 0;
     }
     return static_cast<qint64>(qFromLittleEndian<quint64>(mac.constData()));
@@ -250,7 +231,7 @@ std::optional<QString> EngineRoom::stripStyleIDforIntTag(qint64 tag) const
             continue;
         if (record->contains(idKey))
             return record->string(idKey);
-        logLine(LogLevel::Error, u"%1 %2 doesn't have an id!"_s.arg(kind, printed(*record)));
+        logLine(LogLevel::Error, u"%1 %2 doesn't have an id!"_s.arg(kind, NetworkText::describeRecord(*record)));
     }
     return std::nullopt;
 }

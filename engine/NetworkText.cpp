@@ -1,5 +1,7 @@
 #include "engine/NetworkText.h"
 
+#include <QStringList>
+
 using namespace Qt::StringLiterals;
 
 namespace NetworkText {
@@ -36,6 +38,26 @@ QString describeBytes(const QByteArray &bytes)
     }
     out += u'>';
     return out;
+}
+
+QString describeRecord(const PlistDict &record)
+{
+    QStringList parts;
+    const auto entries = record.entries();
+    for (auto it = entries.cbegin(); it != entries.cend(); ++it) {
+        const PlistValue &v = it.value();
+        QString text;
+        if (v.isString() || v.isNumber())
+            text = escaped(v.toString());
+        else if (v.type() == PlistValue::Type::Data)
+            text = describeBytes(v.toData());
+        else if (v.isArray())
+            text = u"(%1 items)"_s.arg(v.toArray().size());
+        else if (v.isDict())
+            text = u"{%1 keys}"_s.arg(v.toDict().size());
+        parts.append(u"%1 = %2"_s.arg(it.key(), text));
+    }
+    return u"{"_s + parts.join(u"; "_s) + u"}"_s;
 }
 
 } // namespace NetworkText

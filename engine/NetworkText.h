@@ -1,5 +1,7 @@
 #pragma once
 
+#include "foundation/PlistValue.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -12,5 +14,9 @@ QString escaped(const QString &text);
 
 // Bytes as "<0a1b2c ...>", in groups of four bytes.
 QString describeBytes(const QByteArray &bytes);
+
+// A record on one line, keys in order: "{key = value; ...}", texts escaped, bytes as
+// above, lists and dictionaries by their size only.
+QString describeRecord(const PlistDict &record);
 
 } // namespace NetworkText
