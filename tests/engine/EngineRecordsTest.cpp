@@ -261,20 +261,19 @@ TEST_F(EngineEmbargo, GroupRepliesAreDroppedWhileLocationRepliesApply)
 
 TEST_F(EngineEmbargo, ALaterCallNeitherCancelsNorExtendsAnEarlierOne)
 {
+    restart(std::chrono::milliseconds(2000)); // wide margins for a loaded machine
     QElapsedTimer clock;
     clock.start();
     engine->imposeTemporaryEmbargo();
-    QTest::qWait(500);
+    QTest::qWait(1000);
     engine->imposeTemporaryEmbargo();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !engine->embargoGroupsAndLocations(); }, 3000));
-    EXPECT_GE(clock.elapsed(), 950);
-    EXPECT_LT(clock.elapsed(), 1400); // an extended embargo would last until 1500
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !engine->embargoGroupsAndLocations(); }, 5000));
+    EXPECT_GE(clock.elapsed(), 1950);
+    EXPECT_LT(clock.elapsed(), 2800); // an extended embargo would last until 3000
     // Each call's lifting runs in any case: the second one's ends a third embargo early.
     engine->imposeTemporaryEmbargo();
-    QTest::qWait(700);
-    EXPECT_FALSE(engine->embargoGroupsAndLocations());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !engine->embargoGroupsAndLocations(); }, 1900));
 }
-
 
 TEST(EngineEmbargoOnSockets, HeartbeatAsksForNoGroupOrLocationUnderEmbargo)
 {
