@@ -85,6 +85,35 @@ protected:
     }
     static QByteArray power(int n, bool on, quint32 ms) { return LifxFrame::setPower(macFor(n), on, ms); }
 
+    // A group (or location) named `name` made for lamps `members` and known to the engine.
+    PlistDict addMembership(bool group, const QString &name, std::initializer_list<int> members,
+                            std::optional<QString> id = std::nullopt)
+    {
+        PlistDict record = group ? engine->makeGroupWithName(name) : engine->makeLocationWithName(name);
+        if (id)
+            record.insert(u"id"_s, *id);
+        for (int n : members) {
+            if (group)
+                engine->addGroupToLampWithID(record, idOf(n));
+            else
+                engine->addLocationToLampWithID(record, idOf(n));
+        }
+        if (group)
+            engine->addGroupToKnownGroups(record);
+        else
+            engine->addLocationToKnownLocations(record);
+        return record;
+    }
+
+    // A tag named `name` on lamps `members` (each lamp gets this one tag).
+    void addTag(const QString &name, std::initializer_list<int> members)
+    {
+        const quint64 mask = static_cast<quint64>(engine->makeTagWithName(name)->integer(u"tag"_s));
+        engine->addTagLabelToKnownTagsForTag(name, mask);
+        for (int n : members)
+            engine->addTagsToLampWithID(mask, idOf(n));
+    }
+
     QTemporaryDir dir;
     UserDefaults defaults;
     std::unique_ptr<EngineRoom> engine;
@@ -252,6 +281,89 @@ TEST_F(EngineCommands, OnFormsSendWhateverTheRecordSays)
     EXPECT_EQ(received(8, 3), (QList<QByteArray>{power(8, true, 250), power(8, true, 250), power(8, false, 250)}));
     EXPECT_EQ(received(9, 2), (QList<QByteArray>{power(9, true, 250), power(9, false, 250)}));
     EXPECT_FALSE(first.boolean(u"onoff"_s));
+}
+
+// ---- groups, locations and tags ----
+
+TEST_F(EngineCommands, GroupFormsReachTheMembersOfTheirTarget)
+{
+    for (int n : {20, 21, 22, 23})
+        addLamp(n);
+    PlistDict on = *engine->getRespondingLampWithID(idOf(21));
+    on.insert(u"onoff"_s, true);
+    const QString group = addMembership(true, u"Kitchen"_s, {20, 21}).string(u"id"_s);
+    const QString location = addMembership(false, u"Home"_s, {22}).string(u"id"_s);
+    addTag(u"Desk"_s, {23, 20});
+    const PlistDict settings = dictOf({{u"onoff"_s, true}});
+
+    engine->sendSettingsToGroup(settings, group); // lamp 21 is on already
+    engine->sendSettingsToGroup(settings, location);
+    engine->sendSettingsToLocation(dictOf({{u"onoff"_s, false}}), location);
+    engine->sendSettingsToGroup(dictOf({{u"brightness"_s, 0}}), u"Desk"_s);
+    engine->sendSettingsToTag(dictOf({{u"onoff"_s, false}}), u"Desk"_s);
+    engine->groupOn(group, false);
+    engine->tagOn(u"Desk"_s, true);
+    engine->locationOn(location, true);
+
+    const QByteArray dark20 = colour(20, 21845, 0, 0, 5500, 100);
+    const QByteArray dark23 = colour(23, 21845, 0, 0, 5500, 100);
+    EXPECT_EQ(received(20, 5), (QList<QByteArray>{power(20, true, 100), dark20, power(20, false, 100),
+                                                  power(20, false, 100), power(20, true, 100)}));
+    EXPECT_EQ(received(21, 1), QList<QByteArray>{power(21, false, 100)});
+    EXPECT_EQ(received(22, 3),
+              (QList<QByteArray>{power(22, true, 100), power(22, false, 100), power(22, true, 100)}));
+    EXPECT_EQ(received(23, 2), (QList<QByteArray>{dark23, power(23, true, 100)})); // off already: no power
+}
+
+TEST_F(EngineCommands, ATagWinsOverALocationAndALocationOverAGroupOfTheSameIdentifier)
+{
+    for (int n : {24, 25, 26})
+        addLamp(n);
+    const QString shared = addMembership(true, u"Kitchen"_s, {24}).string(u"id"_s);
+    const PlistDict settings = dictOf({{u"onoff"_s, true}});
+    engine->sendSettingsToGroup(settings, shared);
+    addMembership(false, u"Home"_s, {25}, shared);
+    engine->sendSettingsToGroup(settings, shared);
+    addTag(shared, {26});
+    engine->sendSettingsToGroup(settings, shared);
+    // Power by identifier reaches each kind that has it.
+    engine->groupOn(shared, false);
+    EXPECT_EQ(received(24, 2), (QList<QByteArray>{power(24, true, 100), power(24, false, 100)}));
+    EXPECT_EQ(received(25, 2), (QList<QByteArray>{power(25, true, 100), power(25, false, 100)}));
+    EXPECT_EQ(received(26, 2), (QList<QByteArray>{power(26, true, 100), power(26, false, 100)}));
+}
+
+TEST_F(EngineCommands, RenamingAGroupOrLocationRelabelsItAndQueuesTheAssignmentWithItsUpdateTime)
+{
+    for (const bool group : {true, false}) {
+        SCOPED_TRACE(group ? "group" : "location");
+        const int first = group ? 27 : 29;
+        addLamp(first);
+        addLamp(first + 1);
+        const PlistDict made = addMembership(group, u"Old"_s, {first, first + 1});
+        const QString id = made.string(u"id"_s);
+        const auto known = group ? engine->groupWithID(id) : engine->locationWithID(id);
+        ASSERT_TRUE(known);
+        const qint64 updatedAt = known->integer(u"updated_at"_s);
+        const QByteArray guid = known->data(group ? u"groupguid"_s : u"locationguid"_s);
+
+        if (group)
+            engine->renameGroupNewName(id, u"New"_s);
+        else
+            engine->renameLocationNewName(id, u"New"_s);
+
+        EXPECT_EQ(known->string(u"label"_s), u"New"_s);
+        EXPECT_EQ(known->integer(u"updated_at"_s), updatedAt);
+        EXPECT_FALSE(engine->embargoGroupsAndLocations());
+        EXPECT_EQ(engine->sendQueue().size(), 2);
+        engine->startQueingSystem();
+        for (int n : {first, first + 1}) {
+            const QByteArray expected = group ? LifxFrame::setGroup(macFor(n), guid, u"New"_s, updatedAt)
+                                              : LifxFrame::setLocation(macFor(n), guid, u"New"_s, updatedAt);
+            EXPECT_EQ(received(n, 1), QList<QByteArray>{expected}) << n;
+        }
+        engine->stopQueingSystem();
+    }
 }
 
 // ---- identifiers and the all-lamps form ----

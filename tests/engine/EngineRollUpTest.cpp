@@ -167,4 +167,39 @@ TEST_F(EngineRollUp, NoMembersGiveTheDefaultRecord)
     expectDefault(engine->settingsForTag(u"unknown"_s), true);
 }
 
+TEST_F(EngineRollUp, GroupsLocationsAndTagsRollUpTheirMembersInLampOrder)
+{
+    addLamps({{0, 0, 0, 0, true}, {0, 0, 200, 0, false}, {0, 0, 100, 0, true}});
+    const PlistArray lamps = *engine->respondingLamps();
+    const auto idOf = [&](qsizetype i) {
+        PlistDict lamp = lamps.at(i).toDict();
+        lamp.insert(u"id"_s, u"lamp%1"_s.arg(i));
+        return lamp.string(u"id"_s);
+    };
+    const PlistDict group = engine->makeGroupWithName(u"Kitchen"_s);
+    const PlistDict location = engine->makeLocationWithName(u"Home"_s);
+    for (qsizetype i : {1, 0}) {
+        engine->addGroupToLampWithID(group, idOf(i));
+        engine->addLocationToLampWithID(location, idOf(i));
+    }
+    engine->addGroupToKnownGroups(group);
+    engine->addLocationToKnownLocations(location);
+    const quint64 mask = static_cast<quint64>(engine->makeTagWithName(u"Desk"_s)->integer(u"tag"_s));
+    engine->addTagLabelToKnownTagsForTag(u"Desk"_s, mask);
+    for (qsizetype i : {2, 0})
+        engine->addTagsToLampWithID(mask, idOf(i));
+
+    const PlistDict byGroup = engine->settingsForGroup(group.string(u"id"_s));
+    EXPECT_EQ(byGroup.real(u"brightness"_s), 100.0);
+    EXPECT_FALSE(byGroup.boolean(u"onoff"_s)); // one of two is not more than half
+    const PlistDict byLocation = engine->settingsForLocation(location.string(u"id"_s));
+    EXPECT_EQ(byLocation.real(u"brightness"_s), 100.0);
+    EXPECT_FALSE(byLocation.boolean(u"onoff"_s)); // the second lamp's
+    const PlistDict byTag = engine->settingsForTag(u"Desk"_s);
+    EXPECT_EQ(byTag.real(u"brightness"_s), 50.0);
+    EXPECT_TRUE(byTag.boolean(u"onoff"_s));
+    // A group identifier also names a location or tag.
+    EXPECT_EQ(engine->settingsForGroup(u"Desk"_s).real(u"brightness"_s), 50.0);
+}
+
 } // namespace
