@@ -3,6 +3,7 @@
 #include "colour/FilteredTarget.h"
 #include "colour/WarmthColour.h"
 #include "effects/EffectRunnerDelegate.h"
+#include "engine/StripIdentity.h"
 #include "effects/RunningEffect.h"
 #include "foundation/PlistValue.h"
 #include "foundation/UserDefaults.h"
@@ -56,7 +57,8 @@ class LampControlStrip final : public QObject,
                                public FilteredTarget,
                                public EffectRunnerDelegate,
                                public RenamePopoverDelegate,
-                               public StripViewTarget
+                               public StripViewTarget,
+                               public StripIdentity
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(LampControlStrip)
@@ -117,13 +119,13 @@ public:
     void setClock(Clock clock) { m_clock = std::move(clock); }
 
     // ---- identity ----
-    QString getID() const { return m_ID; }
+    QString getID() const override { return m_ID; }
     void setID(const QString &stripID) { m_ID = stripID; }
     int tag() const { return m_tag; }
     void setTag(int tag) { m_tag = tag; }
     StripType type() const { return m_type; }
     void setType(StripType type) { m_type = type; }
-    bool isGroup() const { return isGroupKind(m_type); }
+    bool isGroup() const override { return isGroupKind(m_type); }
     int capabilities() const { return m_capabilities; }
     // Without the colour bit the whiteness slider is disabled, without the white
     // temperature bit the warmth slider; the well is told too.
