@@ -173,6 +173,9 @@ public:
     ProductCatalogue &productCatalogue() { return m_catalogue; }
     static quint64 nanosecondssinceepoch();
     bool embargoGroupsAndLocations() const { return m_embargoGroupsAndLocations.load(); }
+    // The most records each of the known group, location and tag lists keeps, against a
+    // flood of forged replies.
+    static constexpr qsizetype knownRecordCap = 256;
     // New records, added to no list. A tag takes the lowest bit no known tag uses;
     // nothing when all 64 are taken.
     PlistDict makeGroupWithName(const QString &name);

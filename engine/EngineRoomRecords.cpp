@@ -99,7 +99,7 @@ PlistDict madeMembership(const MembershipKeys &kind, const QString &name)
 void logKnownListFull(const QString &what, const QString &label)
 {
     logLine(LogLevel::Error, u"known %1 are full (%2); \"%3\" is not kept"_s.arg(what)
-                                 .arg(EngineRoom::registryCap)
+                                 .arg(EngineRoom::knownRecordCap)
                                  .arg(label));
 }
 
@@ -193,7 +193,7 @@ void EngineRoom::addMembershipToKnownList(Membership membership, const PlistDict
                 logLine(LogLevel::Ordinary, kind.mismatchLine);
             return;
         }
-        if (known->size() >= registryCap) {
+        if (known->size() >= knownRecordCap) {
             logKnownListFull(group ? u"groups"_s : u"locations"_s, record.string(labelKey));
             return;
         }
@@ -215,7 +215,7 @@ void EngineRoom::addTagLabelToKnownTagsForTag(const QString &label, quint64 mask
         for (const PlistValue &value : m_knownTags->values())
             if (static_cast<quint64>(value.toDict().integer(u"tag"_s)) == mask)
                 return;
-        if (m_knownTags->size() >= registryCap) {
+        if (m_knownTags->size() >= knownRecordCap) {
             logKnownListFull(u"tags"_s, label);
             return;
         }

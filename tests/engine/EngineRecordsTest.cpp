@@ -237,6 +237,22 @@ TEST_F(EngineRecords, TagArrayForTagsKeepsKnownOrder)
     EXPECT_EQ(labels(~0ull), (QStringList{u"4"_s, u"2"_s, u"1"_s, u"8"_s}));
 }
 
+TEST_F(EngineRecords, KnownListsStopGrowingAtTheirCap)
+{
+    for (qsizetype i = 0; i < EngineRoom::knownRecordCap; ++i) {
+        engine->addGroupToKnownGroups(engine->makeGroupWithName(QString::number(i)));
+        engine->addLocationToKnownLocations(engine->makeLocationWithName(QString::number(i)));
+        engine->addTagLabelToKnownTagsForTag(QString::number(i), static_cast<quint64>(i + 1));
+    }
+    StderrCapture log;
+    engine->addGroupToKnownGroups(engine->makeGroupWithName(u"one more"_s));
+    engine->addLocationToKnownLocations(engine->makeLocationWithName(u"one more"_s));
+    engine->addTagLabelToKnownTagsForTag(u"one more"_s, 1ull << 40);
+    for (const auto &list : {engine->groupsArray(), engine->locationssArray(), engine->tagsArray()})
+        EXPECT_EQ(list->size(), EngineRoom::knownRecordCap);
+    EXPECT_EQ(log.lines().filter(u"\"one more\" is not kept"_s).size(), 3);
+}
+
 class EngineEmbargo : public RegistryFixture
 {
 protected:
