@@ -2,15 +2,22 @@
 //
 //   engine-probe --defaults FILE --seconds N [--registry OUT]
 //                [--broadcast ADDRESS] [--arp PROGRAM [--arp-arg ARG]...]
+//                [--set ID KEY=VALUE...]... [--power ID on|off]...
 //
 // The user defaults are read from the property-list FILE (a dictionary) into a private
 // store, so the file is never changed. Every delegate call is printed on standard output
 // as it happens; after N seconds the lamp registry is written as an XML property list to
 // OUT, or to standard output.
+//
+// --set and --power wait until the lamp, zone ("lampid-N"), group, location or tag ID
+// (or "0", every lamp) is known, then send the settings (e.g. brightness=100 onoff=on
+// duration=0) or the power through the engine calls a control strip makes, print
+// "sent to ID", and go on listening.
 #include "engine/EngineRoom.h"
 #include "foundation/Log.h"
 #include "foundation/PlistFile.h"
 #include "foundation/UserDefaults.h"
+#include "tools/engine-probe/ProbeCommands.h"
 #include "tools/engine-probe/ProbeDelegate.h"
 
 #include <QCommandLineParser>
@@ -50,7 +57,12 @@ int main(int argc, char **argv)
     const QCommandLineOption arpOption(u"arp"_s, u"ARP table program (default /usr/sbin/arp)."_s, u"PROGRAM"_s);
     const QCommandLineOption arpArgOption(u"arp-arg"_s, u"Argument for the ARP program (default -a)."_s, u"ARG"_s);
     parser.addOptions({defaultsOption, secondsOption, registryOption, broadcastOption, arpOption, arpArgOption});
-    parser.process(app);
+    QStringList arguments = QCoreApplication::arguments();
+    QString commandError;
+    const auto commands = ProbeCommands::take(arguments, &commandError);
+    if (!commands)
+        return fail(commandError);
+    parser.process(arguments);
 
     if (!parser.isSet(defaultsOption) || !parser.isSet(secondsOption))
         return fail(u"--defaults FILE and --seconds N are required"_s);
@@ -87,6 +99,7 @@ int main(int argc, char **argv)
     {
         EngineRoom engine(defaults, options);
         engine.setDelegate(&delegate);
+        ProbeCommands sender(engine, *commands);
         engine.startHeartbeat();
         QTimer::singleShot(static_cast<int>(seconds * 1000), &app, &QCoreApplication::quit);
         app.exec();
