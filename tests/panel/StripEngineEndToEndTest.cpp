@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QtEndian>
@@ -81,6 +82,8 @@ TEST(StripEngineEndToEnd, BrightnessBurstIsPacedAndTheLampsReportIsNotEchoed)
     const int start = brightness->value();
 
     sim.clearLog();
+    QElapsedTimer burst;
+    burst.start();
     for (int key = 0; key < 40; ++key) {
         QTest::keyClick(brightness, Qt::Key_Down);
         QTest::qWait(8);
@@ -89,8 +92,11 @@ TEST(StripEngineEndToEnd, BrightnessBurstIsPacedAndTheLampsReportIsNotEchoed)
     QTest::qWait(100);
     const QList<LampSimulator::LoggedDatagram> sent = sim.received(LifxMessage::LightSetColor);
     ASSERT_GE(sent.size(), 2);
+    EXPECT_LE(sent.size(), burst.elapsed() / 100 + 1);
+    // Times are taken as the simulator reads each datagram, which a busy event loop
+    // can delay a little.
     for (qsizetype i = 1; i < sent.size(); ++i)
-        EXPECT_GE(sent[i - 1].time.msecsTo(sent[i].time), 90) << "datagram " << i;
+        EXPECT_GE(sent[i - 1].time.msecsTo(sent[i].time), 75) << "datagram " << i;
     EXPECT_EQ(setColourBrightness(sent.last().bytes), (start - 40) * 255);
 
     // The lamp's next report arrives during the embargo and again once it has lifted.
