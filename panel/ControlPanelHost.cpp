@@ -1,0 +1,61 @@
+#include "panel/ControlPanelHost.h"
+
+#include "panel/StripContainer.h"
+
+#include <QScreen>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+ControlPanelHost::ControlPanelHost(QWidget *parent)
+    : QWidget(parent), m_scrollView(new QScrollArea(this)), m_container(new StripContainer)
+{
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_scrollView);
+    m_scrollView->setFrameShape(QFrame::NoFrame);
+    m_scrollView->setWidgetResizable(false);
+    m_scrollView->setWidget(m_container);
+}
+
+ControlPanelHost::~ControlPanelHost() = default;
+
+void ControlPanelHost::setStripContainerFlipped(bool flipped) { m_container->setRBFlipped(flipped); }
+
+float ControlPanelHost::stripContainerWidth() const
+{
+    return static_cast<float>(m_scrollView->viewport()->width());
+}
+
+void ControlPanelHost::setStripContainerSize(QSizeF size) { m_container->setContainerSize(size); }
+
+void ControlPanelHost::moveStripView(QWidget *view, QPointF origin) { m_container->moveStripView(view, origin); }
+
+QSizeF ControlPanelHost::windowContentSize() const { return window()->size(); }
+
+void ControlPanelHost::setWindowContentSize(QSizeF size, QSizeF minimum, QSizeF maximum)
+{
+    const auto bounded = [](QSizeF wanted) {
+        const qreal limit = QWIDGETSIZE_MAX;
+        return QSizeF(std::clamp(wanted.width(), 0.0, limit), std::clamp(wanted.height(), 0.0, limit)).toSize();
+    };
+    QWidget *top = window();
+    top->setMinimumSize(bounded(minimum));
+    top->setMaximumSize(bounded(maximum));
+    top->resize(bounded(size));
+}
+
+QSizeF ControlPanelHost::screenSize() const
+{
+    const QScreen *shown = screen();
+    return shown ? QSizeF(shown->availableSize()) : QSizeF(1440, 900);
+}
+
+float ControlPanelHost::scrollViewHeight() const { return static_cast<float>(m_scrollView->viewport()->height()); }
+
+void ControlPanelHost::setScrollers(bool horizontal, bool vertical)
+{
+    m_scrollView->setHorizontalScrollBarPolicy(horizontal ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
+    m_scrollView->setVerticalScrollBarPolicy(vertical ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
+}

@@ -1,0 +1,453 @@
+#include "panel/ManualController.h"
+
+#include "colour/RBButtonBackground.h"
+#include "engine/EngineRoom.h"
+#include "foundation/Log.h"
+#include "foundation/UserDefaults.h"
+#include "panel/ControlStripView.h"
+#include "panel/LampControlStrip.h"
+#include "panel/LayoutManager.h"
+#include "panel/StripContainer.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QLineEdit>
+#include <QMenu>
+#include <QSystemTrayIcon>
+#include <QThread>
+
+#include <algorithm>
+
+using namespace Qt::StringLiterals;
+
+ManualController::ManualController(EngineRoom &engine, WeakDelegate<StripEngine> stripEngine,
+                                   UserDefaults &defaults, QObject *parent)
+    : QObject(parent), m_engineRoom(engine), m_stripEngine(stripEngine), m_defaults(defaults),
+      m_statusMenu(std::make_unique<QMenu>()), m_statusPresetSubMenu(std::make_unique<QMenu>(u"Presets"_s)),
+      m_viewStash(std::make_unique<QWidget>())
+{
+    for (auto &menu : m_groupMenus)
+        menu = std::make_unique<QMenu>();
+    m_viewStash->hide();
+
+    m_retryTimer.setSingleShot(true);
+    m_retryTimer.setInterval(RetryMilliseconds);
+    connect(&m_retryTimer, &QTimer::timeout, this, &ManualController::setUp);
+
+    m_setUpBuffer.setSingleShot(true);
+    m_setUpBuffer.setInterval(CoalescedRebuildMilliseconds);
+    connect(&m_setUpBuffer, &QTimer::timeout, this, &ManualController::refreshSetUpOnMainThread);
+
+    m_postponedRebuild.setSingleShot(true);
+    m_postponedRebuild.setInterval(PostponedRebuildMilliseconds);
+    connect(&m_postponedRebuild, &QTimer::timeout, this, [this] {
+        const bool recycle = m_postponedRecycle;
+        m_postponedRecycle = true;
+        refreshSetUpUsingRecycling(recycle);
+    });
+}
+
+ManualController::~ManualController()
+{
+    // The strips' views live in the container or the stash; both go with their owners,
+    // the strips with this object.
+    for (LampControlStrip *strip : std::as_const(m_collection))
+        strip->deactivate();
+}
+
+// ---- outlets ----
+
+void ManualController::setStripContainer(StripContainer *container) { m_container = container; }
+
+void ManualController::setNavigationButton(Category category, QAbstractButton *button,
+                                           RBButtonBackground *background)
+{
+    m_navButtons[category] = button;
+    m_navButtonBackgrounds[category] = background;
+    if (button)
+        button->setCheckable(true);
+}
+
+QAbstractButton *ManualController::navigationButton(Category category) const { return m_navButtons[category]; }
+
+void ManualController::setReNamePopover(WeakDelegate<RenamePopover> popover, QLineEdit *field)
+{
+    m_reNamePopover = popover;
+    m_reNameEditingField = field;
+}
+
+void ManualController::setColourPicker(WeakDelegate<ColourPickerInterface> picker,
+                                       WeakDelegate<PopoverInterface> popover)
+{
+    m_theColourPicker = picker;
+    m_newColourPickerPopover = popover;
+}
+
+void ManualController::addNamingPopover(QWidget *popover) { m_namingPopovers.append(popover); }
+
+void ManualController::setStatusItem(QSystemTrayIcon *item)
+{
+    m_statusItem = item;
+    if (item)
+        item->setContextMenu(m_statusMenu.get());
+}
+
+bool ManualController::isCategoryOn(Category category) const
+{
+    const QAbstractButton *button = m_navButtons[category];
+    return button && button->isChecked();
+}
+
+void ManualController::setCategoryOn(Category category, bool on)
+{
+    if (QAbstractButton *button = m_navButtons[category])
+        button->setChecked(on);
+    if (RBButtonBackground *background = m_navButtonBackgrounds[category]) {
+        background->setColoured(on);
+        background->update();
+    }
+}
+
+// ---- panel build ----
+
+void ManualController::setUp()
+{
+    m_retryTimer.stop();
+    if (m_attemptedSetUp)
+        m_engineRoom.invalidateSockets();
+    m_attemptedSetUp = true;
+
+    bool anyOn = false;
+    for (int category = 0; category < CategoryCount; ++category)
+        anyOn = anyOn || isCategoryOn(static_cast<Category>(category));
+    if (!anyOn)
+        setCategoryOn(Lamps, true);
+
+    if (!m_setUp) {
+        populatePresetPullDown();
+        registerHotKeys();
+    }
+    m_lastSelectedPreset = -1;
+    m_collection.clear();
+    rebuildStatusMenu();
+
+    const int filterType = m_geFilterFish ? m_geFilterFish->type : 0;
+    const QString filterID = m_geFilterFish ? m_geFilterFish->ID : QString();
+    std::optional<PlistArray> lamps;
+    switch (static_cast<StripType>(filterType)) {
+    case StripType::None:
+        lamps = m_engineRoom.lightsArray();
+        break;
+    case StripType::Group:
+        lamps = m_engineRoom.lightsArrayForGroup(filterID);
+        break;
+    case StripType::Location:
+        lamps = m_engineRoom.lightsArrayForLocation(filterID);
+        break;
+    case StripType::Tag:
+        lamps = m_engineRoom.lightsArrayForTag(filterID);
+        break;
+    default:
+        break;
+    }
+    const bool drillDown = filterType >= 2 && filterType <= 5;
+    if ((!lamps || lamps->size() == 0) && !drillDown) {
+        logLine(LogLevel::Ordinary, u"No lights found, trying again in 1.5s"_s);
+        Q_EMIT throbberChanged(true);
+        // One timer, restarted: a toggle or a layout switch meanwhile joins this chain.
+        m_retryTimer.start();
+        return;
+    }
+    Q_EMIT throbberChanged(false);
+
+    if (isCategoryOn(Lamps) || m_geFilterFish)
+        buildLampStrips(lamps);
+    int counter = 1;
+    buildGroupKind(StripType::Group, counter);
+    buildGroupKind(StripType::Location, counter);
+    if (isCategoryOn(Tags) && !m_geFilterFish)
+        buildGroupKind(StripType::Tag, counter);
+    if (isCategoryOn(All) && !m_geFilterFish)
+        buildAllLampsStrip();
+    if (filterType == static_cast<int>(StripType::Zone))
+        buildZoneStrips(counter);
+
+    applySortOrder();
+    recalculateControlStripPositions();
+    populateLampsPopUp();
+    if (!m_setUp)
+        startSunriseSunsetThread();
+    m_setUp = true;
+    m_setUpBufferPending = false;
+    ++m_completedBuilds;
+    observeFlicNotification();
+    addMissingBuiltInEffects();
+    Q_EMIT setUpCompleted();
+}
+
+void ManualController::rebuildStatusMenu()
+{
+    if (m_statusItem)
+        m_statusItem->setContextMenu(m_statusMenu.get());
+    updateDockIcon();
+    m_statusMenu->clear();
+    QAction *show = m_statusMenu->addAction(u"Show manual control"_s);
+    connect(show, &QAction::triggered, this, &ManualController::showManualControlRequested);
+    m_statusMenu->addSeparator();
+    m_statusMenu->addMenu(m_statusPresetSubMenu.get());
+    m_statusMenu->addSeparator();
+}
+
+void ManualController::addStatusMenuEntry(LampControlStrip *strip)
+{
+    QAction *entry = m_statusMenu->addAction(strip->objectForKey(LampControlStrip::LabelKey).toString());
+    strip->setStatusBarMenuItem(entry);
+}
+
+void ManualController::appendStrip(LampControlStrip *strip, int tag, bool withStatusEntry)
+{
+    strip->setTag(tag);
+    m_collection.append(strip);
+    if (withStatusEntry)
+        addStatusMenuEntry(strip);
+}
+
+void ManualController::buildLampStrips(const std::optional<PlistArray> &lamps)
+{
+    if (!lamps)
+        return;
+    for (qsizetype i = 0; i < lamps->size(); ++i) {
+        const PlistDict lamp = lamps->at(i).toDict();
+        if (!lamp.contains(LampControlStrip::IDKey))
+            continue;
+        appendStrip(makeControlStripForLampOfType(lamp, StripType::Lamp), static_cast<int>(i), true);
+    }
+}
+
+void ManualController::buildGroupKind(StripType type, int &counter)
+{
+    const int kind = type == StripType::Group ? 0 : type == StripType::Location ? 1 : 2;
+    const Category category = type == StripType::Group ? Groups : type == StripType::Location ? Locations : Tags;
+    const std::optional<PlistArray> records = type == StripType::Group      ? m_engineRoom.groupsArray()
+                                              : type == StripType::Location ? m_engineRoom.locationssArray()
+                                                                            : m_engineRoom.tagsArray();
+    QMenu *editMenu = m_groupMenus[static_cast<size_t>(kind * 2)].get();
+    QMenu *deleteMenu = m_groupMenus[static_cast<size_t>(kind * 2 + 1)].get();
+    editMenu->clear();
+    deleteMenu->clear();
+    if (!records)
+        return;
+    const bool showStrips = isCategoryOn(category) && !m_geFilterFish;
+    for (qsizetype i = 0; i < records->size(); ++i) {
+        const PlistDict record = records->at(i).toDict();
+        const QString recordID = record.string(LampControlStrip::IDKey);
+        if (showStrips && !recordID.isEmpty()) {
+            PlistDict merged = record.deepCopy();
+            merged.insert(LampControlStrip::IDKey, recordID);
+            const PlistDict settings = type == StripType::Group      ? m_engineRoom.settingsForGroup(recordID)
+                                       : type == StripType::Location ? m_engineRoom.settingsForLocation(recordID)
+                                                                     : m_engineRoom.settingsForTag(recordID);
+            for (const QString &key : settings.keys())
+                merged.insert(key, settings.value(key));
+            appendStrip(makeControlStripForLampOfType(merged, type), counter++, true);
+        }
+        const QString label = record.string(u"label"_s);
+        editMenu->addAction(label)->setData(recordID);
+        deleteMenu->addAction(label)->setData(recordID);
+    }
+}
+
+void ManualController::buildAllLampsStrip()
+{
+    PlistDict record;
+    record.insert(LampControlStrip::IDKey, u"0"_s);
+    const PlistDict settings = m_engineRoom.settingsForGroup(u"0"_s);
+    for (const QString &key : settings.keys())
+        record.insert(key, settings.value(key));
+    record.insert(LampControlStrip::LabelKey, u"All"_s);
+    appendStrip(makeControlStripForLampOfType(record, StripType::Group), 0, true);
+}
+
+void ManualController::buildZoneStrips(int &counter)
+{
+    const std::optional<PlistDict> lamp = m_engineRoom.lampWithID(m_geFilterFish->ID);
+    if (!lamp || !lamp->contains(u"zones"_s))
+        return;
+    const PlistArray zones = lamp->array(u"zones"_s);
+    QList<PlistDict> sorted;
+    for (qsizetype i = 0; i < zones.size(); ++i)
+        sorted.append(zones.at(i).toDict());
+    std::stable_sort(sorted.begin(), sorted.end(), [](const PlistDict &a, const PlistDict &b) {
+        return a.integer(u"zone"_s) < b.integer(u"zone"_s);
+    });
+    const bool on = lamp->boolean(LampControlStrip::OnOffKey);
+    const QString lampID = lamp->string(LampControlStrip::IDKey);
+    for (const PlistDict &zone : std::as_const(sorted)) {
+        const qint64 number = zone.integer(u"zone"_s);
+        PlistDict record = zone.deepCopy();
+        record.insert(LampControlStrip::OnOffKey, on);
+        record.insert(LampControlStrip::IDKey, u"%1-%2"_s.arg(lampID).arg(number));
+        record.insert(LampControlStrip::LabelKey, u"zone %1"_s.arg(number));
+        appendStrip(makeControlStripForLampOfType(record, StripType::Zone), counter++, false);
+    }
+}
+
+void ManualController::recalculateControlStripPositions()
+{
+    if (!m_layoutManager)
+        return;
+    QList<QWidget *> views;
+    for (const LampControlStrip *strip : std::as_const(m_collection))
+        views.append(strip->getControlStripView());
+    m_layoutManager->layOutStripViews(views, [](const QWidget *view) {
+        const auto *stripView = qobject_cast<const ControlStripView *>(view);
+        return stripView && stripView->isBeingDragged();
+    });
+}
+
+bool ManualController::rebuildMustWait() const
+{
+    for (const LampControlStrip *strip : m_collection) {
+        if (strip->popoverIsOpen())
+            return true;
+        for (const QPointer<QWidget> &popover : m_namingPopovers) {
+            if (popover && popover->isVisible())
+                return true;
+        }
+    }
+    return false;
+}
+
+void ManualController::refreshSetUpUsingRecycling(bool recycle)
+{
+    if (rebuildMustWait()) {
+        // One postponement at a time; a request without recycling wins over one with.
+        m_postponedRecycle = m_postponedRecycle && recycle;
+        m_postponedRebuild.start();
+        return;
+    }
+    m_postponedRebuild.stop();
+    if (!recycle)
+        emptyRecycler();
+    const QList<LampControlStrip *> shown = std::exchange(m_collection, {});
+    for (LampControlStrip *strip : shown) {
+        strip->deactivate();
+        if (recycle)
+            recycleStrip(strip);
+    }
+    if (m_container) {
+        for (QWidget *view : m_container->takeStripViews())
+            view->setParent(m_viewStash.get());
+    }
+    if (!recycle) {
+        for (LampControlStrip *strip : shown)
+            discardStrip(strip);
+    }
+    setUp();
+}
+
+void ManualController::refreshSetUpOnMainThread()
+{
+    if (QThread::currentThread() == thread()) {
+        refreshSetUpUsingRecycling(true);
+        return;
+    }
+    QMetaObject::invokeMethod(this, [this] { refreshSetUpUsingRecycling(true); }, Qt::QueuedConnection);
+}
+
+void ManualController::recycleStrip(LampControlStrip *strip)
+{
+    // A strip is kept once however often it is handed in.
+    if (strip && !m_recycler.contains(strip))
+        m_recycler.append(strip);
+}
+
+LampControlStrip *ManualController::recycledStripForIDOfType(const QString &stripID, StripType type)
+{
+    for (qsizetype i = 0; i < m_recycler.size(); ++i) {
+        LampControlStrip *strip = m_recycler.at(i);
+        if (strip->getID() == stripID && strip->type() == type)
+            return m_recycler.takeAt(i);
+    }
+    auto *strip = new LampControlStrip(stripID, this);
+    return strip;
+}
+
+void ManualController::discardStrip(LampControlStrip *strip)
+{
+    m_recycler.removeAll(strip);
+    delete strip->getControlStripView();
+    delete strip;
+}
+
+void ManualController::emptyRecycler()
+{
+    const QList<LampControlStrip *> kept = std::exchange(m_recycler, {});
+    for (LampControlStrip *strip : kept)
+        discardStrip(strip);
+}
+
+// ---- lookups ----
+
+LampControlStrip *ManualController::getStripWithID(const QString &stripID) const
+{
+    for (LampControlStrip *strip : m_collection) {
+        if (!strip->isGroup() && strip->getID() == stripID)
+            return strip;
+    }
+    return nullptr;
+}
+
+LampControlStrip *ManualController::getGroupStripWithID(const QString &stripID) const
+{
+    for (LampControlStrip *strip : m_collection) {
+        if (strip->isGroup() && strip->getID() == stripID)
+            return strip;
+    }
+    return nullptr;
+}
+
+std::optional<PlistDict> ManualController::getSettingsForLampID(const QString &lampID) const
+{
+    if (const LampControlStrip *strip = getStripWithID(lampID))
+        return strip->getDictionary();
+    return std::nullopt;
+}
+
+int ManualController::countLightStrips() const
+{
+    return static_cast<int>(
+        std::count_if(m_collection.begin(), m_collection.end(), [](const auto *s) { return !s->isGroup(); }));
+}
+
+int ManualController::countGroupStrips() const
+{
+    return static_cast<int>(std::count_if(m_collection.begin(), m_collection.end(), [](const auto *s) {
+        return s->isGroup() && s->getID() != u"0"_s;
+    }));
+}
+
+// ---- StripOwner ----
+
+void ManualController::sendSettingsToStripsInGroup(const PlistDict &settings, const QString &groupID)
+{
+    const std::optional<PlistArray> members = m_engineRoom.lightsArrayForGroup(groupID);
+    if (!members)
+        return;
+    for (qsizetype i = 0; i < members->size(); ++i) {
+        LampControlStrip *strip = getStripWithID(members->at(i).toDict().string(LampControlStrip::IDKey));
+        if (!strip)
+            continue;
+        strip->implementSettingsFromDictionaryWithoutActing(settings);
+        strip->imposeTemporaryEmbargo();
+    }
+}
+
+void ManualController::changePositionOfStripBasedOnPoint(LampControlStrip *strip, QPointF point)
+{
+    // The strip order follows a drag once it lands; until then the others keep place.
+    static_cast<void>(strip);
+    static_cast<void>(point);
+}
+
+void ManualController::viewDidFinishDragging() { recalculateControlStripPositions(); }

@@ -1,0 +1,229 @@
+#pragma once
+
+#include "colour/ColourPickerInterface.h"
+#include "colour/PopoverInterface.h"
+#include "colour/RBButtonBackground.h"
+#include "engine/QVLIFXEngineDelegate.h"
+#include "foundation/PlistValue.h"
+#include "foundation/WeakDelegate.h"
+#include "panel/LayoutManager.h"
+#include "panel/RenamePopover.h"
+#include "panel/StripContainer.h"
+#include "panel/StripEngine.h"
+#include "panel/StripOwner.h"
+#include "panel/StripType.h"
+
+#include <QAbstractButton>
+#include <QLineEdit>
+#include <QList>
+#include <QMenu>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QSystemTrayIcon>
+#include <QTimer>
+
+#include <array>
+#include <memory>
+#include <optional>
+
+class EngineRoom;
+class LampControlStrip;
+class UserDefaults;
+
+// The current drill-down: the members of a group, location or tag, or the zones of a
+// lamp. Type 0 stands for all lamps.
+struct NavigationFilter {
+    int type = 0;
+    QString ID;
+};
+
+// The control window's controller: builds the panel of control strips for the chosen
+// categories (or the current drill-down), recycles strips between builds, keeps the
+// status-bar menu and its badge, and applies the engine's reports to the strips.
+//
+// Main thread only, except refreshSetUpOnMainThread() and engineIsSsearching(), which
+// may be called from any thread. Every delayed call (the retry while no lamp answers,
+// the coalesced rebuild, a rebuild put off by an open pop-over, the strip updates) runs
+// on this object's timers or queued calls, so it ends with the controller, and finds
+// strips again by identifier when it runs.
+class ManualController final : public QObject, public QVLIFXEngineDelegate, public StripOwner
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(ManualController)
+
+public:
+    static constexpr int RetryMilliseconds = 1500;
+    static constexpr int CoalescedRebuildMilliseconds = 1500;
+    static constexpr int PostponedRebuildMilliseconds = 5000;
+
+    // The five categories the toggle buttons choose.
+    enum Category { Lamps, Groups, Locations, Tags, All, CategoryCount };
+
+    // `stripEngine` is what the strips command (normally an adapter over `engine`).
+    ManualController(EngineRoom &engine, WeakDelegate<StripEngine> stripEngine, UserDefaults &defaults,
+                     QObject *parent = nullptr);
+    ~ManualController() override;
+
+    // ---- outlets ----
+    void setStripContainer(StripContainer *container);
+    StripContainer *controlPanelContentView() const { return m_container; }
+    void setLayoutManager(LayoutManager *layoutManager) { m_layoutManager = layoutManager; }
+    // A checkable button per category; a missing one counts as off.
+    void setNavigationButton(Category category, QAbstractButton *button, RBButtonBackground *background = nullptr);
+    QAbstractButton *navigationButton(Category category) const;
+    void setNavigationFilter(std::optional<NavigationFilter> filter) { m_geFilterFish = std::move(filter); }
+    const std::optional<NavigationFilter> &navigationFilter() const { return m_geFilterFish; }
+    void setReNamePopover(WeakDelegate<RenamePopover> popover, QLineEdit *field);
+    void setColourPicker(WeakDelegate<ColourPickerInterface> picker, WeakDelegate<PopoverInterface> popover);
+    // The naming and editing pop-overs: while one is shown a rebuild is put off.
+    void addNamingPopover(QWidget *popover);
+    // The status-bar item; without one the menu is kept all the same.
+    void setStatusItem(QSystemTrayIcon *item);
+    QSystemTrayIcon *statusItem() const { return m_statusItem; }
+    QMenu *statusMenu() const { return m_statusMenu.get(); }
+    QMenu *statusPresetSubMenu() const { return m_statusPresetSubMenu.get(); }
+    QMenu *editGroupMenu() const { return m_groupMenus[0].get(); }
+    QMenu *deleteGroupMenu() const { return m_groupMenus[1].get(); }
+    QMenu *editLocationMenu() const { return m_groupMenus[2].get(); }
+    QMenu *deleteLocationMenu() const { return m_groupMenus[3].get(); }
+    QMenu *editTagMenu() const { return m_groupMenus[4].get(); }
+    QMenu *deleteTagMenu() const { return m_groupMenus[5].get(); }
+
+    // ---- panel build ----
+    void setUp();
+    void refreshSetUpUsingRecycling(bool recycle);
+    // From any thread: a rebuild with recycling, on this object's thread.
+    void refreshSetUpOnMainThread();
+    // The factory: a wired strip for `record`, its view added to the container.
+    LampControlStrip *makeControlStripForLampOfType(const PlistDict &record, StripType type);
+    LampControlStrip *recycledStripForIDOfType(const QString &stripID, StripType type);
+    void recycleStrip(LampControlStrip *strip);
+    void discoverNewBulbs() {}
+    void discoverNewBulbsLoop() {}
+
+    bool attemptedSetUp() const { return m_attemptedSetUp; }
+    bool isSetUp() const { return m_setUp; }
+    bool isRetryPending() const { return m_retryTimer.isActive(); }
+    bool isRebuildPending() const { return m_setUpBufferPending; }
+    int completedBuilds() const { return m_completedBuilds; }
+    const QList<LampControlStrip *> &collection() const { return m_collection; }
+    const QList<LampControlStrip *> &recycler() const { return m_recycler; }
+    int lastSelectedPreset() const { return m_lastSelectedPreset; }
+
+    // ---- lookups ----
+    LampControlStrip *getStripWithID(const QString &stripID) const;
+    LampControlStrip *getGroupStripWithID(const QString &stripID) const;
+    std::optional<PlistDict> getSettingsForLampID(const QString &lampID) const;
+    int countLightStrips() const;
+    int countGroupStrips() const;
+
+    // ---- engine reports ----
+    void newLampsAdded() override;
+    void lampStatesChanged() override;
+    void lampZoneStatesChanged() override;
+    void newZoneAdded() override;
+    void engineIsSsearching(bool searching) override { static_cast<void>(searching); }
+
+    void updateLamps(const std::optional<PlistArray> &lamps);
+    void updateGroups(const std::optional<PlistArray> &groups);
+    void updateLocations(const std::optional<PlistArray> &locations);
+    void updateTags(const std::optional<PlistArray> &tags);
+    void updateGroupAll();
+
+    // ---- badge ----
+    void updateDockIcon();
+    int countLampsLit();
+    int lightsOn() const { return m_lightsOn; }
+
+    // ---- actions ----
+    void allOn();
+    void allOff();
+    void allBlink() {}
+    void stripDidChange();
+
+    // ---- StripOwner ----
+    void sendSettingsToStripsInGroup(const PlistDict &settings, const QString &groupID) override;
+    void showEffectsManager() override {}
+    void populateLampsPopUp() override {}
+    void viewDidBeginDragging() override {}
+    void changePositionOfStripBasedOnPoint(LampControlStrip *strip, QPointF point) override;
+    void viewDidFinishDragging() override;
+
+    // ---- hooks for what later parts of the application fill in ----
+    void populatePresetPullDown() {}
+    void registerHotKeys() {}
+    void applySortOrder() {}
+    void startSunriseSunsetThread() {}
+    void observeFlicNotification() {}
+    void addMissingBuiltInEffects() {}
+    void dropScriptingCaches() {}
+    void recalculateControlStripPositions();
+
+Q_SIGNALS:
+    // A drill-down button was pressed: the strip's kind (Lamp for its zones) and id.
+    void drillDownRequested(StripType type, const QString &stripID);
+    // Shown while no lamp has answered.
+    void throbberChanged(bool spinning);
+    // "Show manual control" was chosen in the status-bar menu.
+    void showManualControlRequested();
+    void setUpCompleted();
+
+private:
+    bool isCategoryOn(Category category) const;
+    void setCategoryOn(Category category, bool on);
+    bool rebuildMustWait() const;
+    void rebuildStatusMenu();
+    void addStatusMenuEntry(LampControlStrip *strip);
+    void buildLampStrips(const std::optional<PlistArray> &lamps);
+    void buildGroupKind(StripType type, int &counter);
+    void buildAllLampsStrip();
+    void buildZoneStrips(int &counter);
+    void appendStrip(LampControlStrip *strip, int tag, bool withStatusEntry);
+    void wireControls(LampControlStrip &strip, const PlistDict &record, StripType type);
+    void wireDrillDown(QWidget *control, LampControlStrip &strip, const PlistDict &record, StripType type);
+    void showMultizone(LampControlStrip &strip, qsizetype zoneCount);
+    void scheduleCoalescedRebuild();
+    void pushUpdate(const QString &stripID, bool group, const PlistDict &update);
+    static PlistDict updateRecordFrom(const PlistDict &source, bool withLabel);
+    void discardStrip(LampControlStrip *strip);
+    void emptyRecycler();
+
+    EngineRoom &m_engineRoom;
+    WeakDelegate<StripEngine> m_stripEngine;
+    UserDefaults &m_defaults;
+    QPointer<StripContainer> m_container;
+    QPointer<LayoutManager> m_layoutManager;
+    std::array<QPointer<QAbstractButton>, CategoryCount> m_navButtons;
+    std::array<QPointer<RBButtonBackground>, CategoryCount> m_navButtonBackgrounds;
+    std::optional<NavigationFilter> m_geFilterFish;
+    WeakDelegate<RenamePopover> m_reNamePopover;
+    QPointer<QLineEdit> m_reNameEditingField;
+    WeakDelegate<ColourPickerInterface> m_theColourPicker;
+    WeakDelegate<PopoverInterface> m_newColourPickerPopover;
+    QList<QPointer<QWidget>> m_namingPopovers;
+    QPointer<QSystemTrayIcon> m_statusItem;
+    std::unique_ptr<QMenu> m_statusMenu;
+    std::unique_ptr<QMenu> m_statusPresetSubMenu;
+    std::array<std::unique_ptr<QMenu>, 6> m_groupMenus;
+    // Strip views taken out of the container wait here, hidden, until their strip is
+    // used again or discarded.
+    std::unique_ptr<QWidget> m_viewStash;
+
+    QList<LampControlStrip *> m_collection;
+    QList<LampControlStrip *> m_recycler;
+    bool m_attemptedSetUp = false;
+    bool m_setUp = false;
+    int m_completedBuilds = 0;
+    int m_lastSelectedPreset = -1;
+    int m_lightsOn = 0;
+    std::optional<PlistDict> m_savedPresetDict;
+    QPointer<QTimer> m_soundTriggerTimer;
+
+    // One timer each, restarted rather than stacked.
+    QTimer m_retryTimer;
+    QTimer m_setUpBuffer;
+    bool m_setUpBufferPending = false;
+    QTimer m_postponedRebuild;
+    bool m_postponedRecycle = true;
+};

@@ -1,0 +1,184 @@
+// The engine's reports: coalesced rebuilds for new lamps and zones, states pushed to the
+// strips on show, the count of lit lamps on the status item, and the all-lamps actions.
+#include "panel/ManualController.h"
+
+#include "engine/EngineRoom.h"
+#include "foundation/Log.h"
+#include "foundation/UserDefaults.h"
+#include "panel/BadgeIcon.h"
+#include "panel/LampControlStrip.h"
+
+#include <QSystemTrayIcon>
+
+using namespace Qt::StringLiterals;
+
+void ManualController::scheduleCoalescedRebuild()
+{
+    // Later reports join the pending rebuild until a build has completed.
+    if (!m_setUp || m_setUpBufferPending)
+        return;
+    m_setUpBufferPending = true;
+    m_setUpBuffer.start();
+}
+
+void ManualController::newLampsAdded()
+{
+    scheduleCoalescedRebuild();
+    updateDockIcon();
+}
+
+void ManualController::newZoneAdded()
+{
+    if (m_geFilterFish && m_geFilterFish->type == static_cast<int>(StripType::Zone))
+        scheduleCoalescedRebuild();
+    if (isCategoryOn(Lamps))
+        updateLamps(m_engineRoom.lightsArray());
+}
+
+void ManualController::lampStatesChanged()
+{
+    if (isCategoryOn(Lamps))
+        updateLamps(m_engineRoom.lightsArray());
+    if (isCategoryOn(Groups))
+        updateGroups(m_engineRoom.groupsArray());
+    if (isCategoryOn(Locations))
+        updateLocations(m_engineRoom.locationssArray());
+    if (isCategoryOn(Tags))
+        updateTags(m_engineRoom.tagsArray());
+    if (isCategoryOn(All))
+        updateGroupAll();
+    updateDockIcon();
+}
+
+void ManualController::lampZoneStatesChanged() { updateLamps(m_engineRoom.lightsArray()); }
+
+PlistDict ManualController::updateRecordFrom(const PlistDict &source, bool withLabel)
+{
+    PlistDict update;
+    update.insert(LampControlStrip::OnOffKey, source.boolean(LampControlStrip::OnOffKey));
+    for (const QString &key : {LampControlStrip::BrightnessKey, LampControlStrip::ColourKey,
+                               LampControlStrip::SaturationKey, LampControlStrip::WarmthKey}) {
+        if (source.contains(key))
+            update.insert(key, source.real(key));
+    }
+    if (withLabel && source.contains(LampControlStrip::LabelKey))
+        update.insert(LampControlStrip::LabelKey, source.string(LampControlStrip::LabelKey));
+    return update;
+}
+
+void ManualController::pushUpdate(const QString &stripID, bool group, const PlistDict &update)
+{
+    // Applied on a later pass of the event loop, to the strip that has that identifier
+    // then: a rebuild in between leaves no dangling strip.
+    QMetaObject::invokeMethod(
+        this,
+        [this, stripID, group, update] {
+            LampControlStrip *strip = group ? getGroupStripWithID(stripID) : getStripWithID(stripID);
+            if (strip)
+                strip->implementSettingsFromDictionaryWithoutActingObservingEmbargo(update);
+        },
+        Qt::QueuedConnection);
+}
+
+void ManualController::updateLamps(const std::optional<PlistArray> &lamps)
+{
+    if (lamps) {
+        for (qsizetype i = 0; i < lamps->size(); ++i) {
+            const PlistDict lamp = lamps->at(i).toDict();
+            if (!lamp.contains(LampControlStrip::OnOffKey) || !lamp.contains(LampControlStrip::BrightnessKey)
+                || !lamp.contains(LampControlStrip::LabelKey))
+                continue;
+            const QString lampID = lamp.string(LampControlStrip::IDKey);
+            LampControlStrip *strip = getStripWithID(lampID);
+            if (!strip)
+                continue;
+            if (lamp.contains(u"zones"_s))
+                showMultizone(*strip, lamp.array(u"zones"_s).size());
+            pushUpdate(lampID, false, updateRecordFrom(lamp, true));
+        }
+    }
+    dropScriptingCaches();
+}
+
+void ManualController::updateGroups(const std::optional<PlistArray> &groups)
+{
+    if (!groups)
+        return;
+    for (qsizetype i = 0; i < groups->size(); ++i) {
+        const QString groupID = groups->at(i).toDict().string(LampControlStrip::IDKey);
+        if (getGroupStripWithID(groupID))
+            pushUpdate(groupID, true, updateRecordFrom(m_engineRoom.settingsForGroup(groupID), false));
+    }
+}
+
+void ManualController::updateLocations(const std::optional<PlistArray> &locations)
+{
+    if (!locations)
+        return;
+    for (qsizetype i = 0; i < locations->size(); ++i) {
+        const QString locationID = locations->at(i).toDict().string(LampControlStrip::IDKey);
+        if (getGroupStripWithID(locationID))
+            pushUpdate(locationID, true, updateRecordFrom(m_engineRoom.settingsForLocation(locationID), false));
+    }
+}
+
+void ManualController::updateTags(const std::optional<PlistArray> &tags)
+{
+    if (!tags)
+        return;
+    for (qsizetype i = 0; i < tags->size(); ++i) {
+        const QString name = tags->at(i).toDict().string(LampControlStrip::IDKey);
+        if (getGroupStripWithID(name))
+            pushUpdate(name, true, updateRecordFrom(m_engineRoom.settingsForTag(name), false));
+    }
+}
+
+void ManualController::updateGroupAll()
+{
+    if (!getGroupStripWithID(u"0"_s)) {
+        logLine(LogLevel::Ordinary, u"can't find all group"_s);
+        return;
+    }
+    pushUpdate(u"0"_s, true, updateRecordFrom(m_engineRoom.settingsForGroup(u"0"_s), false));
+}
+
+int ManualController::countLampsLit()
+{
+    int lit = 0;
+    if (const std::optional<PlistArray> lamps = m_engineRoom.lightsArray()) {
+        for (qsizetype i = 0; i < lamps->size(); ++i)
+            lit += lamps->at(i).toDict().boolean(LampControlStrip::OnOffKey) ? 1 : 0;
+    }
+    m_lightsOn = lit;
+    return lit;
+}
+
+void ManualController::updateDockIcon()
+{
+    countLampsLit();
+    const bool badge = m_defaults.value(u"badgeIcon"_s).toBool() && m_lightsOn > 0;
+    if (!m_statusItem)
+        return;
+    m_statusItem->setIcon(statusItemIcon(badge ? m_lightsOn : 0));
+    m_statusItem->setToolTip(badge ? u"Glowmere: %1 on"_s.arg(m_lightsOn) : u"Glowmere"_s);
+}
+
+void ManualController::stripDidChange()
+{
+    m_savedPresetDict.reset();
+    m_soundTriggerTimer = nullptr;
+}
+
+void ManualController::allOn()
+{
+    stripDidChange();
+    m_engineRoom.allOn(true);
+}
+
+void ManualController::allOff()
+{
+    stripDidChange();
+    for (LampControlStrip *strip : std::as_const(m_collection))
+        strip->stopEffect();
+    m_engineRoom.allOn(false);
+}

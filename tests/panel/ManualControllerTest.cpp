@@ -1,0 +1,381 @@
+// The panel build over the real engine and simulated lamps: the retry while no lamp
+// answers, the strips of each category with their texts, zone strips, recycling, the
+// coalesced rebuild, reported states reaching the strips, and the badge.
+#include "foundation/Log.h"
+#include "panel/BadgeIcon.h"
+#include "panel/ControlStripView.h"
+#include "panel/StripTag.h"
+#include "tests/panel/PanelFixture.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QMenu>
+#include <QSystemTrayIcon>
+
+using namespace PanelTest;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr quint16 LightSetColor = 102;
+constexpr quint16 LightSetPower = 117;
+constexpr quint16 DeviceSetPower = 21;
+
+QString toolTipOf(const LampControlStrip *strip, StripTag tag)
+{
+    const QWidget *control = strip->getControlStripView()->controlWithTag(tag);
+    return control ? control->toolTip() : u"(none)"_s;
+}
+
+QStringList menuTitles(const QMenu *menu)
+{
+    QStringList titles;
+    for (const QAction *action : menu->actions())
+        titles.append(action->isSeparator() ? u"-"_s : action->text());
+    return titles;
+}
+
+using ManualControllerTest = PanelFixture;
+
+TEST_F(ManualControllerTest, RetriesWithOneTimerUntilALampAnswersThenBuildsWithoutSendingToLamps)
+{
+    QList<SimLampState> lamps = SimFleet::makeLamps(1, 0, 0);
+    SimLampState quiet = lamps.first();
+    const int index = sim.addLamp(quiet);
+    ASSERT_GE(index, 0);
+    SimQuirks silent;
+    silent.dropReplies = true;
+    ASSERT_TRUE(sim.setQuirks(index, silent));
+    engine->startHeartbeat();
+
+    Log::setVerbosity(1);
+    testing::internal::CaptureStderr();
+    controller->setUp();
+    // A second start meanwhile (a toggle, a layout switch) joins the one retry chain.
+    controller->setUp();
+    const std::string logged = testing::internal::GetCapturedStderr();
+    EXPECT_NE(logged.find("No lights found, trying again in 1.5s"), std::string::npos);
+    EXPECT_FALSE(controller->isSetUp());
+    EXPECT_TRUE(controller->isRetryPending());
+    EXPECT_EQ(menuTitles(controller->statusMenu()),
+              (QStringList{u"Show manual control"_s, u"-"_s, u"Presets"_s, u"-"_s}));
+    EXPECT_TRUE(buttons[ManualController::Lamps]->isChecked()) << "with no toggle on, lamps are shown";
+
+    sim.setQuirks(index, SimQuirks());
+    expected.append(quiet);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return controller->isSetUp(); }, 15000));
+    EXPECT_EQ(controller->completedBuilds(), 1);
+    EXPECT_FALSE(controller->isRetryPending());
+    EXPECT_EQ(stripLabels(), QStringList{quiet.label});
+    EXPECT_EQ(menuTitles(controller->statusMenu()).last(), quiet.label);
+    for (quint16 type : {LightSetColor, LightSetPower, DeviceSetPower})
+        EXPECT_TRUE(sim.received(type).isEmpty()) << "building sent message " << type;
+    EXPECT_TRUE(log.calls.isEmpty()) << log.calls.join(u'\n').toStdString();
+}
+
+TEST_F(ManualControllerTest, DelayedWorkEndsWithTheController)
+{
+    // A retry and queued strip updates are pending when the controller goes.
+    controller->setUp();
+    ASSERT_TRUE(controller->isRetryPending());
+    ASSERT_TRUE(addLampsAndWait(SimFleet::makeLamps(2, 0, 0)));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return controller->isSetUp(); }, 5000));
+    controller->lampStatesChanged();
+    controller->newLampsAdded();
+    controller.reset();
+    QTest::qWait(1700);
+}
+
+TEST_F(ManualControllerTest, BuildsAStripPerLampGroupLocationTagAndAllWithTheirTexts)
+{
+    ASSERT_TRUE(addLampsAndWait(SimFleet::makeLamps(4, 1, 8)));
+    showOnly({ManualController::Lamps, ManualController::Groups, ManualController::Locations,
+              ManualController::Tags, ManualController::All});
+    controller->setUp();
+    ASSERT_TRUE(controller->isSetUp());
+
+    const auto groups = *engine->groupsArray();
+    const auto locations = *engine->locationssArray();
+    const auto tags = engine->tagsArray();
+    const qsizetype tagCount = tags ? tags->size() : 0;
+    const QList<LampControlStrip *> &strips = controller->collection();
+    ASSERT_EQ(strips.size(), 4 + groups.size() + locations.size() + tagCount + 1);
+
+    // Lamps numbered by position; the other kinds from one counter; all lamps 0.
+    int counter = 1;
+    for (qsizetype i = 0; i < strips.size(); ++i) {
+        const LampControlStrip *strip = strips.at(i);
+        SCOPED_TRACE(strip->getID().toStdString());
+        if (i < 4) {
+            EXPECT_EQ(strip->type(), StripType::Lamp);
+            EXPECT_EQ(strip->tag(), i);
+            EXPECT_EQ(strip->getID(), engine->lightsArray()->at(i).toDict().string(u"id"_s));
+        } else if (i + 1 < strips.size()) {
+            EXPECT_EQ(strip->tag(), counter++);
+        }
+    }
+    const LampControlStrip *all = strips.last();
+    EXPECT_EQ(all->getID(), u"0"_s);
+    EXPECT_EQ(all->type(), StripType::Group);
+    EXPECT_EQ(all->tag(), 0);
+    EXPECT_EQ(all->objectForKey(LampControlStrip::LabelKey).toString(), u"All"_s);
+
+    // The multizone lamp shows its zones' drill-down and the light-strip indicator.
+    const LampControlStrip *multizone = strips.at(3);
+    EXPECT_EQ(multizone->objectForKey(LampControlStrip::LabelKey).toString(), expected.at(3).label);
+    EXPECT_EQ(toolTipOf(multizone, StripTag::DrillDownButton), u"View 8 zones"_s);
+    EXPECT_EQ(toolTipOf(multizone, StripTag::KindIndicator), u"Light strip"_s);
+    EXPECT_FALSE(multizone->getControlStripView()->controlWithTag(StripTag::DrillDownButton)->isHidden());
+    EXPECT_TRUE(strips.at(0)->getControlStripView()->controlWithTag(StripTag::DrillDownButton)->isHidden());
+
+    struct Kind {
+        StripType type;
+        QString indicator;
+        PlistArray records;
+    };
+    const QList<Kind> kinds = {{StripType::Group, u"Group"_s, groups},
+                               {StripType::Location, u"Location"_s, locations}};
+    for (const Kind &kind : kinds) {
+        for (qsizetype i = 0; i < kind.records.size(); ++i) {
+            const PlistDict record = kind.records.at(i).toDict();
+            const LampControlStrip *strip = controller->getGroupStripWithID(record.string(u"id"_s));
+            ASSERT_NE(strip, nullptr);
+            EXPECT_EQ(strip->type(), kind.type);
+            EXPECT_EQ(strip->objectForKey(LampControlStrip::LabelKey).toString(), record.string(u"label"_s));
+            EXPECT_EQ(toolTipOf(strip, StripTag::KindIndicator), kind.indicator);
+            const qsizetype members = engine->lightsArrayForGroup(record.string(u"id"_s))->size();
+            EXPECT_EQ(toolTipOf(strip, StripTag::DrillDownButton), u"View %1 lamps"_s.arg(members));
+            EXPECT_EQ(controller->getStripWithID(record.string(u"id"_s)), nullptr);
+        }
+    }
+    EXPECT_EQ(controller->getGroupStripWithID(strips.at(0)->getID()), nullptr);
+    EXPECT_EQ(controller->getStripWithID(strips.at(0)->getID()), strips.at(0));
+    EXPECT_EQ(controller->countLightStrips(), 4);
+    EXPECT_EQ(controller->countGroupStrips(), static_cast<int>(strips.size() - 5));
+
+    // The status menu: its head, then one power toggle per strip, in display order.
+    QStringList titles = menuTitles(controller->statusMenu());
+    EXPECT_EQ(titles.mid(0, 4), (QStringList{u"Show manual control"_s, u"-"_s, u"Presets"_s, u"-"_s}));
+    EXPECT_EQ(titles.mid(4), stripLabels());
+    for (const LampControlStrip *strip : strips)
+        EXPECT_EQ(strip->statusBarMenuItem()->property("tag").toInt(), LampControlStrip::StatusItemToggleTag);
+    EXPECT_EQ(controller->editGroupMenu()->actions().size(), groups.size());
+
+    // With the groups toggle off there are no group strips, but the menus list them.
+    showOnly({ManualController::Lamps});
+    controller->refreshSetUpUsingRecycling(true);
+    EXPECT_EQ(controller->collection().size(), 4);
+    EXPECT_EQ(controller->deleteGroupMenu()->actions().size(), groups.size());
+    EXPECT_TRUE(log.calls.isEmpty()) << log.calls.join(u'\n').toStdString();
+}
+
+TEST_F(ManualControllerTest, ZoneDrillDownShowsTheLampsZonesInOrder)
+{
+    ASSERT_TRUE(addLampsAndWait(SimFleet::makeLamps(2, 1, 8)));
+    const QString lampID = engine->lightsArray()->at(1).toDict().string(u"id"_s);
+    const bool lampOn = engine->lampWithID(lampID)->boolean(u"onoff"_s);
+    controller->setNavigationFilter(NavigationFilter{static_cast<int>(StripType::Zone), lampID});
+    controller->setUp();
+    ASSERT_TRUE(controller->isSetUp());
+
+    const QList<LampControlStrip *> &strips = controller->collection();
+    ASSERT_EQ(strips.size(), 8);
+    for (int zone = 0; zone < 8; ++zone) {
+        const LampControlStrip *strip = strips.at(zone);
+        EXPECT_EQ(strip->getID(), u"%1-%2"_s.arg(lampID).arg(zone));
+        EXPECT_EQ(strip->objectForKey(LampControlStrip::LabelKey).toString(), u"zone %1"_s.arg(zone));
+        EXPECT_EQ(strip->type(), StripType::Zone);
+        EXPECT_EQ(strip->tag(), zone + 1);
+        EXPECT_EQ(strip->objectForKey(LampControlStrip::OnOffKey).toBool(), lampOn);
+        EXPECT_EQ(strip->statusBarMenuItem(), nullptr);
+    }
+
+    // A drill-down into a lamp the engine does not know shows nothing and does not retry.
+    controller->setNavigationFilter(NavigationFilter{static_cast<int>(StripType::Zone), u"d073d5ffffff0000"_s});
+    controller->refreshSetUpUsingRecycling(true);
+    EXPECT_TRUE(controller->collection().isEmpty());
+    EXPECT_FALSE(controller->isRetryPending());
+}
+
+TEST_F(ManualControllerTest, RecyclingKeepsStripsAndViewsAcrossRebuildsAndALayoutSwitchMakesNewOnes)
+{
+    ASSERT_TRUE(addLampsAndWait(SimFleet::makeLamps(3, 0, 0)));
+    showOnly({ManualController::Lamps, ManualController::All});
+    controller->setUp();
+    const QList<LampControlStrip *> first = controller->collection();
+    QList<ControlStripView *> views;
+    for (const LampControlStrip *strip : first)
+        views.append(strip->getControlStripView());
+
+    for (int rebuild = 0; rebuild < 2; ++rebuild) {
+        controller->refreshSetUpUsingRecycling(true);
+        EXPECT_EQ(controller->collection(), first);
+        for (qsizetype i = 0; i < first.size(); ++i) {
+            EXPECT_EQ(first.at(i)->getControlStripView(), views.at(i));
+            EXPECT_TRUE(first.at(i)->isActive());
+        }
+        EXPECT_TRUE(controller->recycler().isEmpty());
+        EXPECT_EQ(controller->controlPanelContentView()->stripViews().size(), first.size());
+    }
+    // A strip handed in twice is kept once.
+    controller->recycleStrip(first.at(0));
+    controller->recycleStrip(first.at(0));
+    EXPECT_EQ(controller->recycler().size(), 1);
+
+    // Leaving the all-lamps strip out keeps it in the recycler until a rebuild without.
+    showOnly({ManualController::Lamps});
+    controller->refreshSetUpUsingRecycling(true);
+    EXPECT_EQ(controller->recycler().size(), 1);
+    EXPECT_EQ(controller->recycler().at(0)->getID(), u"0"_s);
+
+    layout->setTheme(1);
+    QPointer<LampControlStrip> old = first.at(1);
+    controller->refreshSetUpUsingRecycling(false);
+    EXPECT_TRUE(controller->recycler().isEmpty());
+    EXPECT_TRUE(old.isNull());
+    ASSERT_EQ(controller->collection().size(), 3);
+    EXPECT_EQ(controller->collection().at(0)->getControlStripView()->objectName(), u"HorizontalControl"_s);
+}
+
+TEST_F(ManualControllerTest, RebuildWaitsWhileANamingPopoverIsShown)
+{
+    ASSERT_TRUE(addLampsAndWait(SimFleet::makeLamps(1, 0, 0)));
+    controller->setUp();
+    QWidget popover;
+    controller->addNamingPopover(&popover);
+    popover.show();
+    controller->refreshSetUpUsingRecycling(false);
+    controller->refreshSetUpUsingRecycling(true);
+    EXPECT_EQ(controller->completedBuilds(), 1);
+    const LampControlStrip *before = controller->collection().at(0);
+    QTest::qWait(1000);
+    popover.hide();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return controller->completedBuilds() == 2; }, 6000));
+    QTest::qWait(200);
+    EXPECT_EQ(controller->completedBuilds(), 2) << "the two requests make one rebuild";
+    // One request asked for new strips, and that is what the rebuild did.
+    EXPECT_NE(controller->collection().at(0), before);
+}
+
+TEST_F(ManualControllerTest, NewLampReportsCoalesceIntoFewRebuilds)
+{
+    const QList<SimLampState> fleet = SimFleet::makeLamps(14, 0, 0);
+    ASSERT_TRUE(addLampsAndWait(fleet.mid(0, 4)));
+    engine->setDelegate(controller.get());
+    controller->setUp();
+    ASSERT_EQ(controller->completedBuilds(), 1);
+
+    // Reports in a burst: one rebuild, 1.5 s after the first.
+    QElapsedTimer clock;
+    clock.start();
+    for (int i = 0; i < 10; ++i) {
+        controller->newLampsAdded();
+        QTest::qWait(50);
+    }
+    ASSERT_TRUE(QTest::qWaitFor([&] { return controller->completedBuilds() == 2; }, 4000));
+    EXPECT_GE(clock.elapsed(), 1400);
+    EXPECT_LE(clock.elapsed(), 2500);
+
+    // Ten lamps appearing at once through the engine.
+    const int before = controller->completedBuilds();
+    for (const SimLampState &lamp : fleet.mid(4)) {
+        ASSERT_GE(sim.addLamp(lamp), 0);
+        expected.append(lamp);
+    }
+    ASSERT_TRUE(QTest::qWaitFor([&] { return registryComplete() && controller->collection().size() == 14; }, 20000));
+    QTest::qWait(1700);
+    EXPECT_EQ(controller->collection().size(), 14);
+    EXPECT_LE(controller->completedBuilds() - before, 4);
+}
+
+TEST_F(ManualControllerTest, ReportedStatesReachTheStripsExceptOneUnderEmbargo)
+{
+    QList<SimLampState> lamps = SimFleet::makeLamps(2, 0, 0);
+    lamps[0].brightness = 65535;
+    lamps[1].brightness = 65535;
+    ASSERT_TRUE(addLampsAndWait(lamps));
+    showOnly({ManualController::Lamps, ManualController::All});
+    engine->setDelegate(controller.get());
+    controller->setUp();
+    LampControlStrip *free = controller->getStripWithID(EngineRoom::getIDFromMAC(lamps[0].target));
+    LampControlStrip *held = controller->getStripWithID(EngineRoom::getIDFromMAC(lamps[1].target));
+    ASSERT_TRUE(free && held);
+    EXPECT_NEAR(free->objectForKey(LampControlStrip::BrightnessKey).toReal(), 255, 1);
+    held->imposeTemporaryEmbargo();
+
+    for (int i = 0; i < 2; ++i) {
+        SimLampState changed = sim.state(i);
+        changed.brightness = 0x8000;
+        changed.label = u"Renamed %1"_s.arg(i);
+        sim.setState(i, changed);
+    }
+    // The label comes with a later report than the brightness.
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            return std::abs(free->objectForKey(LampControlStrip::BrightnessKey).toReal() - 128) < 2
+                && free->objectForKey(LampControlStrip::LabelKey).toString() == u"Renamed 0"_s;
+        },
+        10000));
+    EXPECT_NEAR(held->objectForKey(LampControlStrip::BrightnessKey).toReal(), 255, 1);
+    EXPECT_EQ(held->objectForKey(LampControlStrip::LabelKey).toString(), lamps[1].label);
+    // The all-lamps strip follows the roll-up.
+    const LampControlStrip *all = controller->getGroupStripWithID(u"0"_s);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            return std::abs(all->objectForKey(LampControlStrip::BrightnessKey).toReal()
+                            - engine->settingsForGroup(u"0"_s).real(u"brightness"_s))
+                < 2;
+        },
+        5000));
+    EXPECT_TRUE(log.calls.isEmpty()) << "reports are not sent back: " << log.calls.join(u'\n').toStdString();
+}
+
+TEST_F(ManualControllerTest, BadgeCountsLitLampsWhenSwitchedOn)
+{
+    QList<SimLampState> lamps = SimFleet::makeLamps(5, 0, 0);
+    for (int i = 0; i < lamps.size(); ++i)
+        lamps[i].power = i < 3 ? 65535 : 0;
+    ASSERT_TRUE(addLampsAndWait(lamps));
+    QSystemTrayIcon tray;
+    controller->setStatusItem(&tray);
+    EXPECT_EQ(tray.contextMenu(), controller->statusMenu());
+
+    struct Case {
+        bool badge;
+        QString toolTip;
+    };
+    for (const Case &c : {Case{true, u"Glowmere: 3 on"_s}, Case{false, u"Glowmere"_s}}) {
+        defaults->setValue(u"badgeIcon"_s, c.badge);
+        controller->updateDockIcon();
+        EXPECT_EQ(controller->lightsOn(), 3);
+        EXPECT_EQ(tray.toolTip(), c.toolTip);
+    }
+    // The painted count changes the image.
+    EXPECT_NE(statusItemImage(3), statusItemImage(0));
+}
+
+TEST_F(ManualControllerTest, AllOffAndAllOnSwitchEveryLamp)
+{
+    QList<SimLampState> lamps = SimFleet::makeLamps(2, 0, 0);
+    lamps[0].power = lamps[1].power = 65535;
+    ASSERT_TRUE(addLampsAndWait(lamps));
+    controller->setUp();
+    controller->allOff();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sim.state(0).power == 0 && sim.state(1).power == 0; }, 5000));
+    controller->allOn();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sim.state(0).power != 0 && sim.state(1).power != 0; }, 5000));
+}
+
+TEST_F(ManualControllerTest, WindowTakesEachLayoutsSize)
+{
+    ASSERT_TRUE(addLampsAndWait(SimFleet::makeLamps(3, 0, 0)));
+    for (int theme = 0; theme < 4; ++theme) {
+        SCOPED_TRACE(theme);
+        layout->setTheme(theme);
+        controller->refreshSetUpUsingRecycling(false);
+        EXPECT_EQ(window->size(), layout->getWindowSize().toSize());
+        EXPECT_EQ(controller->collection().at(0)->getControlStripView()->objectName(), layout->stripTemplateName());
+    }
+}
+
+} // namespace
