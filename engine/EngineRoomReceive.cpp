@@ -18,26 +18,6 @@ namespace {
 
 const QString zonesKey = u"zones"_s;
 
-QString describeRecord(const PlistDict &record)
-{
-    QStringList parts;
-    const auto entries = record.entries();
-    for (auto it = entries.cbegin(); it != entries.cend(); ++it) {
-        const PlistValue &v = it.value();
-        QString text;
-        if (v.isString() || v.isNumber())
-            text = NetworkText::escaped(v.toString());
-        else if (v.type() == PlistValue::Type::Data)
-            text = NetworkText::describeBytes(v.toData());
-        else if (v.isArray())
-            text = u"(%1 items)"_s.arg(v.toArray().size());
-        else if (v.isDict())
-            text = u"{%1 keys}"_s.arg(v.toDict().size());
-        parts.append(u"%1 = %2"_s.arg(it.key(), text));
-    }
-    return u"{"_s + parts.join(u"; "_s) + u"}"_s;
-}
-
 void logUnknownLamp(const QString &lampID)
 {
     logLine(LogLevel::Error, u"don't have responding lamp id %1"_s.arg(lampID));
@@ -196,7 +176,7 @@ void EngineRoom::receiveLabel(const QByteArray &field, const QString &lampID, co
     addLabelForLampWithID(*label, lampID);
     if (Log::enabled(LogLevel::Packet)) {
         if (const auto lamp = getRespondingLampWithID(lampID))
-            logLine(LogLevel::Packet, u"lamp %1 is %2"_s.arg(NetworkText::escaped(*label), describeRecord(*lamp)));
+            logLine(LogLevel::Packet, u"lamp %1 is %2"_s.arg(NetworkText::escaped(*label), NetworkText::describeRecord(*lamp)));
     }
 }
 
