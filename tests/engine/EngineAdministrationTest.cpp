@@ -354,20 +354,26 @@ TEST_F(EngineAdministration, EditingATagSetsTheChosenAndClearsItFromEveryOtherLi
     for (int n = 1; n <= 3; ++n)
         sent(n);
 
-    engine->editTagLamps(u"One"_s, {lampStrip(2)});
-
+    engine->editTagLamps(u"One"_s, {lampStrip(3), lampStrip(1)});
     EXPECT_EQ(presenter.asked, (QList<AskedAlert>{{u"Edit Tag Successful"_s, u"Tag One updated"_s, {u"OK"_s}}}));
+    EXPECT_EQ(tagValues(1), (QList<qint64>{1, 1})); // held twice until its next tag report
+    EXPECT_EQ(tagValues(3), (QList<qint64>{1, 4, 1}));
+
+    engine->editTagLamps(u"One"_s, {lampStrip(2)});
     EXPECT_TRUE(tagValues(1).isEmpty());
     EXPECT_EQ(tagValues(2), (QList<qint64>{4, 1}));
     EXPECT_EQ(tagValues(3), (QList<qint64>{4}));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return listeners[3]->received().size() > seen[3]; }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return listeners[3]->received().size() >= seen[3] + 2; }, 2000));
     QTest::qWait(50);
-    const quint64 masks[] = {0, 5, 4}; // lamp 3's mask taken before it lost the tag
+    // Lamp 2 is first sent its unchanged mask, then the tag added.
+    const QList<quint64> masks[] = {{1, 0}, {4, 5}, {5, 4}};
     for (int n = 1; n <= 3; ++n) {
-        const QList<Sent> got = sent(n);
-        ASSERT_EQ(got.size(), 1) << n;
-        EXPECT_EQ(got[0].type, LifxMessage::DeviceSetTags);
-        EXPECT_EQ(u64At(got[0].payload, 0), masks[n - 1]) << n;
+        QList<quint64> got;
+        for (const Sent &s : sent(n)) {
+            EXPECT_EQ(s.type, LifxMessage::DeviceSetTags);
+            got.append(u64At(s.payload, 0));
+        }
+        EXPECT_EQ(got, masks[n - 1]) << n;
     }
     EXPECT_TRUE(engine->embargoGroupsAndLocations());
 }
