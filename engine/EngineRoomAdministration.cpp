@@ -6,9 +6,10 @@
 // send queue, tag masks and tag labels go out straight away.
 #include "engine/EngineRoom.h"
 
-#include "panel/AlertPresenter.h"
 #include "engine/StripIdentity.h"
 #include "foundation/Log.h"
+// The application's one alert interface; a header of interface only, free of widgets.
+#include "panel/AlertPresenter.h"
 
 #include <algorithm>
 
