@@ -1,7 +1,11 @@
+#include "app/ApplicationShell.h"
 #include "app/Console.h"
 #include "app/ControlWindow.h"
 #include "app/RegisteredDefaults.h"
+#include "app/StatusItem.h"
+#include "engine/EngineRoom.h"
 #include "foundation/UserDefaults.h"
+#include "panel/LayoutManager.h"
 
 #include <QApplication>
 #include <QMenu>
@@ -24,8 +28,19 @@ int main(int argc, char *argv[])
     RegisteredDefaults::registerApplicationDefaults(defaults);
     RegisteredDefaults::registerUpdateCheckDefaults(defaults); // until the update checker does
 
+    EngineRoom engine(defaults);
+    LayoutManager layoutManager(defaults);
     ControlWindow window;
+    ApplicationShell shell(&window, defaults);
+    shell.shutdown().steps().closeUpEngine = [&engine] { engine.closeUp(); };
+    shell.shutdown().steps().saveWindowState = [&layoutManager] { layoutManager.saveWindowState(); };
+    shell.watchTerminationSignals();
+
+    shell.addMenusTo(window.menuBar());
     window.menuBar()->addMenu(u"Window"_s)->addAction(u"Console"_s, &console, &Console::show);
+
+    shell.finishLaunching();
+    engine.startHeartbeat();
     window.show();
     return QApplication::exec();
 }

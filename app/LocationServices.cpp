@@ -1,0 +1,48 @@
+#include "app/LocationServices.h"
+
+#include "foundation/Log.h"
+
+#include <QGeoPositionInfoSource>
+
+#include <utility>
+
+using namespace Qt::StringLiterals;
+
+LocationServices::LocationServices(QObject *parent)
+    : QObject(parent)
+    , m_requiresLocation([] { return false; })
+    , m_makeSource([](QObject *owner) { return QGeoPositionInfoSource::createDefaultSource(owner); })
+{
+}
+
+LocationServices::~LocationServices() = default;
+
+void LocationServices::setRequiresLocation(RequiresLocation requiresLocation)
+{
+    m_requiresLocation = std::move(requiresLocation);
+}
+
+void LocationServices::setSourceMaker(SourceMaker maker)
+{
+    m_makeSource = std::move(maker);
+}
+
+void LocationServices::startIfRequired()
+{
+    if (m_requiresLocation && m_requiresLocation())
+        turnOnLocationManagerIfNecessary();
+}
+
+void LocationServices::turnOnLocationManagerIfNecessary()
+{
+    if (m_source)
+        return;
+    logLine(LogLevel::Ordinary, u"turning on CoreLocation"_s);
+    m_source = m_makeSource ? m_makeSource(this) : nullptr;
+    if (!m_source) {
+        logLine(LogLevel::Ordinary, u"tried to turn on CoreLocation but still have no Location Manager"_s);
+        return;
+    }
+    m_source->startUpdates();
+    Q_EMIT sourceStarted(m_source);
+}

@@ -1,0 +1,177 @@
+#include "app/ApplicationShell.h"
+#include "app/ShutdownSequence.h"
+#include "foundation/UserDefaults.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QFile>
+#include <QMainWindow>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <csignal>
+#include <stdexcept>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// Shutdown steps that record their order and store a value each, so that a test can
+// tell from the settings file alone that every step ran before the end.
+struct RecordingSteps
+{
+    QStringList order;
+    ShutdownSequence::Steps steps(UserDefaults *defaults = nullptr)
+    {
+        auto step = [this, defaults](const QString &name) {
+            return [this, defaults, name] {
+                order << name;
+                if (defaults)
+                    defaults->setValue(u"stored-by-"_s + name, PlistValue(true));
+            };
+        };
+        return {step(u"closeUp"_s), step(u"windowState"_s), step(u"schedules"_s),
+                step(u"hotKeyPreferences"_s), step(u"unregisterHotKeys"_s), step(u"stripOrder"_s)};
+    }
+};
+
+const QStringList kOrder{u"closeUp"_s, u"windowState"_s, u"schedules"_s,
+                         u"hotKeyPreferences"_s, u"unregisterHotKeys"_s, u"stripOrder"_s};
+
+TEST(ShutdownSequenceTest, RunsEveryStepOnceInOrderPastAFailingOne)
+{
+    RecordingSteps recorder;
+    ShutdownSequence::Steps steps = recorder.steps();
+    steps.saveSchedules = [&recorder] {
+        recorder.order << u"schedules"_s;
+        throw std::runtime_error("disk full");
+    };
+    steps.unregisterHotKeys = nullptr; // none registered: skipped, the rest still runs
+    ShutdownSequence sequence(steps);
+
+    EXPECT_TRUE(sequence.run());
+    EXPECT_FALSE(sequence.run());
+    QStringList expected = kOrder;
+    expected.removeAll(u"unregisterHotKeys"_s);
+    EXPECT_EQ(recorder.order, expected);
+}
+
+class ShellShutdownTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_dir.isValid());
+        m_defaults = std::make_unique<UserDefaults>(m_dir.filePath(u"Glowmere.plist"_s));
+        m_shell = std::make_unique<ApplicationShell>(&m_window, *m_defaults);
+        m_shell->shutdown().steps() = m_recorder.steps(m_defaults.get());
+        m_shell->setTerminate([this] {
+            m_terminatedAfter = m_recorder.order.size();
+        });
+    }
+
+    // Everything the steps stored is in the file on disk, as a fresh reader sees it.
+    void expectAllStoredOnDisk()
+    {
+        UserDefaults reread(m_defaults->filePath());
+        for (const QString &name : kOrder)
+            EXPECT_TRUE(reread.boolForKey(u"stored-by-"_s + name)) << name.toStdString();
+    }
+
+    QTemporaryDir m_dir;
+    QMainWindow m_window;
+    std::unique_ptr<UserDefaults> m_defaults;
+    std::unique_ptr<ApplicationShell> m_shell;
+    RecordingSteps m_recorder;
+    qsizetype m_terminatedAfter = -1;
+};
+
+TEST_F(ShellShutdownTest, QuitMenuItemStoresEverythingThenEndsOnce)
+{
+    m_shell->quitAction()->trigger();
+    m_shell->quitAction()->trigger();
+
+    EXPECT_EQ(m_recorder.order, kOrder);
+    EXPECT_EQ(m_terminatedAfter, kOrder.size());
+    expectAllStoredOnDisk();
+}
+
+TEST_F(ShellShutdownTest, TerminationSignalsRunTheSameShutdown)
+{
+    for (const int signalNumber : {SIGTERM, SIGINT}) {
+        SCOPED_TRACE(signalNumber);
+        m_recorder.order.clear();
+        m_terminatedAfter = -1;
+        m_shell = std::make_unique<ApplicationShell>(&m_window, *m_defaults);
+        m_shell->shutdown().steps() = m_recorder.steps(m_defaults.get());
+        m_shell->setTerminate([this] { m_terminatedAfter = m_recorder.order.size(); });
+        ASSERT_TRUE(m_shell->watchTerminationSignals());
+
+        ASSERT_EQ(::raise(signalNumber), 0);
+        // The handler only queues the request: the shutdown runs on the event loop.
+        EXPECT_TRUE(m_recorder.order.isEmpty());
+        ASSERT_TRUE(QTest::qWaitFor([this] { return m_terminatedAfter >= 0; }, 5000));
+        EXPECT_EQ(m_recorder.order, kOrder);
+        EXPECT_EQ(m_terminatedAfter, kOrder.size());
+        expectAllStoredOnDisk();
+    }
+    // The shell's watcher has gone: the default dispositions are back.
+    m_shell.reset();
+    struct sigaction current{};
+    ASSERT_EQ(::sigaction(SIGTERM, nullptr, &current), 0);
+    EXPECT_EQ(current.sa_handler, SIG_DFL);
+}
+
+// The signal handler is installed by the running process (see /proc/<pid>/status).
+bool catchesSigterm(qint64 pid)
+{
+    QFile status(u"/proc/%1/status"_s.arg(pid));
+    if (!status.open(QIODevice::ReadOnly))
+        return false;
+    for (const QByteArray &line : status.readAll().split('\n'))
+        if (line.startsWith("SigCgt:"))
+            return (line.mid(7).trimmed().toULongLong(nullptr, 16) >> (SIGTERM - 1)) & 1U;
+    return false;
+}
+
+TEST(ApplicationProcessTest, SigtermEndsTheRunningApplicationWithItsSettingsIntact)
+{
+    QTemporaryDir config;
+    ASSERT_TRUE(config.isValid());
+    const QString file = config.filePath(u"Glowmere/Glowmere.plist"_s);
+    {
+        UserDefaults seed(file);
+        seed.setValue(u"verbosity"_s, PlistValue(qint64(3)));
+        PlistArray addresses;
+        addresses.append(PlistValue(u"127.0.0.9"_s));
+        seed.setValue(u"manualIPAddresses"_s, PlistValue(addresses));
+        seed.setValue(u"hideDockIcon"_s, PlistValue(false));
+    }
+
+    QProcess application;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(u"XDG_CONFIG_HOME"_s, config.path());
+    environment.insert(u"QT_QPA_PLATFORM"_s, u"offscreen"_s);
+    environment.insert(u"GLOWMERE_LOOPBACK_ONLY"_s, u"1"_s);
+    application.setProcessEnvironment(environment);
+    application.setProcessChannelMode(QProcess::ForwardedChannels);
+    application.start(QStringLiteral(GLOWMERE_APPLICATION_PATH), {});
+    ASSERT_TRUE(application.waitForStarted(10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return catchesSigterm(application.processId()); }, 20000));
+    QTest::qWait(300);
+
+    ::kill(static_cast<pid_t>(application.processId()), SIGTERM);
+    ASSERT_TRUE(application.waitForFinished(20000));
+    EXPECT_EQ(application.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(application.exitCode(), 0);
+
+    UserDefaults stored(file);
+    EXPECT_EQ(stored.integerForKey(u"verbosity"_s), 1); // capped at start, kept
+    EXPECT_EQ(stored.arrayForKey(u"manualIPAddresses"_s).size(), 1);
+    EXPECT_TRUE(stored.isStored(u"hideDockIcon"_s));
+    EXPECT_FALSE(stored.isStored(u"heartbeatSpeed"_s)); // registered values stay out
+}
+
+} // namespace
