@@ -29,8 +29,8 @@ Qt::Edge oppositeEdge(Qt::Edge edge)
 
 QPoint againstEdge(const QRect &anchor, QSize size, Qt::Edge edge)
 {
-    const int centredX = anchor.center().x() - size.width() / 2;
-    const int centredY = anchor.center().y() - size.height() / 2;
+    const int centredX = anchor.x() + (anchor.width() - size.width()) / 2;
+    const int centredY = anchor.y() + (anchor.height() - size.height()) / 2;
     switch (edge) {
     case Qt::TopEdge:
         return {centredX, anchor.top() - size.height()};

@@ -44,5 +44,5 @@ void LocationServices::turnOnLocationManagerIfNecessary()
         return;
     }
     m_source->startUpdates();
-    Q_EMIT sourceStarted(m_source);
+    Q_EMIT sourceStarted();
 }

@@ -35,8 +35,9 @@ public:
     QGeoPositionInfoSource *source() const { return m_source; }
 
 Q_SIGNALS:
-    // The source was made and started; the schedules take their positions from it.
-    void sourceStarted(QGeoPositionInfoSource *source);
+    // The source was made and started; the schedules take their positions from
+    // source().
+    void sourceStarted();
 
 private:
     RequiresLocation m_requiresLocation;
