@@ -6,6 +6,7 @@
 #include "engine/EngineRoom.h"
 #include "foundation/UserDefaults.h"
 #include "panel/ControlPanelHost.h"
+#include "panel/ControlStripView.h"
 #include "panel/LampControlStrip.h"
 #include "panel/LayoutManager.h"
 #include "panel/ManualController.h"
