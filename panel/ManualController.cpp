@@ -95,11 +95,12 @@ void ManualController::setStatusItem(QSystemTrayIcon *item)
 bool ManualController::isCategoryOn(Category category) const
 {
     const QAbstractButton *button = m_navButtons[category];
-    return button && button->isChecked();
+    return button ? button->isChecked() : m_categoryOn[category];
 }
 
 void ManualController::setCategoryOn(Category category, bool on)
 {
+    m_categoryOn[category] = on;
     if (QAbstractButton *button = m_navButtons[category])
         button->setChecked(on);
     if (RBButtonBackground *background = m_navButtonBackgrounds[category]) {

@@ -69,9 +69,12 @@ public:
     void setStripContainer(StripContainer *container);
     StripContainer *controlPanelContentView() const { return m_container; }
     void setLayoutManager(LayoutManager *layoutManager) { m_layoutManager = layoutManager; }
-    // A checkable button per category; a missing one counts as off.
+    // A checkable button per category. Without one the controller keeps the category's
+    // state itself (off until set).
     void setNavigationButton(Category category, QAbstractButton *button, RBButtonBackground *background = nullptr);
     QAbstractButton *navigationButton(Category category) const;
+    bool isCategoryOn(Category category) const;
+    void setCategoryOn(Category category, bool on);
     void setNavigationFilter(std::optional<NavigationFilter> filter) { m_geFilterFish = std::move(filter); }
     const std::optional<NavigationFilter> &navigationFilter() const { return m_geFilterFish; }
     void setReNamePopover(WeakDelegate<RenamePopover> popover, QLineEdit *field);
@@ -170,8 +173,6 @@ Q_SIGNALS:
     void setUpCompleted();
 
 private:
-    bool isCategoryOn(Category category) const;
-    void setCategoryOn(Category category, bool on);
     bool rebuildMustWait() const;
     void rebuildStatusMenu();
     void addStatusMenuEntry(LampControlStrip *strip);
@@ -196,6 +197,7 @@ private:
     QPointer<LayoutManager> m_layoutManager;
     std::array<QPointer<QAbstractButton>, CategoryCount> m_navButtons;
     std::array<QPointer<RBButtonBackground>, CategoryCount> m_navButtonBackgrounds;
+    std::array<bool, CategoryCount> m_categoryOn{};
     std::optional<NavigationFilter> m_geFilterFish;
     WeakDelegate<RenamePopover> m_reNamePopover;
     QPointer<QLineEdit> m_reNameEditingField;

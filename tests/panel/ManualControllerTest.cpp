@@ -161,6 +161,12 @@ TEST_F(ManualControllerTest, BuildsAStripPerLampGroupLocationTagAndAllWithTheirT
         EXPECT_EQ(strip->statusBarMenuItem()->property("tag").toInt(), LampControlStrip::StatusItemToggleTag);
     EXPECT_EQ(controller->editGroupMenu()->actions().size(), groups.size());
 
+    // A controller without toggle buttons keeps the categories itself and shows lamps.
+    ManualController bare(*engine, &stripEngine, *defaults);
+    bare.setUp();
+    EXPECT_TRUE(bare.isCategoryOn(ManualController::Lamps));
+    EXPECT_EQ(bare.countLightStrips(), 4);
+
     // With the groups toggle off there are no group strips, but the menus list them.
     showOnly({ManualController::Lamps});
     controller->refreshSetUpUsingRecycling(true);
