@@ -262,7 +262,8 @@ PlistDict EngineRoom::makeLocationWithName(const QString &name)
 void EngineRoom::imposeTemporaryEmbargo()
 {
     m_embargoGroupsAndLocations.store(true);
-    QTimer::singleShot(m_options.groupEmbargo, this, &EngineRoom::liftEmbargoOnGroupsAndLocations);
+    // A precise timer: a coarse one may end the embargo up to 5 % early.
+    QTimer::singleShot(m_options.groupEmbargo, Qt::PreciseTimer, this, &EngineRoom::liftEmbargoOnGroupsAndLocations);
 }
 
 void EngineRoom::liftEmbargoOnGroupsAndLocations()
