@@ -84,6 +84,23 @@ void logUnknownTarget(const QString &kind, const QString &identifier)
             u"no %1 %2 is known; nothing sent"_s.arg(kind, NetworkText::escaped(identifier)));
 }
 
+// The members of a known tag or location; none, and a log line, for an unknown one.
+QList<PlistDict> tagMembers(const EngineRoom &engine, const QString &name)
+{
+    if (engine.tagNamed(name))
+        return recordsOf(engine, engine.lightsArrayForTag(name));
+    logUnknownTarget(u"tag"_s, name);
+    return {};
+}
+
+QList<PlistDict> locationMembers(const EngineRoom &engine, const QString &locationID)
+{
+    if (engine.locationWithID(locationID))
+        return recordsOf(engine, engine.lightsArrayForLocation(locationID));
+    logUnknownTarget(u"location"_s, locationID);
+    return {};
+}
+
 } // namespace
 
 void EngineRoom::commandPowerToLamp(bool on, const PlistDict &lamp)
@@ -189,21 +206,13 @@ void EngineRoom::groupOn(const QString &groupID, bool on)
 
 void EngineRoom::tagOn(const QString &tagName, bool on)
 {
-    if (!tagNamed(tagName)) {
-        logUnknownTarget(u"tag"_s, tagName);
-        return;
-    }
-    for (const PlistDict &lamp : recordsOf(*this, lightsArrayForTag(tagName)))
+    for (const PlistDict &lamp : tagMembers(*this, tagName))
         commandPowerToLamp(on, lamp);
 }
 
 void EngineRoom::locationOn(const QString &locationID, bool on)
 {
-    if (!locationWithID(locationID)) {
-        logUnknownTarget(u"location"_s, locationID);
-        return;
-    }
-    for (const PlistDict &lamp : recordsOf(*this, lightsArrayForLocation(locationID)))
+    for (const PlistDict &lamp : locationMembers(*this, locationID))
         commandPowerToLamp(on, lamp);
 }
 
@@ -247,21 +256,13 @@ void EngineRoom::sendSettingsToGroup(const PlistDict &settings, const QString &g
 
 void EngineRoom::sendSettingsToTag(const PlistDict &settings, const QString &tagName)
 {
-    if (!tagNamed(tagName)) {
-        logUnknownTarget(u"tag"_s, tagName);
-        return;
-    }
-    for (const PlistDict &lamp : recordsOf(*this, lightsArrayForTag(tagName)))
+    for (const PlistDict &lamp : tagMembers(*this, tagName))
         applySettingsToLamp(settings, lamp);
 }
 
 void EngineRoom::sendSettingsToLocation(const PlistDict &settings, const QString &locationID)
 {
-    if (!locationWithID(locationID)) {
-        logUnknownTarget(u"location"_s, locationID);
-        return;
-    }
-    for (const PlistDict &lamp : recordsOf(*this, lightsArrayForLocation(locationID)))
+    for (const PlistDict &lamp : locationMembers(*this, locationID))
         applySettingsToLamp(settings, lamp);
 }
 

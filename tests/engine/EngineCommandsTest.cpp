@@ -6,6 +6,7 @@
 #include "foundation/Log.h"
 #include "foundation/UserDefaults.h"
 #include "tests/engine/EngineTestSupport.h"
+#include "tests/engine/RegistryFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -20,11 +21,6 @@ namespace {
 
 using LifxUnits::WireColour;
 
-QByteArray macFor(int n)
-{
-    return QByteArray::fromHex("d073d50000") + QByteArray(1, static_cast<char>(n)) + QByteArray(2, '\0');
-}
-
 PlistDict dictOf(std::initializer_list<std::pair<QString, PlistValue>> entries)
 {
     PlistDict d;
@@ -33,16 +29,9 @@ PlistDict dictOf(std::initializer_list<std::pair<QString, PlistValue>> entries)
     return d;
 }
 
-class EngineCommands : public ::testing::Test
+class EngineCommands : public RegistryFixture
 {
 protected:
-    EngineCommands() : defaults(dir.filePath(u"defaults.plist"_s))
-    {
-        EngineRoom::Options options;
-        options.startQueue = false;
-        options.broadcastAddress = u"127.0.0.255"_s;
-        engine = std::make_unique<EngineRoom>(defaults, options);
-    }
 
     // A lamp record at 127.0.0.(60 + n) with a listener at its address.
     PlistDict addLamp(int n, std::initializer_list<std::pair<QString, PlistValue>> values = {})
@@ -59,7 +48,8 @@ protected:
         return lamp;
     }
 
-    static QString idOf(int n) { return LifxFrame::idFromMac(macFor(n)); }
+    static QByteArray macFor(int n) { return target(n); }
+    static QString idOf(int n) { return lampID(n); }
 
     // Gives the datagrams time to arrive (and any stray one time to follow), then all
     // that lamp n got.
@@ -114,9 +104,6 @@ protected:
             engine->addTagsToLampWithID(mask, idOf(n));
     }
 
-    QTemporaryDir dir;
-    UserDefaults defaults;
-    std::unique_ptr<EngineRoom> engine;
     std::map<int, std::unique_ptr<PortListener>> listeners;
 };
 

@@ -2,6 +2,7 @@
 // and the default record when there are no members.
 #include "engine/EngineRoom.h"
 #include "foundation/UserDefaults.h"
+#include "tests/engine/RegistryFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -27,16 +28,9 @@ PlistDict recordOf(const Member &m)
     return record;
 }
 
-class EngineRollUp : public ::testing::Test
+class EngineRollUp : public RegistryFixture
 {
 protected:
-    EngineRollUp() : defaults(dir.filePath(u"defaults.plist"_s))
-    {
-        EngineRoom::Options options;
-        options.startQueue = false;
-        options.broadcastAddress = u"127.0.0.255"_s;
-        engine = std::make_unique<EngineRoom>(defaults, options);
-    }
 
     void addLamps(const QList<Member> &members)
     {
@@ -61,9 +55,6 @@ protected:
         }
     }
 
-    QTemporaryDir dir;
-    UserDefaults defaults;
-    std::unique_ptr<EngineRoom> engine;
     int m_next = 0;
 };
 
