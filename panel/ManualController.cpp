@@ -23,7 +23,8 @@ using namespace Qt::StringLiterals;
 ManualController::ManualController(EngineRoom &engine, WeakDelegate<StripEngine> stripEngine,
                                    UserDefaults &defaults, QObject *parent)
     : QObject(parent), m_engineRoom(engine), m_stripEngine(stripEngine), m_defaults(defaults),
-      m_statusMenu(std::make_unique<QMenu>()), m_statusPresetSubMenu(std::make_unique<QMenu>(u"Presets"_s)),
+      m_ownStatusMenu(std::make_unique<QMenu>()), m_ownPresetSubMenu(std::make_unique<QMenu>(u"Presets"_s)),
+      m_statusMenu(m_ownStatusMenu.get()), m_statusPresetSubMenu(m_ownPresetSubMenu.get()),
       m_viewStash(std::make_unique<QWidget>())
 {
     for (auto &menu : m_groupMenus)
@@ -89,7 +90,7 @@ void ManualController::setStatusItem(QSystemTrayIcon *item)
 {
     m_statusItem = item;
     if (item)
-        item->setContextMenu(m_statusMenu.get());
+        item->setContextMenu(m_statusMenu);
 }
 
 bool ManualController::isCategoryOn(Category category) const
@@ -189,18 +190,34 @@ void ManualController::setUp()
 void ManualController::rebuildStatusMenu()
 {
     if (m_statusItem)
-        m_statusItem->setContextMenu(m_statusMenu.get());
+        m_statusItem->setContextMenu(m_statusMenu);
     updateDockIcon();
+    if (m_resetStatusMenuHead || !m_statusMenu) {
+        if (m_resetStatusMenuHead)
+            m_resetStatusMenuHead();
+        return;
+    }
     m_statusMenu->clear();
     QAction *show = m_statusMenu->addAction(u"Show manual control"_s);
     connect(show, &QAction::triggered, this, &ManualController::showManualControlRequested);
     m_statusMenu->addSeparator();
-    m_statusMenu->addMenu(m_statusPresetSubMenu.get());
+    m_statusMenu->addMenu(m_statusPresetSubMenu);
     m_statusMenu->addSeparator();
+}
+
+void ManualController::useStatusMenu(QMenu *menu, QMenu *presetsMenu, std::function<void()> resetHead)
+{
+    m_statusMenu = menu;
+    m_statusPresetSubMenu = presetsMenu;
+    m_resetStatusMenuHead = std::move(resetHead);
+    if (m_statusItem)
+        m_statusItem->setContextMenu(menu);
 }
 
 void ManualController::addStatusMenuEntry(LampControlStrip *strip)
 {
+    if (!m_statusMenu)
+        return;
     QAction *entry = m_statusMenu->addAction(strip->objectForKey(LampControlStrip::LabelKey).toString());
     strip->setStatusBarMenuItem(entry);
 }

@@ -24,6 +24,7 @@
 #include <QTimer>
 
 #include <array>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -84,8 +85,12 @@ public:
     // The status-bar item; without one the menu is kept all the same.
     void setStatusItem(QSystemTrayIcon *item);
     QSystemTrayIcon *statusItem() const { return m_statusItem; }
-    QMenu *statusMenu() const { return m_statusMenu.get(); }
-    QMenu *statusPresetSubMenu() const { return m_statusPresetSubMenu.get(); }
+    // The status menu of the application's status item, filled by every build after
+    // `resetHead` has put back its head ("Show manual control", "Presets"). Without one
+    // the controller keeps a menu of its own with that head.
+    void useStatusMenu(QMenu *menu, QMenu *presetsMenu, std::function<void()> resetHead);
+    QMenu *statusMenu() const { return m_statusMenu; }
+    QMenu *statusPresetSubMenu() const { return m_statusPresetSubMenu; }
     QMenu *editGroupMenu() const { return m_groupMenus[0].get(); }
     QMenu *deleteGroupMenu() const { return m_groupMenus[1].get(); }
     QMenu *editLocationMenu() const { return m_groupMenus[2].get(); }
@@ -205,8 +210,11 @@ private:
     WeakDelegate<PopoverInterface> m_newColourPickerPopover;
     QList<QPointer<QWidget>> m_namingPopovers;
     QPointer<QSystemTrayIcon> m_statusItem;
-    std::unique_ptr<QMenu> m_statusMenu;
-    std::unique_ptr<QMenu> m_statusPresetSubMenu;
+    std::unique_ptr<QMenu> m_ownStatusMenu;
+    std::unique_ptr<QMenu> m_ownPresetSubMenu;
+    QPointer<QMenu> m_statusMenu;
+    QPointer<QMenu> m_statusPresetSubMenu;
+    std::function<void()> m_resetStatusMenuHead;
     std::array<std::unique_ptr<QMenu>, 6> m_groupMenus;
     // Strip views taken out of the container wait here, hidden, until their strip is
     // used again or discarded.

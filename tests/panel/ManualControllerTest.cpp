@@ -1,6 +1,7 @@
 // The panel build over the real engine and simulated lamps: the retry while no lamp
 // answers, the strips of each category with their texts, zone strips, recycling, the
 // coalesced rebuild, reported states reaching the strips, and the badge.
+#include "app/StatusItem.h"
 #include "foundation/Log.h"
 #include "panel/BadgeIcon.h"
 #include "panel/ControlStripView.h"
@@ -358,6 +359,19 @@ TEST_F(ManualControllerTest, BadgeCountsLitLampsWhenSwitchedOn)
     }
     // The painted count changes the image.
     EXPECT_NE(statusItemImage(3), statusItemImage(0));
+}
+
+TEST_F(ManualControllerTest, FillsTheApplicationsStatusMenuAfterItsHead)
+{
+    ASSERT_TRUE(addLampsAndWait(SimFleet::makeLamps(2, 0, 0)));
+    StatusItem item;
+    controller->useStatusMenu(item.menu(), item.presetsMenu(), [&item] { item.resetMenu(); });
+    for (int build = 0; build < 2; ++build) {
+        controller->refreshSetUpUsingRecycling(true);
+        EXPECT_EQ(menuTitles(item.menu()),
+                  (QStringList{u"Show manual control"_s, u"-"_s, u"Presets"_s, u"-"_s} + stripLabels()));
+    }
+    EXPECT_EQ(item.menu()->actions().first(), item.showManualControlAction());
 }
 
 TEST_F(ManualControllerTest, AllOffAndAllOnSwitchEveryLamp)
