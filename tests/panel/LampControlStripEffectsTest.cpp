@@ -7,6 +7,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
@@ -326,6 +327,22 @@ TEST(MessageBoxAlerts, ShowsTheTextAndAnswersTheButtonChosen)
     });
     EXPECT_EQ(presenter.runModalAlert(u"Legacy functionality"_s, u"text"_s, {u"OK"_s}), 0);
     EXPECT_EQ(shownTitle, u"Legacy functionality"_s);
+}
+
+TEST(MessageBoxAlerts, ShowsLabelsFromLampsAsPlainText)
+{
+    MessageBoxAlertPresenter presenter;
+    QList<Qt::TextFormat> formats;
+    QTimer::singleShot(0, &presenter, [&] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        ASSERT_NE(box, nullptr);
+        for (const QLabel *label : box->findChildren<QLabel *>())
+            if (label->text().contains(u"<b>"_s))
+                formats.append(label->textFormat());
+        box->buttons().first()->click();
+    });
+    presenter.runModalAlert(u"<b>Kitchen</b>"_s, u"Group <b>Kitchen</b> was made"_s, {u"OK"_s});
+    EXPECT_EQ(formats, (QList<Qt::TextFormat>{Qt::PlainText, Qt::PlainText}));
 }
 
 using StripStatusItem = StripFixture;
