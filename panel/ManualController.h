@@ -191,6 +191,9 @@ private:
     void showMultizone(LampControlStrip &strip, qsizetype zoneCount);
     void scheduleCoalescedRebuild();
     void pushUpdate(const QString &stripID, bool group, const PlistDict &update);
+    // The engine's rolled-up settings of one group, location or tag.
+    using RollUp = PlistDict (EngineRoom::*)(const QString &) const;
+    void updateGroupStrips(const std::optional<PlistArray> &records, RollUp rollUp);
     static PlistDict updateRecordFrom(const PlistDict &source, bool withLabel);
     void discardStrip(LampControlStrip *strip);
     void emptyRecycler();

@@ -100,37 +100,30 @@ void ManualController::updateLamps(const std::optional<PlistArray> &lamps)
     dropScriptingCaches();
 }
 
+void ManualController::updateGroupStrips(const std::optional<PlistArray> &records, RollUp rollUp)
+{
+    if (!records)
+        return;
+    for (qsizetype i = 0; i < records->size(); ++i) {
+        const QString recordID = records->at(i).toDict().string(LampControlStrip::IDKey);
+        if (getGroupStripWithID(recordID))
+            pushUpdate(recordID, true, updateRecordFrom((m_engineRoom.*rollUp)(recordID), false));
+    }
+}
+
 void ManualController::updateGroups(const std::optional<PlistArray> &groups)
 {
-    if (!groups)
-        return;
-    for (qsizetype i = 0; i < groups->size(); ++i) {
-        const QString groupID = groups->at(i).toDict().string(LampControlStrip::IDKey);
-        if (getGroupStripWithID(groupID))
-            pushUpdate(groupID, true, updateRecordFrom(m_engineRoom.settingsForGroup(groupID), false));
-    }
+    updateGroupStrips(groups, &EngineRoom::settingsForGroup);
 }
 
 void ManualController::updateLocations(const std::optional<PlistArray> &locations)
 {
-    if (!locations)
-        return;
-    for (qsizetype i = 0; i < locations->size(); ++i) {
-        const QString locationID = locations->at(i).toDict().string(LampControlStrip::IDKey);
-        if (getGroupStripWithID(locationID))
-            pushUpdate(locationID, true, updateRecordFrom(m_engineRoom.settingsForLocation(locationID), false));
-    }
+    updateGroupStrips(locations, &EngineRoom::settingsForLocation);
 }
 
 void ManualController::updateTags(const std::optional<PlistArray> &tags)
 {
-    if (!tags)
-        return;
-    for (qsizetype i = 0; i < tags->size(); ++i) {
-        const QString name = tags->at(i).toDict().string(LampControlStrip::IDKey);
-        if (getGroupStripWithID(name))
-            pushUpdate(name, true, updateRecordFrom(m_engineRoom.settingsForTag(name), false));
-    }
+    updateGroupStrips(tags, &EngineRoom::settingsForTag);
 }
 
 void ManualController::updateGroupAll()

@@ -301,7 +301,8 @@ TEST_F(ManualControllerTest, ReportedStatesReachTheStripsExceptOneUnderEmbargo)
     lamps[0].brightness = 65535;
     lamps[1].brightness = 65535;
     ASSERT_TRUE(addLampsAndWait(lamps));
-    showOnly({ManualController::Lamps, ManualController::All});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return engine->groupsArray()->size() == 2; }, 5000));
+    showOnly({ManualController::Lamps, ManualController::Groups, ManualController::All});
     engine->setDelegate(controller.get());
     controller->setUp();
     LampControlStrip *free = controller->getStripWithID(EngineRoom::getIDFromMAC(lamps[0].target));
@@ -325,15 +326,23 @@ TEST_F(ManualControllerTest, ReportedStatesReachTheStripsExceptOneUnderEmbargo)
         10000));
     EXPECT_NEAR(held->objectForKey(LampControlStrip::BrightnessKey).toReal(), 255, 1);
     EXPECT_EQ(held->objectForKey(LampControlStrip::LabelKey).toString(), lamps[1].label);
-    // The all-lamps strip follows the roll-up.
-    const LampControlStrip *all = controller->getGroupStripWithID(u"0"_s);
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] {
-            return std::abs(all->objectForKey(LampControlStrip::BrightnessKey).toReal()
-                            - engine->settingsForGroup(u"0"_s).real(u"brightness"_s))
-                < 2;
-        },
-        5000));
+    // The group strips and the all-lamps strip follow the roll-ups.
+    QStringList groupIDs{u"0"_s};
+    const PlistArray groups = *engine->groupsArray();
+    for (qsizetype i = 0; i < groups.size(); ++i)
+        groupIDs.append(groups.at(i).toDict().string(u"id"_s));
+    for (const QString &groupID : groupIDs) {
+        const LampControlStrip *group = controller->getGroupStripWithID(groupID);
+        ASSERT_NE(group, nullptr);
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] {
+                return std::abs(group->objectForKey(LampControlStrip::BrightnessKey).toReal()
+                                - engine->settingsForGroup(groupID).real(u"brightness"_s))
+                    < 2;
+            },
+            5000))
+            << groupID.toStdString();
+    }
     EXPECT_TRUE(log.calls.isEmpty()) << "reports are not sent back: " << log.calls.join(u'\n').toStdString();
 }
 
