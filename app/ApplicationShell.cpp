@@ -52,12 +52,16 @@ void ApplicationShell::setTerminate(Terminate terminate)
     m_terminate = std::move(terminate);
 }
 
-void ApplicationShell::addMenusTo(QMenuBar *menuBar)
+void ApplicationShell::addApplicationMenuTo(QMenuBar *menuBar)
+{
+    if (menuBar)
+        menuBar->addMenu(QCoreApplication::applicationName())->addAction(m_quitAction);
+}
+
+void ApplicationShell::addHelpMenuTo(QMenuBar *menuBar)
 {
     if (!menuBar)
         return;
-    QMenu *applicationMenu = menuBar->addMenu(QCoreApplication::applicationName());
-    applicationMenu->addAction(m_quitAction);
     QMenu *helpMenu = menuBar->addMenu(u"Help"_s);
     helpMenu->addAction(m_helpAction);
     helpMenu->addAction(m_homeAction);

@@ -49,9 +49,10 @@ public:
     QAction *quitAction() const { return m_quitAction; }
     QAction *helpAction() const { return m_helpAction; }
     QAction *homePageAction() const { return m_homeAction; }
-    // Adds the application's menu (Quit) and the Help menu to the control window's
-    // menu bar.
-    void addMenusTo(QMenuBar *menuBar);
+    // The application's menu (Quit) goes first in the control window's menu bar, the
+    // Help menu (the maker's web pages) last.
+    void addApplicationMenuTo(QMenuBar *menuBar);
+    void addHelpMenuTo(QMenuBar *menuBar);
 
     // The launch steps of the shell: the mode from "hideDockIcon", location services
     // when a schedule needs them, and the status item. Runs once, before the control

@@ -36,8 +36,9 @@ int main(int argc, char *argv[])
     shell.shutdown().steps().saveWindowState = [&layoutManager] { layoutManager.saveWindowState(); };
     shell.watchTerminationSignals();
 
-    shell.addMenusTo(window.menuBar());
+    shell.addApplicationMenuTo(window.menuBar());
     window.menuBar()->addMenu(u"Window"_s)->addAction(u"Console"_s, &console, &Console::show);
+    shell.addHelpMenuTo(window.menuBar());
 
     shell.finishLaunching();
     engine.startHeartbeat();
