@@ -9,6 +9,14 @@ class ControlWindow final : public QMainWindow
     Q_DISABLE_COPY_MOVE(ControlWindow)
 
 public:
+    // Titled "<application name> manual control panel".
     explicit ControlWindow(QWidget *parent = nullptr);
     ~ControlWindow() override;
+
+protected:
+    // The first showing logs "manual window did load" at the detailed level.
+    void showEvent(QShowEvent *event) override;
+
+private:
+    bool m_loaded = false;
 };
