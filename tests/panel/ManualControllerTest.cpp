@@ -13,6 +13,8 @@
 #include <QMenu>
 #include <QSystemTrayIcon>
 
+#include <thread>
+
 using namespace PanelTest;
 using namespace Qt::StringLiterals;
 
@@ -244,6 +246,21 @@ TEST_F(ManualControllerTest, RecyclingKeepsStripsAndViewsAcrossRebuildsAndALayou
     EXPECT_EQ(controller->collection().at(0)->getControlStripView()->objectName(), u"HorizontalControl"_s);
 }
 
+TEST_F(ManualControllerTest, ColourPickerTypeTakesTheWellsAwayForGood)
+{
+    ASSERT_TRUE(addLampsAndWait(SimFleet::makeLamps(2, 0, 0)));
+    controller->setUp();
+    ASSERT_NE(controller->collection().at(0)->getColourWell(), nullptr);
+    defaults->setValue(u"colourPickerType"_s, 1);
+    controller->refreshSetUpUsingRecycling(true);
+    defaults->setValue(u"colourPickerType"_s, 0);
+    controller->refreshSetUpUsingRecycling(true);
+    for (const LampControlStrip *strip : controller->collection()) {
+        EXPECT_EQ(strip->getColourWell(), nullptr);
+        EXPECT_EQ(strip->getControlStripView()->colourWell(), nullptr);
+    }
+}
+
 TEST_F(ManualControllerTest, RebuildWaitsWhileANamingPopoverIsShown)
 {
     ASSERT_TRUE(addLampsAndWait(SimFleet::makeLamps(1, 0, 0)));
@@ -282,6 +299,10 @@ TEST_F(ManualControllerTest, NewLampReportsCoalesceIntoFewRebuilds)
     ASSERT_TRUE(QTest::qWaitFor([&] { return controller->completedBuilds() == 2; }, 4000));
     EXPECT_GE(clock.elapsed(), 1400);
     EXPECT_LE(clock.elapsed(), 2500);
+
+    // Asked for from another thread, the rebuild runs on the controller's.
+    std::thread([this] { controller->refreshSetUpOnMainThread(); }).join();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return controller->completedBuilds() == 3; }, 2000));
 
     // Ten lamps appearing at once through the engine.
     const int before = controller->completedBuilds();
