@@ -28,7 +28,11 @@ int main(int argc, char *argv[])
     RegisteredDefaults::registerApplicationDefaults(defaults);
     RegisteredDefaults::registerUpdateCheckDefaults(defaults); // until the update checker does
 
-    EngineRoom engine(defaults);
+    // "broadcastAddress" moves discovery broadcasts elsewhere, e.g. to a simulator's hub.
+    EngineRoom::Options engineOptions;
+    if (const QString broadcast = defaults.stringForKey(u"broadcastAddress"_s); !broadcast.isEmpty())
+        engineOptions.broadcastAddress = broadcast;
+    EngineRoom engine(defaults, engineOptions);
     LayoutManager layoutManager(defaults);
     ControlWindow window;
     ApplicationShell shell(&window, defaults);

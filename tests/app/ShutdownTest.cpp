@@ -144,9 +144,8 @@ TEST(ApplicationProcessTest, SigtermEndsTheRunningApplicationWithItsSettingsInta
     {
         UserDefaults seed(file);
         seed.setValue(u"verbosity"_s, PlistValue(qint64(3)));
-        PlistArray addresses;
-        addresses.append(PlistValue(u"127.0.0.9"_s));
-        seed.setValue(u"manualIPAddresses"_s, PlistValue(addresses));
+        seed.setValue(u"manualIPAddresses"_s, PlistValue(u"127.0.0.9"_s));
+        seed.setValue(u"broadcastAddress"_s, PlistValue(u"127.0.0.255"_s));
         seed.setValue(u"hideDockIcon"_s, PlistValue(false));
     }
 
@@ -169,7 +168,7 @@ TEST(ApplicationProcessTest, SigtermEndsTheRunningApplicationWithItsSettingsInta
 
     UserDefaults stored(file);
     EXPECT_EQ(stored.integerForKey(u"verbosity"_s), 1); // capped at start, kept
-    EXPECT_EQ(stored.arrayForKey(u"manualIPAddresses"_s).size(), 1);
+    EXPECT_EQ(stored.stringForKey(u"manualIPAddresses"_s), u"127.0.0.9"_s);
     EXPECT_TRUE(stored.isStored(u"hideDockIcon"_s));
     EXPECT_FALSE(stored.isStored(u"heartbeatSpeed"_s)); // registered values stay out
 }
