@@ -11,6 +11,7 @@
 #include <QAction>
 #include <QLabel>
 #include <QMenu>
+#include <QSignalSpy>
 #include <QSystemTrayIcon>
 
 #include <thread>
@@ -130,6 +131,12 @@ TEST_F(ManualControllerTest, BuildsAStripPerLampGroupLocationTagAndAllWithTheirT
     EXPECT_EQ(toolTipOf(multizone, StripTag::KindIndicator), u"Light strip"_s);
     EXPECT_FALSE(multizone->getControlStripView()->controlWithTag(StripTag::DrillDownButton)->isHidden());
     EXPECT_TRUE(strips.at(0)->getControlStripView()->controlWithTag(StripTag::DrillDownButton)->isHidden());
+    QSignalSpy drillDown(controller.get(), &ManualController::drillDownRequested);
+    qobject_cast<QAbstractButton *>(multizone->getControlStripView()->controlWithTag(StripTag::DrillDownButton))
+        ->click();
+    ASSERT_EQ(drillDown.size(), 1);
+    EXPECT_EQ(drillDown.at(0).at(0).value<StripType>(), StripType::Lamp);
+    EXPECT_EQ(drillDown.at(0).at(1).toString(), multizone->getID());
 
     struct Kind {
         StripType type;
