@@ -7,9 +7,8 @@
 #include "engine/EngineRoom.h"
 
 #include "engine/StripIdentity.h"
+#include "foundation/AlertPresenter.h"
 #include "foundation/Log.h"
-// The application's one alert interface; a header of interface only, free of widgets.
-#include "panel/AlertPresenter.h"
 
 #include <algorithm>
 

@@ -8,7 +8,7 @@
 #include "foundation/PlistValue.h"
 #include "foundation/UserDefaults.h"
 #include "foundation/WeakDelegate.h"
-#include "panel/AlertPresenter.h"
+#include "foundation/AlertPresenter.h"
 #include "panel/RenamePopover.h"
 #include "panel/StripEngine.h"
 #include "panel/StripOwner.h"

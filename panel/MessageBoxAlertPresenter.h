@@ -1,6 +1,6 @@
 #pragma once
 
-#include "panel/AlertPresenter.h"
+#include "foundation/AlertPresenter.h"
 
 #include <QObject>
 #include <QPointer>

@@ -1,7 +1,7 @@
 // Making, editing and removing groups, locations and tags: the datagrams each lamp is
 // sent (queued or at once), the records changed before any reply, the alerts and the
 // embargo.
-#include "panel/AlertPresenter.h"
+#include "foundation/AlertPresenter.h"
 #include "engine/StripIdentity.h"
 #include "foundation/Log.h"
 #include "tests/engine/RegistryFixture.h"
