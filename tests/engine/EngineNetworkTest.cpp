@@ -98,6 +98,16 @@ struct RoutingCase {
     QSet<QString> requestsTo; // tag labels and versions
 };
 
+// Writes a prepared ARP table for the scan to read with /bin/cat; empty on failure.
+QString writeArpTable(const QTemporaryDir &dir, const char *contents)
+{
+    const QString path = dir.filePath(u"arp.txt"_s);
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(contents) < 0)
+        return {};
+    return path;
+}
+
 class EngineRouting : public ::testing::TestWithParam<RoutingCase>
 {
 };
@@ -108,14 +118,10 @@ TEST_P(EngineRouting, HeartbeatRequestsGoWhereTheSettingsSay)
     QTemporaryDir dir;
     // The ARP scan reads a prepared table: one lamp in the macOS form, one in the Linux
     // form, and a router.
-    const QString arpTable = dir.filePath(u"arp.txt"_s);
-    {
-        QFile file(arpTable);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write("lifx-a.lan (127.0.0.43) at d0:73:d5:1:2:3 on en0 ifscope [ethernet]\n"
-                   "lifx-b (127.0.0.44) at d0:73:d5:00:00:04 [ether] on eth0\n"
-                   "router (127.0.0.45) at 0:1:2:3:4:5 [ether] on eth0\n");
-    }
+    const QString arpTable = writeArpTable(dir, "lifx-a.lan (127.0.0.43) at d0:73:d5:1:2:3 on en0 ifscope [ethernet]\n"
+                                                "lifx-b (127.0.0.44) at d0:73:d5:00:00:04 [ether] on eth0\n"
+                                                "router (127.0.0.45) at 0:1:2:3:4:5 [ether] on eth0\n");
+    ASSERT_FALSE(arpTable.isEmpty());
     UserDefaults defaults(dir.filePath(u"defaults.plist"_s));
     defaults.setValue(u"noBroadcastSupport"_s, c.noBroadcast);
     defaults.setValue(u"manualIPAddresses"_s, c.manual);
@@ -223,13 +229,9 @@ TEST(EngineArpScan, AFailingCommandIsLoggedWithItsStatusAndLeavesNoAddresses)
 TEST(EngineArpScan, TellsTheDelegateFromItsOwnThreadAndLearnsOnlyLifxLines)
 {
     QTemporaryDir dir;
-    const QString arpTable = dir.filePath(u"arp.txt"_s);
-    {
-        QFile file(arpTable);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write("lifx-a.lan (127.0.0.43) at d0:73:d5:1:2:3 on en0 ifscope [ethernet]\n"
-                   "router (127.0.0.45) at 0:1:2:3:4:5 [ether] on eth0\n");
-    }
+    const QString arpTable = writeArpTable(dir, "lifx-a.lan (127.0.0.43) at d0:73:d5:1:2:3 on en0 ifscope [ethernet]\n"
+                                                "router (127.0.0.45) at 0:1:2:3:4:5 [ether] on eth0\n");
+    ASSERT_FALSE(arpTable.isEmpty());
     UserDefaults defaults(dir.filePath(u"defaults.plist"_s));
     RecordingDelegate delegate;
     EngineRoom::Options options;
