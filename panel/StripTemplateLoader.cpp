@@ -1,64 +1,15 @@
 #include "panel/StripTemplateLoader.h"
 
-#include "colour/RBColorWell.h"
-#include "colour/RBOnOffButton.h"
-#include "colour/RBSlider.h"
 #include "colour/SliderCellByName.h"
 #include "foundation/Log.h"
-#include "panel/ControlStripView.h"
 #include "panel/HueSliderCell.h"
-#include "panel/StripDragHandle.h"
-#include "panel/StripNameLabel.h"
 
 #include <QAbstractButton>
 #include <QFile>
 #include <QHash>
 #include <QSlider>
 
-#include <functional>
-
 using namespace Qt::StringLiterals;
-
-namespace {
-
-using Maker = std::function<QWidget *(QWidget *parent)>;
-
-template <typename W> Maker maker()
-{
-    return [](QWidget *parent) { return new W(parent); };
-}
-
-const QList<std::pair<QString, Maker>> &ownClasses()
-{
-    static const QList<std::pair<QString, Maker>> classes = {
-        {u"ControlStripView"_s, maker<ControlStripView>()}, {u"StripDragHandle"_s, maker<StripDragHandle>()},
-        {u"RBSlider"_s, maker<RBSlider>()},                 {u"RBOnOffButton"_s, maker<RBOnOffButton>()},
-        {u"RBColorWell"_s, maker<RBColorWell>()},          {u"StripNameLabel"_s, maker<StripNameLabel>()},
-    };
-    return classes;
-}
-
-} // namespace
-
-StripTemplateLoader::StripTemplateLoader(QObject *parent) : QUiLoader(parent)
-{
-    // Templates use only the project's classes and Qt's own widgets.
-    clearPluginPaths();
-}
-
-StripTemplateLoader::~StripTemplateLoader() = default;
-
-QWidget *StripTemplateLoader::createWidget(const QString &className, QWidget *parent, const QString &name)
-{
-    for (const auto &[ownClass, make] : ownClasses()) {
-        if (ownClass == className) {
-            QWidget *widget = make(parent);
-            widget->setObjectName(name);
-            return widget;
-        }
-    }
-    return QUiLoader::createWidget(className, parent, name);
-}
 
 SliderCell *StripTemplateLoader::makeCell(QStringView className)
 {

@@ -1,30 +1,21 @@
 #pragma once
 
 #include <QIcon>
-#include <QUiLoader>
 
 class QSlider;
+class QWidget;
 class SliderCell;
 
-// Builds strip templates: a form loader that knows the project's own widget classes
-// (the strip view, the drag handle, the name label, the throttled slider, the on/off
-// button, the colour well) and loads no designer plugins.
+// Finishes a strip template built from its compiled form.
 //
 // A slider of a template names the cell that draws its bar in the dynamic property
 // "cellClass" (say "brightnessSliderCell"); a button names its icon among the
 // interface icons in "iconName" (say "rename"), so that every strip shares one icon
 // rather than reading its own. completeForm() installs both.
-class StripTemplateLoader final : public QUiLoader
+class StripTemplateLoader final
 {
-    Q_OBJECT
-    Q_DISABLE_COPY_MOVE(StripTemplateLoader)
-
 public:
-    explicit StripTemplateLoader(QObject *parent = nullptr);
-    ~StripTemplateLoader() override;
-
-    QWidget *createWidget(const QString &className, QWidget *parent = nullptr,
-                          const QString &name = QString()) override;
+    StripTemplateLoader() = delete;
 
     // A new slider cell of that class name, or none.
     static SliderCell *makeCell(QStringView className);

@@ -5,17 +5,16 @@
 #include "panel/LayoutTheme.h"
 #include "panel/StripTemplateLoader.h"
 
-#include <QBuffer>
-#include <QCoreApplication>
-#include <QFile>
-#include <QHash>
-#include <QPointer>
+#include "ui_HorizontalControl.h"
+#include "ui_SingleControl.h"
+#include "ui_SquareControl.h"
+#include "ui_thinControl.h"
 
 using namespace Qt::StringLiterals;
 
-// The templates live in a static library: register them before the first lookup. (The
-// registration macro must stand outside any namespace.)
-static void registerTemplates()
+// The interface icons live in a static library: register them before the first strip.
+// (The registration macro must stand outside any namespace.)
+static void registerInterfaceResources()
 {
     static const bool registered = [] {
         Q_INIT_RESOURCE(ui);
@@ -26,29 +25,31 @@ static void registerTemplates()
 
 namespace {
 
-StripTemplateLoader &sharedLoader()
+using StripBuilder = ControlStripView *(*)(QWidget *parent);
+
+// Builds a strip view from the compiled form `Form`.
+template <typename Form> ControlStripView *buildFrom(QWidget *parent)
 {
-    static QPointer<StripTemplateLoader> loader;
-    if (!loader)
-        loader = new StripTemplateLoader(QCoreApplication::instance());
-    return *loader;
+    auto *view = new ControlStripView(parent);
+    Form form;
+    form.setupUi(view);
+    return view;
 }
 
-// The template's interface file, read once; empty when it cannot be read.
-QByteArray templateForm(const QString &name)
+// The compiled form behind each template's name.
+StripBuilder builderNamed(const QString &name)
 {
-    static QHash<QString, QByteArray> forms;
-    if (const auto found = forms.constFind(name); found != forms.constEnd())
-        return *found;
-    registerTemplates();
-    QFile file(u":/ui/%1.ui"_s.arg(name));
-    QByteArray form;
-    if (file.open(QIODevice::ReadOnly))
-        form = file.readAll();
-    else
-        logLine(LogLevel::Error, u"Could not read the strip template \"%1\": %2"_s.arg(name, file.errorString()));
-    forms.insert(name, form);
-    return form;
+    static const QList<std::pair<QString, StripBuilder>> builders = {
+        {u"SingleControl"_s, &buildFrom<Ui::SingleControl>},
+        {u"HorizontalControl"_s, &buildFrom<Ui::HorizontalControl>},
+        {u"SquareControl"_s, &buildFrom<Ui::SquareControl>},
+        {u"thinControl"_s, &buildFrom<Ui::thinControl>},
+    };
+    for (const auto &[formName, build] : builders) {
+        if (formName == name)
+            return build;
+    }
+    return nullptr;
 }
 
 } // namespace
@@ -67,26 +68,13 @@ QStringList stripTemplateNames()
 
 ControlStripView *stripTemplateNamed(const QString &name, QWidget *parent)
 {
-    if (!stripTemplateNames().contains(name)) {
+    const StripBuilder build = stripTemplateNames().contains(name) ? builderNamed(name) : nullptr;
+    if (!build) {
         logLine(LogLevel::Error, u"No strip template named \"%1\""_s.arg(name));
         return nullptr;
     }
-    QByteArray form = templateForm(name);
-    if (form.isEmpty())
-        return nullptr;
-
-    QBuffer buffer(&form);
-    buffer.open(QIODevice::ReadOnly);
-    StripTemplateLoader &loader = sharedLoader();
-    QWidget *loaded = loader.load(&buffer, parent);
-    auto *view = qobject_cast<ControlStripView *>(loaded);
-    if (!view) {
-        logLine(LogLevel::Error,
-                loaded ? u"The strip template \"%1\" is not a strip view"_s.arg(name)
-                       : u"The strip template \"%1\" does not load: %2"_s.arg(name, loader.errorString()));
-        delete loaded;
-        return nullptr;
-    }
+    registerInterfaceResources();
+    ControlStripView *view = build(parent);
     view->setFixedSize(view->size());
     StripTemplateLoader::completeForm(view);
     return view;
