@@ -108,6 +108,16 @@ QString writeArpTable(const QTemporaryDir &dir, const char *contents)
     return path;
 }
 
+// Engine options that broadcast to the hub and read the ARP table from `path`.
+EngineRoom::Options readingArpTable(const QString &path)
+{
+    EngineRoom::Options options;
+    options.broadcastAddress = hubAddress;
+    options.arpProgram = u"/bin/cat"_s;
+    options.arpArguments = {path};
+    return options;
+}
+
 class EngineRouting : public ::testing::TestWithParam<RoutingCase>
 {
 };
@@ -137,11 +147,7 @@ TEST_P(EngineRouting, HeartbeatRequestsGoWhereTheSettingsSay)
     }
 
     RecordingDelegate delegate;
-    EngineRoom::Options options;
-    options.broadcastAddress = hubAddress;
-    options.arpProgram = u"/bin/cat"_s;
-    options.arpArguments = {arpTable};
-    EngineRoom engine(defaults, options);
+    EngineRoom engine(defaults, readingArpTable(arpTable));
     engine.setDelegate(&delegate);
     if (c.noBroadcast && !c.manual.isEmpty())
         engine.addIPsToKnownIPs({u"127.0.0.43"_s});
@@ -234,11 +240,7 @@ TEST(EngineArpScan, TellsTheDelegateFromItsOwnThreadAndLearnsOnlyLifxLines)
     ASSERT_FALSE(arpTable.isEmpty());
     UserDefaults defaults(dir.filePath(u"defaults.plist"_s));
     RecordingDelegate delegate;
-    EngineRoom::Options options;
-    options.broadcastAddress = hubAddress;
-    options.arpProgram = u"/bin/cat"_s;
-    options.arpArguments = {arpTable};
-    EngineRoom engine(defaults, options);
+    EngineRoom engine(defaults, readingArpTable(arpTable));
     engine.setDelegate(&delegate);
     engine.findLIFXDevices();
     ASSERT_TRUE(QTest::qWaitFor([&] { return engine.knownIPs().has_value(); }, 5000));
