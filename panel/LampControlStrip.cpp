@@ -110,8 +110,7 @@ void LampControlStrip::setOnOffButton(RBOnOffButton *button)
     button->setChecked(m_powerWithoutButton);
     // clicked() comes only from the user (or click()), never from setChecked().
     connect(button, &QAbstractButton::clicked, this, [this, button] { handleSender(button); });
-    if (m_colourWell)
-        tintOnOffButtonFromWell(*button, *m_colourWell);
+    tintPowerButton();
 }
 
 void LampControlStrip::connectSlider(QSlider *slider)
@@ -187,8 +186,17 @@ void LampControlStrip::setColourWell(RBColorWell *well)
         return;
     well->setFilteredTarget(this);
     well->setCapabilities(LampCapabilities::fromInt(m_capabilities));
-    if (m_onoffButton)
-        tintOnOffButtonFromWell(*m_onoffButton, *well);
+    tintPowerButton();
+}
+
+void LampControlStrip::tintPowerButton()
+{
+    if (!m_onoffButton || !m_colourWell)
+        return;
+    // A recycled strip is handed the same button and well at every build: the tint's
+    // redraw connection is made afresh, not added to the last one.
+    disconnect(m_colourWell, &RBColorWell::colorChanged, m_onoffButton, nullptr);
+    tintOnOffButtonFromWell(*m_onoffButton, *m_colourWell);
 }
 
 void LampControlStrip::setEffectButton(QAbstractButton *button)

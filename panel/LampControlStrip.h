@@ -234,6 +234,8 @@ private:
     void slidersFollowWell();
     void wellFollowsSliders();
     void redrawPowerButton();
+    // Tints the power button from the colour well, once however often both are set.
+    void tintPowerButton();
     void routeLampControl(Control control, StripEngine &engine);
     void routeGroupControl(Control control, StripEngine &engine);
     void openEffectMenu();

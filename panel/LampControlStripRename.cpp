@@ -107,8 +107,10 @@ void LampControlStrip::setStatusBarMenuItem(QAction *item)
     connect(item, &QAction::triggered, this, [this, item] { handleSender(item); });
     const QList<QObject *> holders = item->associatedObjects();
     for (QObject *holder : holders) {
+        // The status menu outlives the builds, and a recycled strip is given a new entry
+        // in it at each: one connection per menu.
         if (auto *menu = qobject_cast<QMenu *>(holder))
-            connect(menu, &QMenu::aboutToShow, this, &LampControlStrip::refreshStatusIcon);
+            connect(menu, &QMenu::aboutToShow, this, &LampControlStrip::refreshStatusIcon, Qt::UniqueConnection);
     }
     refreshStatusIcon();
 }
