@@ -2,6 +2,7 @@
 
 #include "panel/StripContainer.h"
 
+#include <QLayout>
 #include <QScreen>
 #include <QScrollArea>
 #include <QVBoxLayout>
@@ -32,13 +33,26 @@ void ControlPanelHost::setStripContainerSize(QSizeF size) { m_container->setCont
 
 void ControlPanelHost::moveStripView(QWidget *view, QPointF origin) { m_container->moveStripView(view, origin); }
 
-QSizeF ControlPanelHost::windowContentSize() const { return window()->size(); }
+QSize ControlPanelHost::windowChrome() const
+{
+    // Laid out in the window beside other bars (menus, navigation), the strip area is the
+    // window's content; on its own, the whole window is.
+    const QWidget *holder = parentWidget();
+    const QLayout *holderLayout = holder ? holder->layout() : nullptr;
+    if (!holderLayout || holderLayout->indexOf(this) < 0)
+        return QSize(0, 0);
+    return (window()->size() - size()).expandedTo(QSize(0, 0));
+}
+
+QSizeF ControlPanelHost::windowContentSize() const { return QSizeF(window()->size() - windowChrome()); }
 
 void ControlPanelHost::setWindowContentSize(QSizeF size, QSizeF minimum, QSizeF maximum)
 {
-    const auto bounded = [](QSizeF wanted) {
+    const QSize chrome = windowChrome();
+    const auto bounded = [chrome](QSizeF wanted) {
         const qreal limit = QWIDGETSIZE_MAX;
-        return QSizeF(std::clamp(wanted.width(), 0.0, limit), std::clamp(wanted.height(), 0.0, limit)).toSize();
+        const QSizeF whole = wanted + QSizeF(chrome);
+        return QSizeF(std::clamp(whole.width(), 0.0, limit), std::clamp(whole.height(), 0.0, limit)).toSize();
     };
     QWidget *top = window();
     top->setMinimumSize(bounded(minimum));

@@ -8,7 +8,8 @@ class QScrollArea;
 class StripContainer;
 
 // The control window's strip area as the layout manager sizes it: a scroll view around
-// the strip container. The window that holds it is resized for each layout pass.
+// the strip container. The window that holds it is resized for each layout pass: the
+// strip area is the window's content, and the bars above it are added to its size.
 class ControlPanelHost final : public QWidget, public LayoutHost
 {
     Q_OBJECT
@@ -32,6 +33,9 @@ public:
     void setScrollers(bool horizontal, bool vertical) override;
 
 private:
+    // What the window holds besides the strip area (its menu bar and navigation bar).
+    QSize windowChrome() const;
+
     QScrollArea *m_scrollView;
     StripContainer *m_container;
 };
