@@ -29,6 +29,8 @@
 #include <optional>
 
 class EngineRoom;
+class QAction;
+class QButtonGroup;
 class LampControlStrip;
 class UserDefaults;
 
@@ -150,6 +152,18 @@ public:
     void allBlink() {}
     void stripDidChange();
 
+    // ---- layout switches and category toggles ----
+    // A layout menu item (its data is the layout) or the toolbar's layout control
+    // switches the layout; every strip is made anew from the new layout's template.
+    // The menu item also closes the edit pop-overs.
+    void switchTheme(const QAction *menuItem);
+    void switchThemeToolBarControl(const QButtonGroup *control);
+    // How the edit-group and edit-location pop-overs are closed.
+    void setCloseEditPopovers(std::function<void()> close) { m_closeEditPopovers = std::move(close); }
+    // The action of the five category toggles: colours the toggle's background while it
+    // is on and rebuilds the panel. Anything else is ignored.
+    void handleControl(QAbstractButton *sender);
+
     // ---- StripOwner ----
     void sendSettingsToStripsInGroup(const PlistDict &settings, const QString &groupID) override;
     void showEffectsManager() override {}
@@ -166,6 +180,7 @@ public:
     void observeFlicNotification() {}
     void addMissingBuiltInEffects() {}
     void dropScriptingCaches() {}
+    void saveStripOrder() {}
     void recalculateControlStripPositions();
 
 Q_SIGNALS:
@@ -218,6 +233,7 @@ private:
     QPointer<QMenu> m_statusMenu;
     QPointer<QMenu> m_statusPresetSubMenu;
     std::function<void()> m_resetStatusMenuHead;
+    std::function<void()> m_closeEditPopovers;
     std::array<std::unique_ptr<QMenu>, 6> m_groupMenus;
     // Strip views taken out of the container wait here, hidden, until their strip is
     // used again or discarded.
