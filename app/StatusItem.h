@@ -46,6 +46,8 @@ public:
     // Shows the icon in the tray. False when there is no tray (logged once per run).
     bool show();
     bool isShown() const;
+    // The tray icon once shown; none before, or without a tray.
+    QSystemTrayIcon *trayIcon() const { return m_tray; }
 
 Q_SIGNALS:
     // "Show manual control" was chosen or the icon was clicked.

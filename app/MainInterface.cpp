@@ -1,0 +1,209 @@
+#include "app/MainInterface.h"
+
+#include "app/ApplicationShell.h"
+#include "app/Console.h"
+#include "app/ControlWindow.h"
+#include "app/NavigationBar.h"
+#include "app/RegisteredDefaults.h"
+#include "app/RenamePopoverView.h"
+#include "app/StatusItem.h"
+#include "app/Throbber.h"
+#include "app/UpdateWindowController.h"
+#include "app/Vibrancy.h"
+#include "app/LocationServices.h"
+#include "effects/LightingEffectManager.h"
+#include "foundation/UserDefaults.h"
+#include "panel/ControlPanelHost.h"
+#include "panel/ControlStripView.h"
+#include "panel/EngineRoomStripEngine.h"
+#include "panel/LayoutManager.h"
+#include "panel/ManualController.h"
+#include "panel/StripTemplates.h"
+#include "schedules/ScheduleManager.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QButtonGroup>
+#include <QMenu>
+#include <QMenuBar>
+#include <QScrollArea>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+EngineRoom::Options MainInterface::engineOptionsFrom(const UserDefaults &defaults)
+{
+    EngineRoom::Options options;
+    if (const QString broadcast = defaults.stringForKey(u"broadcastAddress"_s); !broadcast.isEmpty())
+        options.broadcastAddress = broadcast;
+    return options;
+}
+
+MainInterface::MainInterface(UserDefaults &defaults, const EngineRoom::Options &engineOptions, Console *console,
+                             QObject *parent)
+    : QObject(parent)
+    , m_defaults(defaults)
+    , m_console(console)
+    , m_engine(defaults, engineOptions)
+    , m_window(std::make_unique<ControlWindow>())
+    , m_navigationBar(new NavigationBar)
+    , m_host(new ControlPanelHost)
+    , m_throbber(new Throbber(m_host->scrollView()))
+    , m_stripEngine(std::make_unique<EngineRoomStripEngine>(&m_engine))
+    , m_layoutManager(std::make_unique<LayoutManager>(defaults, m_host))
+    , m_shell(std::make_unique<ApplicationShell>(m_window.get(), defaults))
+    , m_renamePopover(std::make_unique<RenamePopoverView>(m_shell->popovers().reNamePopover()))
+    , m_scheduleManager(std::make_unique<ScheduleManager>())
+    , m_effectsManager(std::make_unique<LightingEffectManager>())
+    , m_controller(std::make_unique<ManualController>(m_engine, m_stripEngine.get(), defaults))
+{
+    auto *central = new QWidget;
+    auto *column = new QVBoxLayout(central);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(m_navigationBar);
+    column->addWidget(m_host, 1);
+    m_window->setCentralWidget(central);
+
+    m_layoutManager->setStripViewFactory([](const QString &name) { return stripTemplateNamed(name); });
+    m_layoutManager->setSegmentedControl(m_navigationBar->layoutControl());
+    buildMenus();
+    wireController();
+    wireShutdown();
+    connect(m_window.get(), &ControlWindow::liveResizeEnded, this, &MainInterface::windowDidEndLiveResize);
+}
+
+MainInterface::~MainInterface()
+{
+    // The engine reports to the controller until here; the threads stop with the engine.
+    m_engine.setDelegate(nullptr);
+    m_engine.stopHeartbeat();
+}
+
+void MainInterface::buildMenus()
+{
+    QMenuBar *menuBar = m_window->menuBar();
+    m_shell->addApplicationMenuTo(menuBar);
+
+    QMenu *view = menuBar->addMenu(u"View"_s);
+    const std::array<QString, 4> names{u"Classic"_s, u"Horizontal"_s, u"Thin"_s, u"Box"_s};
+    for (std::size_t i = 0; i < names.size(); ++i)
+        m_layoutMenuItems[i] = view->addAction(names[i]);
+    m_layoutManager->setLayoutMenuItems(m_layoutMenuItems[0], m_layoutMenuItems[1], m_layoutMenuItems[2],
+                                        m_layoutMenuItems[3]);
+    for (QAction *item : m_layoutMenuItems)
+        connect(item, &QAction::triggered, this, [this, item] { m_controller->switchTheme(item); });
+
+    QMenu *window = menuBar->addMenu(u"Window"_s);
+    window->addAction(u"Manual Control"_s, m_shell.get(), &ApplicationShell::showManualControl);
+    if (m_console)
+        window->addAction(u"Console"_s, m_console, &Console::show);
+    m_shell->addHelpMenuTo(menuBar);
+}
+
+void MainInterface::wireController()
+{
+    ManualController &controller = *m_controller;
+    controller.setStripContainer(m_host->stripContainer());
+    controller.setLayoutManager(m_layoutManager.get());
+    for (int i = 0; i < ManualController::CategoryCount; ++i) {
+        const auto category = static_cast<ManualController::Category>(i);
+        QToolButton *toggle = m_navigationBar->toggle(category);
+        controller.setNavigationButton(category, toggle, m_navigationBar->toggleBackground(category));
+        connect(toggle, &QAbstractButton::clicked, &controller, [&controller, toggle] { controller.handleControl(toggle); });
+    }
+    QButtonGroup *layouts = m_navigationBar->layoutControl();
+    connect(layouts, &QButtonGroup::idClicked, &controller,
+            [&controller, layouts] { controller.switchThemeToolBarControl(layouts); });
+
+    PopoverSet &popovers = m_shell->popovers();
+    controller.setReNamePopover(m_renamePopover.get(), m_renamePopover->editingField());
+    controller.addNamingPopover(popovers.reNamePopover());
+    for (AppPopover *popover : {popovers.makeGroupPopover(), popovers.makeLocationPopover(),
+                                popovers.editGroupPopover(), popovers.editLocationPopover(),
+                                popovers.makeTagPopover(), popovers.editTagPopover()})
+        controller.addNamingPopover(popover);
+    controller.setCloseEditPopovers([&popovers] {
+        for (AppPopover *popover : {popovers.editGroupPopover(), popovers.editLocationPopover()}) {
+            if (popover)
+                popover->performClose();
+        }
+    });
+    // No colour picker yet: the wells keep their colour and open nothing.
+    controller.setColourPicker(nullptr, popovers.newColourPickerPopover());
+
+    StatusItem *status = m_shell->statusItem();
+    controller.useStatusMenu(status->menu(), status->presetsMenu(), [status] { status->resetMenu(); });
+    connect(&controller, &ManualController::showManualControlRequested, m_shell.get(),
+            &ApplicationShell::showManualControl);
+    connect(&controller, &ManualController::throbberChanged, m_throbber, &Throbber::setSpinning);
+}
+
+void MainInterface::wireShutdown()
+{
+    ShutdownSequence::Steps &steps = m_shell->shutdown().steps();
+    steps.closeUpEngine = [this] { m_engine.closeUp(); };
+    steps.saveWindowState = [this] { m_layoutManager->saveWindowState(); };
+    steps.saveSchedules = [this] { m_scheduleManager->saveActions(); };
+    steps.saveStripOrder = [this] { m_controller->saveStripOrder(); };
+    m_shell->locationServices()->setRequiresLocation(
+        [this] { return m_scheduleManager->requiresLocationManager(); });
+}
+
+void MainInterface::start()
+{
+    if (m_started)
+        return;
+    m_started = true;
+    m_shell->watchTerminationSignals();
+    awakeFromNib();
+    applicationDidFinishLaunching();
+}
+
+void MainInterface::awakeFromNib()
+{
+    RegisteredDefaults::capStoredVerbosity(m_defaults);
+    if (m_console)
+        m_console->start();
+    RegisteredDefaults::registerApplicationDefaults(m_defaults);
+    m_updateChecker = std::make_unique<UpdateWindowController>(m_defaults);
+    PopoverSet &popovers = m_shell->popovers();
+    m_scheduleManager->setColourwellPopover(popovers.newColourPickerPopover());
+    m_effectsManager->setColourPicker(nullptr);
+    m_effectsManager->setPopover(popovers.newColourPickerPopover());
+}
+
+void MainInterface::applicationDidFinishLaunching()
+{
+    insertVibrancyView(m_navigationBar);
+    m_shell->finishLaunching();
+    m_controller->setStatusItem(m_shell->statusItem()->trayIcon());
+    m_engine.setDelegate(m_controller.get());
+    for (const auto category : {ManualController::All, ManualController::Lamps, ManualController::Locations,
+                                ManualController::Tags, ManualController::Groups}) {
+        if (m_controller->isCategoryOn(category))
+            m_controller->setCategoryOn(category, true);
+        m_navigationBar->toggleBackground(category)->update();
+    }
+    m_engine.startHeartbeat();
+    m_window->show();
+    testWindowLoaded();
+}
+
+void MainInterface::testWindowLoaded()
+{
+    m_throbber->centre();
+    m_controller->setUp();
+}
+
+void MainInterface::windowDidEndLiveResize()
+{
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_layoutManager->saveWindowState();
+            m_controller->refreshSetUpUsingRecycling(true);
+        },
+        Qt::QueuedConnection);
+}
