@@ -1,0 +1,259 @@
+// Glowmere as a whole against simulated lamps on loopback, on a real X server: the
+// assembled objects in this process (first build, power click, layout switch, end of a
+// resize), then the real program, clicked with xdotool where the same window puts the
+// first lamp's power button, and ended with SIGTERM.
+#include "app/ControlWindow.h"
+#include "app/MainInterface.h"
+#include "app/NavigationBar.h"
+#include "app/StatusItem.h"
+#include "app/ApplicationShell.h"
+#include "app/Throbber.h"
+#include "colour/RBButtonBackground.h"
+#include "engine/LifxMessage.h"
+#include "foundation/UserDefaults.h"
+#include "panel/ControlStripView.h"
+#include "panel/LampControlStrip.h"
+#include "panel/LayoutManager.h"
+#include "panel/ManualController.h"
+#include "panel/StripTag.h"
+#include "tools/lampsim/LampSimulator.h"
+#include "tools/lampsim/SimFleet.h"
+
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QButtonGroup>
+#include <QCoreApplication>
+#include <QImage>
+#include <QMenu>
+#include <QProcess>
+#include <QSet>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+
+#include <csignal>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr int kLampCount = 2;
+
+class ApplicationEndToEnd : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        QCoreApplication::setApplicationName(u"Glowmere"_s);
+        ASSERT_TRUE(config.isValid());
+        ASSERT_TRUE(sim.start());
+        QStringList addresses;
+        for (const SimLampState &lamp : SimFleet::makeLamps(kLampCount, 0, 0)) {
+            const int index = sim.addLamp(lamp);
+            ASSERT_GE(index, 0) << sim.lastError().toStdString();
+            addresses.append(sim.addressOf(index));
+        }
+        settingsFile = config.filePath(u"Glowmere/Glowmere.plist"_s);
+        UserDefaults seed(settingsFile);
+        seed.setValue(u"manualIPAddresses"_s, addresses.join(u", "_s));
+        seed.setValue(u"broadcastAddress"_s, sim.hubAddress());
+        seed.setValue(u"heartbeatSpeed"_s, 10.0);
+    }
+
+    // The number of LIGHT_SETPOWER datagrams the lamps have received.
+    qsizetype powerCommands() const { return sim.received(LifxMessage::LightSetPower).size(); }
+
+    QTemporaryDir config;
+    QString settingsFile;
+    LampSimulator sim;
+};
+
+QAbstractButton *powerButtonOf(const LampControlStrip *strip)
+{
+    const ControlStripView *view = strip ? strip->getControlStripView() : nullptr;
+    return view ? qobject_cast<QAbstractButton *>(view->controlWithTag(StripTag::PowerButton)) : nullptr;
+}
+
+bool looksDrawn(const QImage &shot)
+{
+    QSet<QRgb> colours;
+    for (int y = 0; y < shot.height(); y += 2)
+        for (int x = 0; x < shot.width(); x += 2)
+            colours.insert(shot.pixel(x, y));
+    return colours.size() > 20;
+}
+
+// Runs a short X client program and answers its standard output, or none when it fails.
+std::optional<QString> runX(const QString &program, const QStringList &arguments)
+{
+    QProcess process;
+    process.start(program, arguments);
+    if (!process.waitForFinished(10000) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
+        return std::nullopt;
+    return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
+}
+
+TEST_F(ApplicationEndToEnd, TheAssembledApplicationBuildsItsPanelAndCommandsTheLamps)
+{
+    UserDefaults defaults(settingsFile);
+    auto glowmere = std::make_unique<MainInterface>(defaults, MainInterface::engineOptionsFrom(defaults));
+    ManualController &controller = glowmere->controller();
+    QSignalSpy builds(&controller, &ManualController::setUpCompleted);
+    glowmere->start();
+
+    // Launching starts the first build, which waits (spinning) until the lamps answer.
+    EXPECT_TRUE(controller.attemptedSetUp());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return controller.collection().size() == kLampCount; }, 20000));
+    EXPECT_TRUE(glowmere->window().isVisible());
+    EXPECT_EQ(glowmere->window().windowTitle(), u"Glowmere manual control panel"_s);
+    EXPECT_FALSE(glowmere->throbber().isVisible());
+    EXPECT_TRUE(glowmere->navigationBar().toggle(ManualController::Lamps)->isChecked());
+    EXPECT_EQ(defaults.storedValue(u"heartbeatSpeed"_s).toReal(), 10.0); // the user's own value wins
+    EXPECT_FALSE(defaults.isStored(u"defaultTransition"_s));              // registered, never stored
+
+    // The status menu: "Show manual control", "Presets", then one entry per strip.
+    QStringList entries;
+    for (const QAction *action : glowmere->shell().statusItem()->menu()->actions())
+        if (!action->isSeparator())
+            entries.append(action->text());
+    ASSERT_EQ(entries.size(), 2 + kLampCount) << entries.join(u" | "_s).toStdString();
+    EXPECT_EQ(entries.at(0), u"Show manual control"_s);
+    EXPECT_EQ(entries.at(1), u"Presets"_s);
+
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&glowmere->window()));
+    EXPECT_TRUE(looksDrawn(glowmere->window().grab().toImage()));
+
+    // A click on a strip's power button reaches its lamp.
+    QAbstractButton *power = powerButtonOf(controller.collection().first());
+    ASSERT_NE(power, nullptr);
+    const qsizetype before = powerCommands();
+    QTest::mouseClick(power, Qt::LeftButton);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return powerCommands() > before; }, 5000));
+
+    // Each category toggle rebuilds the panel, its band coloured while it is on.
+    QToolButton *groups = glowmere->navigationBar().toggle(ManualController::Groups);
+    const qsizetype buildsBeforeToggle = builds.size();
+    QTest::mouseClick(groups, Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return builds.size() > buildsBeforeToggle; }, 5000));
+    EXPECT_TRUE(glowmere->navigationBar().toggleBackground(ManualController::Groups)->coloured());
+    EXPECT_GT(controller.countGroupStrips(), 0);
+    QTest::mouseClick(groups, Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return controller.countGroupStrips() == 0; }, 5000));
+    EXPECT_FALSE(glowmere->navigationBar().toggleBackground(ManualController::Groups)->coloured());
+
+    // The layout control makes every strip anew from the box template.
+    const QList<LampControlStrip *> classic = controller.collection();
+    QAbstractButton *box = glowmere->navigationBar().layoutControl()->button(2);
+    ASSERT_NE(box, nullptr);
+    QTest::mouseClick(box, Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return controller.collection().size() == kLampCount; }, 5000));
+    EXPECT_EQ(glowmere->layoutManager().theme(), 2);
+    for (const LampControlStrip *strip : controller.collection())
+        EXPECT_FALSE(classic.contains(strip));
+    EXPECT_FALSE(defaults.isStored(u"currentTheme"_s)); // stored by the next save
+
+    // The end of the user's resizing stores the box layout's size and rebuilds once.
+    const qsizetype buildsBefore = builds.size();
+    Q_EMIT glowmere->window().liveResizeEnded();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return builds.size() > buildsBefore; }, 5000));
+    QTest::qWait(100);
+    EXPECT_EQ(builds.size(), buildsBefore + 1);
+    EXPECT_EQ(defaults.storedValue(u"currentTheme"_s).toInteger(), 2);
+    EXPECT_TRUE(defaults.isStored(u"boxWindowState"_s));
+
+    // Quitting stores the window state and ends the loop through the shell.
+    bool terminated = false;
+    glowmere->shell().setTerminate([&] { terminated = true; });
+    glowmere->shell().quit();
+    EXPECT_TRUE(terminated);
+}
+
+// Where the first lamp's power button sits in the control window, as this process
+// lays the same window out from the same settings and lamps; none when it cannot.
+std::optional<QPoint> powerButtonPlace(const QString &settingsFile, QSize *windowSize)
+{
+    UserDefaults defaults(settingsFile);
+    MainInterface twin(defaults, MainInterface::engineOptionsFrom(defaults));
+    twin.start();
+    ManualController &controller = twin.controller();
+    if (!QTest::qWaitFor([&] { return controller.collection().size() == kLampCount; }, 20000))
+        return std::nullopt;
+    if (!QTest::qWaitForWindowExposed(&twin.window()))
+        return std::nullopt;
+    const QAbstractButton *power = powerButtonOf(controller.collection().first());
+    if (!power)
+        return std::nullopt;
+    // The strips glide to their places: wait until the button has stopped.
+    QPoint place = power->mapTo(&twin.window(), power->rect().center());
+    for (int still = 0; still < 3;) {
+        QTest::qWait(100);
+        const QPoint now = power->mapTo(&twin.window(), power->rect().center());
+        still = now == place ? still + 1 : 0;
+        place = now;
+    }
+    *windowSize = twin.window().size();
+    twin.shell().setTerminate([] {});
+    return place;
+}
+
+TEST_F(ApplicationEndToEnd, TheProgramTogglesALampOnAClickAndEndsCleanlyOnSigterm)
+{
+    // A copy of the settings for the twin: it must not write the program's file.
+    QTemporaryDir twinDir;
+    const QString twinFile = twinDir.filePath(u"Glowmere.plist"_s);
+    ASSERT_TRUE(QFile::copy(settingsFile, twinFile));
+    QSize windowSize;
+    const std::optional<QPoint> place = powerButtonPlace(twinFile, &windowSize);
+    ASSERT_TRUE(place.has_value());
+
+    QProcess application;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(u"XDG_CONFIG_HOME"_s, config.path());
+    environment.insert(u"GLOWMERE_LOOPBACK_ONLY"_s, u"1"_s);
+    environment.insert(u"GLOWMERE_CONSOLE_TEE"_s, u"1"_s);
+    application.setProcessEnvironment(environment);
+    application.setProcessChannelMode(QProcess::ForwardedChannels);
+    application.start(QStringLiteral(GLOWMERE_APPLICATION_PATH), {});
+    ASSERT_TRUE(application.waitForStarted(10000));
+
+    // The window is found by its title once it is mapped, and has its strips once the
+    // layout has sized it as the twin's.
+    QString windowID;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            const auto found = runX(u"xdotool"_s, {u"search"_s, u"--onlyvisible"_s, u"--name"_s,
+                                                   u"^Glowmere manual control panel$"_s});
+            windowID = found ? found->section(u'\n', 0, 0) : QString();
+            return !windowID.isEmpty();
+        },
+        20000));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            const auto geometry = runX(u"xdotool"_s, {u"getwindowgeometry"_s, windowID});
+            return geometry && geometry->contains(u"%1x%2"_s.arg(windowSize.width()).arg(windowSize.height()));
+        },
+        20000))
+        << "the window never took the twin's size " << windowSize.width() << "x" << windowSize.height();
+    QTest::qWait(1000); // the strips glide to their places
+
+    sim.clearLog();
+    ASSERT_TRUE(runX(u"xdotool"_s, {u"mousemove"_s, u"--window"_s, windowID, QString::number(place->x()),
+                                    QString::number(place->y()), u"click"_s, u"1"_s}));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return powerCommands() > 0; }, 5000)) << "no LIGHT_SETPOWER after the click";
+
+    ::kill(static_cast<pid_t>(application.processId()), SIGTERM);
+    ASSERT_TRUE(application.waitForFinished(20000));
+    EXPECT_EQ(application.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(application.exitCode(), 0);
+
+    UserDefaults stored(settingsFile);
+    EXPECT_EQ(stored.storedValue(u"currentTheme"_s).toInteger(), 0);
+    EXPECT_TRUE(stored.isStored(u"classicWindowState"_s));
+    EXPECT_TRUE(stored.isStored(u"knownIPs"_s));
+    EXPECT_TRUE(stored.isStored(u"manualIPAddresses"_s));
+    EXPECT_FALSE(stored.isStored(u"defaultTransition"_s));
+}
+
+} // namespace
