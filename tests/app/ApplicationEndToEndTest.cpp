@@ -243,6 +243,18 @@ TEST_F(ApplicationEndToEnd, TheProgramTogglesALampOnAClickAndEndsCleanlyOnSigter
                                     QString::number(place->y()), u"click"_s, u"1"_s}));
     EXPECT_TRUE(QTest::qWaitFor([&] { return powerCommands() > 0; }, 5000)) << "no LIGHT_SETPOWER after the click";
 
+    // The user widens the window: once the resizing has ended the new width is stored.
+    const int wider = windowSize.width() + 120;
+    ASSERT_TRUE(runX(u"xdotool"_s, {u"windowsize"_s, windowID, QString::number(wider),
+                                    QString::number(windowSize.height())}));
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            const PlistValue state = UserDefaults(settingsFile).storedValue(u"classicWindowState"_s);
+            return state.toDict().value(u"width"_s).toReal() == wider;
+        },
+        5000))
+        << "the end of the resize did not store the window's width";
+
     ::kill(static_cast<pid_t>(application.processId()), SIGTERM);
     ASSERT_TRUE(application.waitForFinished(20000));
     EXPECT_EQ(application.exitStatus(), QProcess::NormalExit);
