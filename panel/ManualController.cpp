@@ -1,6 +1,7 @@
 #include "panel/ManualController.h"
 
 #include "colour/RBButtonBackground.h"
+#include "effects/EffectStore.h"
 #include "engine/EngineRoom.h"
 #include "foundation/Log.h"
 #include "foundation/UserDefaults.h"
@@ -186,6 +187,8 @@ void ManualController::setUp()
     addMissingBuiltInEffects();
     Q_EMIT setUpCompleted();
 }
+
+void ManualController::addMissingBuiltInEffects() { EffectStore(m_defaults).addBuiltInEffects(); }
 
 void ManualController::rebuildStatusMenu()
 {

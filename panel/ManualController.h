@@ -178,7 +178,8 @@ public:
     void applySortOrder() {}
     void startSunriseSunsetThread() {}
     void observeFlicNotification() {}
-    void addMissingBuiltInEffects() {}
+    // Puts back any built-in effect that the stored effects lack (by its file's name).
+    void addMissingBuiltInEffects();
     void dropScriptingCaches() {}
     void saveStripOrder() {}
     void recalculateControlStripPositions();

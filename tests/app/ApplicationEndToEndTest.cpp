@@ -9,6 +9,7 @@
 #include "app/ApplicationShell.h"
 #include "app/Throbber.h"
 #include "colour/RBButtonBackground.h"
+#include "effects/EffectStore.h"
 #include "engine/LifxMessage.h"
 #include "foundation/UserDefaults.h"
 #include "panel/ControlStripView.h"
@@ -112,6 +113,10 @@ TEST_F(ApplicationEndToEnd, TheAssembledApplicationBuildsItsPanelAndCommandsTheL
     EXPECT_TRUE(glowmere->navigationBar().toggle(ManualController::Lamps)->isChecked());
     EXPECT_EQ(defaults.storedValue(u"heartbeatSpeed"_s).toReal(), 10.0); // the user's own value wins
     EXPECT_FALSE(defaults.isStored(u"defaultTransition"_s));              // registered, never stored
+    QStringList effects;
+    for (const PlistDict &effect : EffectStore(defaults).effects())
+        effects.append(effect.string(u"name"_s));
+    EXPECT_EQ(effects.size(), 4) << effects.join(u", "_s).toStdString(); // the built-ins, added by the build
 
     // The status menu: "Show manual control", "Presets", then one entry per strip.
     QStringList entries;
