@@ -1,4 +1,5 @@
 // lampsim: simulated LIFX lamps on loopback, for trying Glowmere without lamps.
+#include "foundation/UserDefaults.h"
 #include "tools/lampsim/LampSimulator.h"
 #include "tools/lampsim/SimFleet.h"
 #include "tools/lampsim/SimFrame.h"
@@ -68,6 +69,8 @@ int main(int argc, char **argv)
         {u"zones"_s, u"Zones of each strip (1-255)."_s, u"count"_s, u"16"_s},
         {u"base"_s, u"Address of the first lamp; the others follow it."_s, u"address"_s, u"127.0.0.10"_s},
         {u"hub"_s, u"Address that stands in for the broadcast address."_s, u"address"_s, u"127.0.0.255"_s},
+        {u"defaults"_s, u"Also write the \"manualIPAddresses\" and \"broadcastAddress\" settings into this "
+                         "Glowmere settings file, keeping its other settings."_s, u"file"_s},
         {u"verbose"_s, u"Print every datagram received."_s},
     });
     parser.process(app);
@@ -100,6 +103,13 @@ int main(int argc, char **argv)
             return refuse(simulator.lastError());
         addresses.append(simulator.addressOf(index));
         printLine(u"%1 %2 %3"_s.arg(addresses.last(), QString::fromLatin1(state.target.toHex()), state.label));
+    }
+    if (const QString file = parser.value(u"defaults"_s); !file.isEmpty()) {
+        UserDefaults settings(file);
+        settings.setValue(u"manualIPAddresses"_s, PlistValue(SimFleet::manualAddresses(addresses)));
+        settings.setValue(u"broadcastAddress"_s, PlistValue(options.hubAddress));
+        if (UserDefaults(file).stringForKey(u"manualIPAddresses"_s) != SimFleet::manualAddresses(addresses))
+            return refuse(u"cannot write the settings file %1"_s.arg(file));
     }
     printLine(u"manualIPAddresses: "_s + SimFleet::manualAddresses(addresses));
     printLine(u"broadcast address: "_s + options.hubAddress);
