@@ -1,3 +1,4 @@
+#include "app/BundleVersion.h"
 #include "app/Console.h"
 #include "app/MainInterface.h"
 #include "foundation/UserDefaults.h"
@@ -11,6 +12,7 @@ int main(int argc, char *argv[])
     QApplication application(argc, argv);
     QApplication::setApplicationName(u"Glowmere"_s);
     QApplication::setOrganizationName(u"Glowmere"_s);
+    QApplication::setApplicationVersion(bundleShortVersion());
 
     UserDefaults &defaults = UserDefaults::standard();
     // From the wake on the log is shown in the console window (GLOWMERE_CONSOLE_TEE=1

@@ -1,3 +1,4 @@
+#include "app/BundleVersion.h"
 #include "app/LocationServices.h"
 #include "app/ProcessMode.h"
 #include "app/WebPages.h"
@@ -6,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <QGeoPositionInfoSource>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QWidget>
@@ -150,3 +152,10 @@ TEST(LocationServicesTest, NoSourceAvailableLeavesItOffAndTriesAgainNextTime)
 }
 
 } // namespace
+
+TEST(BundleVersionTest, ReadsReleaseThenBuildInBrackets)
+{
+    EXPECT_TRUE(QRegularExpression(u"^\\d+\\.\\d+\\.\\d+ \\(\\S+\\)$"_s).match(bundleVersionNumber()).hasMatch())
+        << bundleVersionNumber().toStdString();
+    EXPECT_TRUE(bundleVersionNumber().startsWith(bundleShortVersion() + u" ("_s));
+}
