@@ -19,6 +19,7 @@
 #include "panel/LayoutManager.h"
 #include "panel/ManualController.h"
 #include "panel/StripTemplates.h"
+#include "platform/LauncherCount.h"
 #include "schedules/ScheduleManager.h"
 
 #include <QAbstractButton>
@@ -56,6 +57,7 @@ MainInterface::MainInterface(UserDefaults &defaults, const EngineRoom::Options &
     , m_renamePopover(std::make_unique<RenamePopoverView>(m_shell->popovers().reNamePopover()))
     , m_scheduleManager(std::make_unique<ScheduleManager>())
     , m_effectsManager(std::make_unique<LightingEffectManager>())
+    , m_launcherCount(std::make_unique<LauncherCount>(u"glowmere.desktop"_s))
     , m_controller(std::make_unique<ManualController>(m_engine, m_stripEngine.get(), defaults))
 {
     auto *central = new QWidget;
@@ -137,6 +139,7 @@ void MainInterface::wireController()
     controller.useStatusMenu(status->menu(), status->presetsMenu(), [status] { status->resetMenu(); });
     connect(&controller, &ManualController::showManualControlRequested, m_shell.get(),
             &ApplicationShell::showManualControl);
+    controller.setLauncherBadge([this](int count) { m_launcherCount->show(count); });
     connect(&controller, &ManualController::throbberChanged, m_throbber, &Throbber::setSpinning);
 }
 

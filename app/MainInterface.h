@@ -11,6 +11,7 @@ class Console;
 class ControlPanelHost;
 class ControlWindow;
 class EngineRoomStripEngine;
+class LauncherCount;
 class LayoutManager;
 class LightingEffectManager;
 class ManualController;
@@ -82,6 +83,7 @@ private:
     std::unique_ptr<ScheduleManager> m_scheduleManager;
     std::unique_ptr<LightingEffectManager> m_effectsManager;
     std::unique_ptr<UpdateWindowController> m_updateChecker;
+    std::unique_ptr<LauncherCount> m_launcherCount;
     std::unique_ptr<ManualController> m_controller;
     std::array<QAction *, 4> m_layoutMenuItems{};
     bool m_started = false;

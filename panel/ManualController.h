@@ -142,6 +142,8 @@ public:
     void updateGroupAll();
 
     // ---- badge ----
+    // Where the desktop's launcher shows the count of lit lamps (zero hides it).
+    void setLauncherBadge(std::function<void(int)> badge) { m_launcherBadge = std::move(badge); }
     void updateDockIcon();
     int countLampsLit();
     int lightsOn() const { return m_lightsOn; }
@@ -235,6 +237,7 @@ private:
     QPointer<QMenu> m_statusPresetSubMenu;
     std::function<void()> m_resetStatusMenuHead;
     std::function<void()> m_closeEditPopovers;
+    std::function<void(int)> m_launcherBadge;
     std::array<std::unique_ptr<QMenu>, 6> m_groupMenus;
     // Strip views taken out of the container wait here, hidden, until their strip is
     // used again or discarded.

@@ -150,6 +150,8 @@ void ManualController::updateDockIcon()
 {
     countLampsLit();
     const bool badge = m_defaults.value(u"badgeIcon"_s).toBool() && m_lightsOn > 0;
+    if (m_launcherBadge)
+        m_launcherBadge(badge ? m_lightsOn : 0);
     if (!m_statusItem)
         return;
     m_statusItem->setIcon(statusItemIcon(badge ? m_lightsOn : 0));
