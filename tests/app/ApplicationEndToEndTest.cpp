@@ -17,6 +17,7 @@
 #include "panel/LayoutManager.h"
 #include "panel/ManualController.h"
 #include "panel/StripTag.h"
+#include "tests/app/ApplicationProcess.h"
 #include "tools/lampsim/LampSimulator.h"
 #include "tools/lampsim/SimFleet.h"
 
@@ -214,14 +215,7 @@ TEST_F(ApplicationEndToEnd, TheProgramTogglesALampOnAClickAndEndsCleanlyOnSigter
     ASSERT_TRUE(place.has_value());
 
     QProcess application;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(u"XDG_CONFIG_HOME"_s, config.path());
-    environment.insert(u"GLOWMERE_LOOPBACK_ONLY"_s, u"1"_s);
-    environment.insert(u"GLOWMERE_CONSOLE_TEE"_s, u"1"_s);
-    application.setProcessEnvironment(environment);
-    application.setProcessChannelMode(QProcess::ForwardedChannels);
-    application.start(QStringLiteral(GLOWMERE_APPLICATION_PATH), {});
-    ASSERT_TRUE(application.waitForStarted(10000));
+    ASSERT_TRUE(AppTest::startApplication(application, config.path(), {{u"GLOWMERE_CONSOLE_TEE"_s, u"1"_s}}));
 
     // The window is found by its title once it is mapped, and has its strips once the
     // layout has sized it as the twin's.

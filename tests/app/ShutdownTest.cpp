@@ -1,5 +1,6 @@
 #include "app/ApplicationShell.h"
 #include "app/ShutdownSequence.h"
+#include "tests/app/ApplicationProcess.h"
 #include "foundation/UserDefaults.h"
 
 #include <gtest/gtest.h>
@@ -150,14 +151,7 @@ TEST(ApplicationProcessTest, SigtermEndsTheRunningApplicationWithItsSettingsInta
     }
 
     QProcess application;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(u"XDG_CONFIG_HOME"_s, config.path());
-    environment.insert(u"QT_QPA_PLATFORM"_s, u"offscreen"_s);
-    environment.insert(u"GLOWMERE_LOOPBACK_ONLY"_s, u"1"_s);
-    application.setProcessEnvironment(environment);
-    application.setProcessChannelMode(QProcess::ForwardedChannels);
-    application.start(QStringLiteral(GLOWMERE_APPLICATION_PATH), {});
-    ASSERT_TRUE(application.waitForStarted(10000));
+    ASSERT_TRUE(AppTest::startApplication(application, config.path(), {{u"QT_QPA_PLATFORM"_s, u"offscreen"_s}}));
     ASSERT_TRUE(QTest::qWaitFor([&] { return catchesSigterm(application.processId()); }, 20000));
     QTest::qWait(300);
 
