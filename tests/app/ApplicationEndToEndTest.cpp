@@ -2,11 +2,13 @@
 // assembled objects in this process (first build, power click, layout switch, end of a
 // resize), then the real program, clicked with xdotool where the same window puts the
 // first lamp's power button, and ended with SIGTERM.
+#include "app/AppPopover.h"
 #include "app/ControlWindow.h"
 #include "app/MainInterface.h"
 #include "app/NavigationBar.h"
 #include "app/StatusItem.h"
 #include "app/ApplicationShell.h"
+#include "app/PopoverSet.h"
 #include "app/Throbber.h"
 #include "colour/RBButtonBackground.h"
 #include "effects/EffectStore.h"
@@ -27,6 +29,7 @@
 #include <QButtonGroup>
 #include <QCoreApplication>
 #include <QImage>
+#include <QLineEdit>
 #include <QMenu>
 #include <QProcess>
 #include <QSet>
@@ -137,6 +140,21 @@ TEST_F(ApplicationEndToEnd, TheAssembledApplicationBuildsItsPanelAndCommandsTheL
     const qsizetype before = powerCommands();
     QTest::mouseClick(power, Qt::LeftButton);
     EXPECT_TRUE(QTest::qWaitFor([&] { return powerCommands() > before; }, 5000));
+
+    // Renaming through the shared pop-over: the new name reaches the lamp.
+    LampControlStrip *first = controller.collection().first();
+    auto *rename = qobject_cast<QAbstractButton *>(first->getControlStripView()->controlWithTag(StripTag::RenameButton));
+    ASSERT_NE(rename, nullptr);
+    QTest::mouseClick(rename, Qt::LeftButton);
+    AppPopover *popover = glowmere->shell().popovers().reNamePopover();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return popover->isVisible(); }, 2000));
+    auto *field = popover->findChild<QLineEdit *>();
+    ASSERT_NE(field, nullptr);
+    field->setText(u"Reading lamp"_s);
+    QTest::keyClick(field, Qt::Key_Return);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !popover->isVisible(); }, 2000));
+    EXPECT_EQ(first->objectForKey(LampControlStrip::LabelKey).toString(), u"Reading lamp"_s);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !sim.received(LifxMessage::DeviceSetLabel).isEmpty(); }, 5000));
 
     // Each category toggle rebuilds the panel, its band coloured while it is on.
     QToolButton *groups = glowmere->navigationBar().toggle(ManualController::Groups);
