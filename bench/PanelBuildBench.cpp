@@ -1,7 +1,10 @@
 // The panel build over 10, 50 and 200 simulated lamps: the time to build and lay out
-// the strips (new strips, and a rebuild that recycles them), and the resident memory
-// before and after 100 rebuilds. Prints one line per measure. Run it inside a private
-// network namespace, as the tests are:
+// the strips (new strips, and a rebuild that recycles them), and the memory before and
+// after 100 and 200 rebuilds that recycle the strips, then 100 and 200 more that make
+// new ones. Memory is read once the allocator has given back what it can; the heap in
+// use counts live allocations only. Growth that levels off is caches warming up;
+// growth with the number of rebuilds is a leak. Run it inside a private network
+// namespace, as the tests are:
 //   unshare --net --map-root-user sh -c 'ip link set lo up; ./panel_build_bench'
 #include "engine/EngineRoom.h"
 #include "foundation/UserDefaults.h"
@@ -22,19 +25,39 @@
 #include <QTest>
 
 #include <cstdio>
+#include <memory>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 #include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
 namespace {
 
-long residentKilobytes()
+struct Memory {
+    double residentMB = -1.0;
+    // What the allocator has handed out and not had back: live objects only.
+    double heapInUseMB = -1.0;
+};
+
+// Read after the allocator has given back what it can, so that freed memory it keeps
+// for later does not count as growth.
+Memory memoryNow()
 {
+    Memory memory;
+#if defined(__GLIBC__)
+    malloc_trim(0);
+    const struct mallinfo2 heap = mallinfo2();
+    memory.heapInUseMB = static_cast<double>(heap.uordblks + heap.hblkhd) / (1024.0 * 1024.0);
+#endif
     QFile statm(u"/proc/self/statm"_s);
-    if (!statm.open(QIODevice::ReadOnly))
-        return -1;
-    const QList<QByteArray> fields = statm.readAll().split(' ');
-    return fields.size() > 1 ? fields.at(1).toLong() * (sysconf(_SC_PAGESIZE) / 1024) : -1;
+    if (statm.open(QIODevice::ReadOnly)) {
+        const QList<QByteArray> fields = statm.readAll().split(' ');
+        if (fields.size() > 1)
+            memory.residentMB = static_cast<double>(fields.at(1).toLong() * sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
+    }
+    return memory;
 }
 
 template <typename Work> double millisecondsOf(Work work)
@@ -50,20 +73,20 @@ bool measure(int lampCount)
     QTemporaryDir dir;
     UserDefaults defaults(dir.filePath(u"defaults.plist"_s));
     defaults.setValue(u"heartbeatSpeed"_s, 10.0);
-    LampSimulator sim;
+    auto sim = std::make_unique<LampSimulator>();
     QString error;
-    if (!sim.start(&error)) {
+    if (!sim->start(&error)) {
         std::fprintf(stderr, "simulator: %s\n", qPrintable(error));
         return false;
     }
     for (const SimLampState &lamp : SimFleet::makeLamps(lampCount, lampCount / 10, 8)) {
-        if (sim.addLamp(lamp) < 0) {
-            std::fprintf(stderr, "simulator: %s\n", qPrintable(sim.lastError()));
+        if (sim->addLamp(lamp) < 0) {
+            std::fprintf(stderr, "simulator: %s\n", qPrintable(sim->lastError()));
             return false;
         }
     }
     EngineRoom::Options options;
-    options.broadcastAddress = sim.hubAddress();
+    options.broadcastAddress = sim->hubAddress();
     EngineRoom engine(defaults, options);
     engine.startHeartbeat();
     const bool found = QTest::qWaitFor(
@@ -82,6 +105,13 @@ bool measure(int lampCount)
         std::fprintf(stderr, "%d lamps: the engine did not learn them all\n", lampCount);
         return false;
     }
+    // The panel reads only the engine's registry. With the lamps gone quiet no answer
+    // has the engine make a lamp socket, with its 64 kB buffer, in the middle of the
+    // measures, where it would pass for the panel's memory.
+    sim.reset();
+    static_cast<void>(QTest::qWaitFor([&] { return engine.sendQueue().size() == 0; }, 60000));
+    QTest::qWait(200);
+    engine.invalidateSockets();
 
     QWidget window;
     auto *host = new ControlPanelHost(&window);
@@ -106,16 +136,36 @@ bool measure(int lampCount)
                                  controller.refreshSetUpUsingRecycling(false);
                          })
         / repeats;
+    std::printf("%3d lamps, %3lld strips: first build %.1f ms, rebuild recycling %.1f ms, rebuild anew %.1f ms\n",
+                lampCount, static_cast<long long>(strips), first, recycled, fresh);
+
+    // What the panel holds: the objects under the window and the controller, and the
+    // status menu's entries.
+    const auto objects = [&] {
+        return window.findChildren<QObject *>().size() + controller.findChildren<QObject *>().size()
+            + controller.statusMenu()->actions().size();
+    };
+    const auto report = [&](const char *when) {
+        const Memory now = memoryNow();
+        std::printf("    %-40s resident %6.1f MB, heap in use %6.1f MB, %lld objects\n", when, now.residentMB,
+                    now.heapInUseMB, static_cast<long long>(objects()));
+    };
+    const auto rebuild = [&](int times, bool recycle) {
+        for (int i = 0; i < times; ++i) {
+            controller.refreshSetUpUsingRecycling(recycle);
+            QCoreApplication::processEvents();
+        }
+    };
     QCoreApplication::processEvents();
-    const long before = residentKilobytes();
-    for (int i = 0; i < 100; ++i) {
-        controller.refreshSetUpUsingRecycling(i % 2 == 0);
-        QCoreApplication::processEvents();
-    }
-    const long after = residentKilobytes();
-    std::printf("%3d lamps, %3lld strips: first build %.1f ms, rebuild recycling %.1f ms, rebuild anew %.1f ms; "
-                "resident %ld kB before and %ld kB after 100 rebuilds\n",
-                lampCount, static_cast<long long>(strips), first, recycled, fresh, before, after);
+    report("before");
+    rebuild(100, true);
+    report("after 100 rebuilds recycling");
+    rebuild(100, true);
+    report("after 200 rebuilds recycling");
+    rebuild(100, false);
+    report("after 100 rebuilds with new strips");
+    rebuild(100, false);
+    report("after 200 rebuilds with new strips");
     return true;
 }
 
