@@ -25,12 +25,10 @@ ManualController::ManualController(EngineRoom &engine, WeakDelegate<StripEngine>
                                    UserDefaults &defaults, QObject *parent)
     : QObject(parent), m_engineRoom(engine), m_stripEngine(stripEngine), m_defaults(defaults),
       m_ownStatusMenu(std::make_unique<QMenu>()), m_ownPresetSubMenu(std::make_unique<QMenu>(u"Presets"_s)),
-      m_statusMenu(m_ownStatusMenu.get()), m_statusPresetSubMenu(m_ownPresetSubMenu.get()),
-      m_viewStash(std::make_unique<QWidget>())
+      m_statusMenu(m_ownStatusMenu.get()), m_statusPresetSubMenu(m_ownPresetSubMenu.get())
 {
     for (auto &menu : m_groupMenus)
         menu = std::make_unique<QMenu>();
-    m_viewStash->hide();
 
     m_retryTimer.setSingleShot(true);
     m_retryTimer.setInterval(RetryMilliseconds);
@@ -51,10 +49,11 @@ ManualController::ManualController(EngineRoom &engine, WeakDelegate<StripEngine>
 
 ManualController::~ManualController()
 {
-    // The strips' views live in the container or the stash; both go with their owners,
-    // the strips with this object.
+    // The views on show go with the container, the strips with this object; the views
+    // set aside for recycling go now.
     for (LampControlStrip *strip : std::as_const(m_collection))
         strip->deactivate();
+    emptyRecycler();
 }
 
 // ---- outlets ----
@@ -356,10 +355,8 @@ void ManualController::refreshSetUpUsingRecycling(bool recycle)
         if (recycle)
             recycleStrip(strip);
     }
-    if (m_container) {
-        for (QWidget *view : m_container->takeStripViews())
-            view->setParent(m_viewStash.get());
-    }
+    if (m_container)
+        static_cast<void>(m_container->takeStripViews());
     if (!recycle) {
         for (LampControlStrip *strip : shown)
             discardStrip(strip);

@@ -239,9 +239,6 @@ private:
     std::function<void()> m_closeEditPopovers;
     std::function<void(int)> m_launcherBadge;
     std::array<std::unique_ptr<QMenu>, 6> m_groupMenus;
-    // Strip views taken out of the container wait here, hidden, until their strip is
-    // used again or discarded.
-    std::unique_ptr<QWidget> m_viewStash;
 
     QList<LampControlStrip *> m_collection;
     QList<LampControlStrip *> m_recycler;

@@ -38,24 +38,32 @@ QPointF StripContainer::originOf(const QWidget *view) const
 
 QList<QWidget *> StripContainer::stripViews() const
 {
-    return findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly);
+    QList<QWidget *> views;
+    for (const QPointer<QWidget> &view : m_shown) {
+        if (view && view->parentWidget() == this)
+            views.append(view);
+    }
+    return views;
 }
 
 void StripContainer::addStripView(QWidget *view)
 {
     if (!view)
         return;
-    view->setParent(this);
+    if (view->parentWidget() != this)
+        view->setParent(this);
+    m_shown.removeAll(view);
+    m_shown.append(view);
     view->show();
 }
 
 QList<QWidget *> StripContainer::takeStripViews()
 {
     const QList<QWidget *> views = stripViews();
+    m_shown.clear();
     for (QWidget *view : views) {
         stopMoving(view);
         view->hide();
-        view->setParent(nullptr);
     }
     return views;
 }

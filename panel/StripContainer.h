@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <QPointF>
+#include <QPointer>
 #include <QSizeF>
 #include <QWidget>
 
@@ -36,8 +37,10 @@ public:
     QList<QWidget *> stripViews() const;
     // Shows `view` in the container (its place is set by the next layout pass).
     void addStripView(QWidget *view);
-    // Empties the container. The views are hidden and no longer children of the
-    // container: the caller owns them.
+    // Takes every view off show: the views are hidden and set aside, and stay children
+    // of the container until they are shown again or deleted, so that a rebuild moves
+    // no widget in or out of the window (which costs a walk of the window's focus chain
+    // per widget).
     [[nodiscard]] QList<QWidget *> takeStripViews();
 
     // Moves a strip view to `origin`, animated; 0 milliseconds moves it at once.
@@ -52,6 +55,7 @@ public:
     void setContainerSize(QSizeF size);
 
 private:
+    QList<QPointer<QWidget>> m_shown;
     bool m_flipped = false;
     int m_moveMilliseconds = kDefaultMoveMilliseconds;
 };

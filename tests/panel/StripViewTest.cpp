@@ -239,10 +239,13 @@ TEST(StripContainerTest, TakingTheViewsEmptiesTheContainer)
     EXPECT_EQ(taken, (QList<QWidget *>{first, second}));
     EXPECT_TRUE(container.stripViews().isEmpty());
     for (QWidget *view : taken) {
-        EXPECT_EQ(view->parentWidget(), nullptr);
+        EXPECT_EQ(view->parentWidget(), &container); // set aside, not moved out
         EXPECT_TRUE(view->isHidden());
-        delete view;
     }
+    // Shown again, a view takes its place at the end; a deleted one is simply gone.
+    container.addStripView(second);
+    delete first;
+    EXPECT_EQ(container.stripViews(), (QList<QWidget *>{second}));
 }
 
 TEST(ControlStripViewTest, DrawsItsBandInsideASeparatorInBothAppearances)
