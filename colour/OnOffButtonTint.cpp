@@ -14,6 +14,8 @@ void tintOnOffButtonFromWell(RBOnOffButton &button, RBColorWell &well)
         const WarmthColour &colour = source->color();
         return {colour.hueComponent(), colour.saturationComponent(), colour.brightnessComponent()};
     });
-    QObject::connect(&well, &RBColorWell::colorChanged, &button, [target = &button] { target->update(); });
+    // Tinting the same pair again (a recycled strip is handed its controls at every
+    // build) keeps the one connection.
+    QObject::connect(&well, &RBColorWell::colorChanged, &button, qOverload<>(&QWidget::update), Qt::UniqueConnection);
     button.update();
 }

@@ -193,9 +193,6 @@ void LampControlStrip::tintPowerButton()
 {
     if (!m_onoffButton || !m_colourWell)
         return;
-    // A recycled strip is handed the same button and well at every build: the tint's
-    // redraw connection is made afresh, not added to the last one.
-    disconnect(m_colourWell, &RBColorWell::colorChanged, m_onoffButton, nullptr);
     tintOnOffButtonFromWell(*m_onoffButton, *m_colourWell);
 }
 
