@@ -115,6 +115,9 @@ void MainInterface::wireController()
         controller.setNavigationButton(category, toggle, m_navigationBar->toggleBackground(category));
         connect(toggle, &QAbstractButton::clicked, &controller, [&controller, toggle] { controller.handleControl(toggle); });
     }
+    NavigationBar *bar = m_navigationBar;
+    controller.setNavigationSlider([bar](const std::optional<QString> &description) { bar->slide(description); });
+    connect(bar->backButton(), &QAbstractButton::clicked, &controller, &ManualController::unNavigate);
     QButtonGroup *layouts = m_navigationBar->layoutControl();
     connect(layouts, &QButtonGroup::idClicked, &controller,
             [&controller, layouts] { controller.switchThemeToolBarControl(layouts); });

@@ -6,7 +6,12 @@
 #include <QButtonGroup>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPropertyAnimation>
+#include <QStackedLayout>
+#include <QTimer>
 #include <QToolButton>
+
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
@@ -31,9 +36,10 @@ QToolButton *makeButton(const QString &text, const QString &toolTip, QWidget *pa
 
 NavigationBar::NavigationBar(QWidget *parent)
     : QWidget(parent)
-    , m_back(makeButton(u"\u2039 Back"_s, u"Back to the chosen categories"_s, this))
-    , m_description(new QLabel(this))
+    , m_back(nullptr)
+    , m_description(nullptr)
     , m_layoutControl(new QButtonGroup(this))
+    , m_drillArea(nullptr)
 {
     setObjectName(u"navigationView"_s);
     setFixedHeight(kHeight);
@@ -44,6 +50,15 @@ NavigationBar::NavigationBar(QWidget *parent)
     row->setContentsMargins(6, 3, 6, 3);
     row->setSpacing(2);
 
+    // The toggles, each in a slot of its own size that it slides out of, and the area
+    // of the back button and the description stacked over them.
+    auto *left = new QWidget(this);
+    auto *stack = new QStackedLayout(left);
+    stack->setStackingMode(QStackedLayout::StackAll);
+    auto *toggleArea = new QWidget(left);
+    auto *toggleRow = new QHBoxLayout(toggleArea);
+    toggleRow->setContentsMargins(0, 0, 0, 0);
+    toggleRow->setSpacing(2);
     const std::array<ToggleText, ManualController::CategoryCount> toggles{{
         {ManualController::Lamps, u"Lamps"_s, u"Show a strip for every lamp"_s},
         {ManualController::Groups, u"Groups"_s, u"Show a strip for every group"_s},
@@ -52,21 +67,34 @@ NavigationBar::NavigationBar(QWidget *parent)
         {ManualController::All, u"All"_s, u"Show one strip for all lamps"_s},
     }};
     for (const ToggleText &toggle : toggles) {
-        auto *background = new RBButtonBackground(this);
+        auto *slot = new QWidget(toggleArea);
+        auto *background = new RBButtonBackground(slot);
         auto *inner = new QHBoxLayout(background);
         inner->setContentsMargins(0, 0, 0, 0);
         QToolButton *button = makeButton(toggle.text, toggle.toolTip, background);
         button->setCheckable(true);
         inner->addWidget(button);
-        row->addWidget(background);
+        const QSize size = background->sizeHint();
+        background->setGeometry(QRect(QPoint(0, 0), size));
+        slot->setFixedSize(size);
+        toggleRow->addWidget(slot);
         m_toggles[toggle.category] = button;
         m_backgrounds[toggle.category] = background;
     }
-    m_back->hide();
-    m_description->hide();
-    row->addWidget(m_back);
-    row->addWidget(m_description);
-    row->addStretch(1);
+    toggleRow->addStretch(1);
+    stack->addWidget(toggleArea);
+
+    m_drillArea = new QWidget(left);
+    m_back = makeButton(u"\u2039 Back"_s, u"Back to the chosen categories"_s, m_drillArea);
+    m_description = new QLabel(m_drillArea);
+    const int parkedX = m_backgrounds[ManualController::All]->width() + 5;
+    const int buttonY = (kHeight - 6 - m_back->sizeHint().height()) / 2;
+    m_back->setGeometry(QRect(QPoint(parkedX, std::max(0, buttonY)), m_back->sizeHint()));
+    m_description->move(parkedX + m_back->width() + 6, 0);
+    stack->addWidget(m_drillArea);
+    m_drillArea->hide();
+    stack->setCurrentWidget(toggleArea);
+    row->addWidget(left, 1);
 
     const std::array<std::pair<LayoutTheme, QString>, 4> layouts{{
         {LayoutTheme::Classic, u"Classic"_s},
@@ -80,6 +108,37 @@ NavigationBar::NavigationBar(QWidget *parent)
         button->setCheckable(true);
         m_layoutControl->addButton(button, static_cast<int>(theme));
         row->addWidget(button);
+    }
+}
+
+void NavigationBar::moveAnimated(QWidget *view, int x)
+{
+    auto *move = new QPropertyAnimation(view, "pos", view);
+    move->setDuration(kSlideMilliseconds);
+    move->setEndValue(QPoint(x, view->y()));
+    move->start(QAbstractAnimation::DeleteWhenStopped);
+}
+
+void NavigationBar::slide(const std::optional<QString> &description)
+{
+    const int parkedX = m_backgrounds[ManualController::All]->width() + 5;
+    if (description) {
+        m_description->setText(*description);
+        m_description->resize(std::max(0, m_drillArea->width() - 3 - m_back->width() - 6), m_drillArea->height());
+        m_drillArea->show();
+        m_drillArea->raise();
+    }
+    m_slidOut = description.has_value();
+    for (RBButtonBackground *background : m_backgrounds)
+        moveAnimated(background, m_slidOut ? -background->width() : 0);
+    moveAnimated(m_back, m_slidOut ? 3 : parkedX);
+    moveAnimated(m_description, (m_slidOut ? 3 : parkedX) + m_back->width() + 6);
+    if (!m_slidOut) {
+        // Out of sight once back: the toggles beneath take the clicks again.
+        QTimer::singleShot(kSlideMilliseconds, m_drillArea, [this] {
+            if (!m_slidOut)
+                m_drillArea->hide();
+        });
     }
 }
 

@@ -5,6 +5,7 @@
 #include <QWidget>
 
 #include <array>
+#include <optional>
 
 class QButtonGroup;
 class QLabel;
@@ -12,9 +13,11 @@ class QToolButton;
 class RBButtonBackground;
 
 // The bar across the top of the control window: the five category toggles, each on
-// the band that is coloured while it is on, the back button and the description of a
-// drill-down (hidden until one is entered), and on the right the layout control, whose
-// buttons carry the layouts as ids.
+// the band that is coloured while it is on, and on the right the layout control, whose
+// buttons carry the layouts as ids. Entering a drill-down slides the toggles out to the
+// left (each to minus its width) and the back button and the drill-down's description
+// in (to x = 3); leaving slides them back (toggles to 0, back button and description to
+// the all-lamps toggle's width + 5, where they are out of sight).
 class NavigationBar final : public QWidget
 {
     Q_OBJECT
@@ -32,10 +35,20 @@ public:
     QLabel *description() const { return m_description; }
     QButtonGroup *layoutControl() const { return m_layoutControl; }
 
+    static constexpr int kSlideMilliseconds = 250;
+    // Out with `description` shown, or back with none.
+    void slide(const std::optional<QString> &description);
+    bool isSlidOut() const { return m_slidOut; }
+
 private:
+    void moveAnimated(QWidget *view, int x);
+
     std::array<QToolButton *, ManualController::CategoryCount> m_toggles{};
     std::array<RBButtonBackground *, ManualController::CategoryCount> m_backgrounds{};
     QToolButton *m_back;
     QLabel *m_description;
     QButtonGroup *m_layoutControl;
+    // Over the toggles: where the back button and the description slide in.
+    QWidget *m_drillArea;
+    bool m_slidOut = false;
 };

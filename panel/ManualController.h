@@ -79,6 +79,12 @@ public:
     bool isCategoryOn(Category category) const;
     void setCategoryOn(Category category, bool on);
     void setNavigationFilter(std::optional<NavigationFilter> filter) { m_geFilterFish = std::move(filter); }
+    // How the navigation bar slides: out, showing the drill-down's description, or back
+    // (no description) to the toggles.
+    void setNavigationSlider(std::function<void(std::optional<QString> description)> slide)
+    {
+        m_slideNavigation = std::move(slide);
+    }
     const std::optional<NavigationFilter> &navigationFilter() const { return m_geFilterFish; }
     void setReNamePopover(WeakDelegate<RenamePopover> popover, QLineEdit *field);
     void setColourPicker(WeakDelegate<ColourPickerInterface> picker, WeakDelegate<PopoverInterface> popover);
@@ -166,6 +172,20 @@ public:
     // is on and rebuilds the panel. Anything else is ignored.
     void handleControl(QAbstractButton *sender);
 
+    // ---- navigation ----
+    // Narrows the panel to the members of a group, location or tag (types 2 to 4), the
+    // zones of a lamp (5) or all lamps (0), with `description` shown in the bar.
+    void navigate(const QString &description, int type, const QString &ID);
+    // The drill-down buttons' actions: the strip is the one whose view holds `sender`.
+    void navigateToZones(const QAbstractButton *sender);
+    void navigateToGroup(const QAbstractButton *sender);
+    void navigateToLocation(const QAbstractButton *sender);
+    void navigateToTag(const QAbstractButton *sender);
+    // Back to the strips of the toggles that are on.
+    void unNavigate();
+    // The lamps toggle on, the four others off, rebuilding once per change.
+    void showOnlyLamps();
+
     // ---- StripOwner ----
     void sendSettingsToStripsInGroup(const PlistDict &settings, const QString &groupID) override;
     void showEffectsManager() override {}
@@ -187,8 +207,6 @@ public:
     void recalculateControlStripPositions();
 
 Q_SIGNALS:
-    // A drill-down button was pressed: the strip's kind (Lamp for its zones) and id.
-    void drillDownRequested(StripType type, const QString &stripID);
     // Shown while no lamp has answered.
     void throbberChanged(bool spinning);
     // "Show manual control" was chosen in the status-bar menu.
@@ -206,6 +224,9 @@ private:
     void appendStrip(LampControlStrip *strip, int tag, bool withStatusEntry);
     void wireControls(LampControlStrip &strip, const PlistDict &record, StripType type);
     void wireDrillDown(QWidget *control, LampControlStrip &strip, const PlistDict &record, StripType type);
+    void navigateFromButton(const QAbstractButton *sender, const QString &description, StripType type);
+    // Switches a category and runs the toggles' action for it.
+    void switchCategory(Category category, bool on);
     void showMultizone(LampControlStrip &strip, qsizetype zoneCount);
     void scheduleCoalescedRebuild();
     void pushUpdate(const QString &stripID, bool group, const PlistDict &update);
@@ -238,6 +259,7 @@ private:
     std::function<void()> m_resetStatusMenuHead;
     std::function<void()> m_closeEditPopovers;
     std::function<void(int)> m_launcherBadge;
+    std::function<void(std::optional<QString>)> m_slideNavigation;
     std::array<std::unique_ptr<QMenu>, 6> m_groupMenus;
 
     QList<LampControlStrip *> m_collection;

@@ -140,14 +140,23 @@ void ManualController::wireDrillDown(QWidget *control, LampControlStrip &strip, 
     const QString stripID = strip.getID();
     qsizetype count = -1;
     QString toolTip;
+    void (ManualController::*action)(const QAbstractButton *) = nullptr;
     if (type == StripType::Lamp && record.contains(zonesKey)) {
         count = record.array(zonesKey).size();
         toolTip = u"View %1 zones"_s;
+        action = &ManualController::navigateToZones;
     } else if (type == StripType::Tag || type == StripType::Location
                || (type == StripType::Group && stripID != u"0"_s)) {
-        const std::optional<PlistArray> members = m_engineRoom.lightsArrayForGroup(stripID);
+        // Each kind counts its own members.
+        const std::optional<PlistArray> members = type == StripType::Group ? m_engineRoom.lightsArrayForGroup(stripID)
+                                                  : type == StripType::Location
+                                                      ? m_engineRoom.lightsArrayForLocation(stripID)
+                                                      : m_engineRoom.lightsArrayForTag(stripID);
         count = members ? members->size() : 0;
         toolTip = u"View %1 lamps"_s;
+        action = type == StripType::Group      ? &ManualController::navigateToGroup
+                 : type == StripType::Location ? &ManualController::navigateToLocation
+                                               : &ManualController::navigateToTag;
     }
     if (count < 0)
         return;
@@ -156,12 +165,7 @@ void ManualController::wireDrillDown(QWidget *control, LampControlStrip &strip, 
     // A recycled strip's button is wired once. The strip is found again through the
     // button's view when pressed.
     disconnect(button, &QAbstractButton::clicked, this, nullptr);
-    connect(button, &QAbstractButton::clicked, this, [this, button] {
-        const auto *view = qobject_cast<ControlStripView *>(button->parentWidget());
-        const auto *target = view ? dynamic_cast<const LampControlStrip *>(view->target()) : nullptr;
-        if (target)
-            Q_EMIT drillDownRequested(target->type(), target->getID());
-    });
+    connect(button, &QAbstractButton::clicked, this, [this, button, action] { (this->*action)(button); });
 }
 
 void ManualController::showMultizone(LampControlStrip &strip, qsizetype zoneCount)

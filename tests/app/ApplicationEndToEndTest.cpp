@@ -19,6 +19,7 @@
 #include "panel/LayoutManager.h"
 #include "panel/ManualController.h"
 #include "panel/StripTag.h"
+#include "panel/StripType.h"
 #include "tests/app/ApplicationProcess.h"
 #include "tools/lampsim/LampSimulator.h"
 #include "tools/lampsim/SimFleet.h"
@@ -29,6 +30,7 @@
 #include <QButtonGroup>
 #include <QCoreApplication>
 #include <QImage>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QProcess>
@@ -163,6 +165,27 @@ TEST_F(ApplicationEndToEnd, TheAssembledApplicationBuildsItsPanelAndCommandsTheL
     ASSERT_TRUE(QTest::qWaitFor([&] { return builds.size() > buildsBeforeToggle; }, 5000));
     EXPECT_TRUE(glowmere->navigationBar().toggleBackground(ManualController::Groups)->coloured());
     EXPECT_GT(controller.countGroupStrips(), 0);
+
+    // A group strip's drill-down slides the bar out to the back button and the
+    // description; the back button slides it in again and restores the strips.
+    NavigationBar &bar = glowmere->navigationBar();
+    const LampControlStrip *group = nullptr;
+    for (const LampControlStrip *strip : controller.collection())
+        if (strip->type() == StripType::Group)
+            group = strip;
+    ASSERT_NE(group, nullptr);
+    auto *drillDown = qobject_cast<QAbstractButton *>(group->getControlStripView()->controlWithTag(StripTag::DrillDownButton));
+    ASSERT_NE(drillDown, nullptr);
+    QTest::mouseClick(drillDown, Qt::LeftButton);
+    EXPECT_TRUE(bar.isSlidOut());
+    EXPECT_TRUE(bar.description()->text().startsWith(u"viewing lamps in group "_s));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bar.backButton()->isVisible() && bar.backButton()->x() == 3; }, 2000));
+    QTest::mouseClick(bar.backButton(), Qt::LeftButton);
+    EXPECT_FALSE(bar.isSlidOut());
+    EXPECT_EQ(controller.countLightStrips(), kLampCount); // the lamps and groups again (more
+    EXPECT_GT(controller.countGroupStrips(), 0);           // groups may have been learnt meanwhile)
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !bar.backButton()->isVisible() && groups->isVisible(); }, 2000));
+
     QTest::mouseClick(groups, Qt::LeftButton);
     ASSERT_TRUE(QTest::qWaitFor([&] { return controller.countGroupStrips() == 0; }, 5000));
     EXPECT_FALSE(glowmere->navigationBar().toggleBackground(ManualController::Groups)->coloured());
@@ -176,7 +199,7 @@ TEST_F(ApplicationEndToEnd, TheAssembledApplicationBuildsItsPanelAndCommandsTheL
     EXPECT_EQ(glowmere->layoutManager().theme(), 2);
     for (const LampControlStrip *strip : controller.collection())
         EXPECT_FALSE(classic.contains(strip));
-    EXPECT_FALSE(defaults.isStored(u"currentTheme"_s)); // stored by the next save
+    EXPECT_EQ(defaults.storedValue(u"currentTheme"_s).toInteger(), 0); // the drill-down's save; the switch stores nothing
 
     // The end of the user's resizing stores the box layout's size and rebuilds once.
     const qsizetype buildsBefore = builds.size();

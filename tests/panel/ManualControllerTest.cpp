@@ -131,12 +131,17 @@ TEST_F(ManualControllerTest, BuildsAStripPerLampGroupLocationTagAndAllWithTheirT
     EXPECT_EQ(toolTipOf(multizone, StripTag::KindIndicator), u"Light strip"_s);
     EXPECT_FALSE(multizone->getControlStripView()->controlWithTag(StripTag::DrillDownButton)->isHidden());
     EXPECT_TRUE(strips.at(0)->getControlStripView()->controlWithTag(StripTag::DrillDownButton)->isHidden());
-    QSignalSpy drillDown(controller.get(), &ManualController::drillDownRequested);
+    // Its drill-down leads to its zones (the rebuild it starts is seen by the navigation tests).
+    const QString multizoneID = multizone->getID();
+    const QList<LampControlStrip *> beforeDrillDown = strips;
     qobject_cast<QAbstractButton *>(multizone->getControlStripView()->controlWithTag(StripTag::DrillDownButton))
         ->click();
-    ASSERT_EQ(drillDown.size(), 1);
-    EXPECT_EQ(drillDown.at(0).at(0).value<StripType>(), StripType::Lamp);
-    EXPECT_EQ(drillDown.at(0).at(1).toString(), multizone->getID());
+    ASSERT_TRUE(controller->navigationFilter().has_value());
+    EXPECT_EQ(controller->navigationFilter()->type, static_cast<int>(StripType::Zone));
+    EXPECT_EQ(controller->navigationFilter()->ID, multizoneID);
+    controller->setNavigationFilter(std::nullopt);
+    controller->refreshSetUpUsingRecycling(true);
+    ASSERT_EQ(controller->collection().size(), beforeDrillDown.size());
 
     struct Kind {
         StripType type;
@@ -153,7 +158,12 @@ TEST_F(ManualControllerTest, BuildsAStripPerLampGroupLocationTagAndAllWithTheirT
             EXPECT_EQ(strip->type(), kind.type);
             EXPECT_EQ(strip->objectForKey(LampControlStrip::LabelKey).toString(), record.string(u"label"_s));
             EXPECT_EQ(toolTipOf(strip, StripTag::KindIndicator), kind.indicator);
-            const qsizetype members = engine->lightsArrayForGroup(record.string(u"id"_s))->size();
+            // Each kind counts its own members.
+            const QString recordID = record.string(u"id"_s);
+            const qsizetype members = (kind.type == StripType::Group ? engine->lightsArrayForGroup(recordID)
+                                                                     : engine->lightsArrayForLocation(recordID))
+                                          ->size();
+            EXPECT_GT(members, 0);
             EXPECT_EQ(toolTipOf(strip, StripTag::DrillDownButton), u"View %1 lamps"_s.arg(members));
             EXPECT_EQ(controller->getStripWithID(record.string(u"id"_s)), nullptr);
         }
