@@ -87,6 +87,7 @@ NavigationBar::NavigationBar(QWidget *parent)
     m_drillArea = new QWidget(left);
     m_back = makeButton(u"\u2039 Back"_s, u"Back to the chosen categories"_s, m_drillArea);
     m_description = new QLabel(m_drillArea);
+    m_description->setTextFormat(Qt::PlainText); // it names a lamp or group
     const int parkedX = m_backgrounds[ManualController::All]->width() + 5;
     const int buttonY = (kHeight - 6 - m_back->sizeHint().height()) / 2;
     m_back->setGeometry(QRect(QPoint(parkedX, std::max(0, buttonY)), m_back->sizeHint()));
@@ -113,7 +114,11 @@ NavigationBar::NavigationBar(QWidget *parent)
 
 void NavigationBar::moveAnimated(QWidget *view, int x)
 {
+    // A slide that is still under way gives way to the new one.
+    const QString name = u"navigationSlide"_s;
+    delete view->findChild<QPropertyAnimation *>(name, Qt::FindDirectChildrenOnly);
     auto *move = new QPropertyAnimation(view, "pos", view);
+    move->setObjectName(name);
     move->setDuration(kSlideMilliseconds);
     move->setEndValue(QPoint(x, view->y()));
     move->start(QAbstractAnimation::DeleteWhenStopped);

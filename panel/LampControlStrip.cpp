@@ -9,6 +9,7 @@
 #include "effects/EffectRunner.h"
 #include "foundation/UserDefaults.h"
 #include "panel/ControlStripView.h"
+#include "panel/MenuText.h"
 #include "panel/StripTag.h"
 
 #include <QAbstractButton>
@@ -77,8 +78,11 @@ UserDefaults &LampControlStrip::defaults() const
 void LampControlStrip::setLabel(QLabel *label)
 {
     m_label = label;
-    if (m_label)
-        m_label->setText(m_labelText);
+    if (!m_label)
+        return;
+    // Names come from the lamps: shown as they are, never read as markup.
+    m_label->setTextFormat(Qt::PlainText);
+    m_label->setText(m_labelText);
 }
 
 void LampControlStrip::setLabelText(const QString &text)
@@ -87,7 +91,7 @@ void LampControlStrip::setLabelText(const QString &text)
     if (m_label)
         m_label->setText(text);
     if (m_statusBarMenuItem)
-        m_statusBarMenuItem->setText(text);
+        m_statusBarMenuItem->setText(menuTextFor(text));
 }
 
 void LampControlStrip::releaseControl(QObject *previous, QObject *next)

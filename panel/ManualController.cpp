@@ -8,6 +8,7 @@
 #include "panel/ControlStripView.h"
 #include "panel/LampControlStrip.h"
 #include "panel/LayoutManager.h"
+#include "panel/MenuText.h"
 #include "panel/StripContainer.h"
 
 #include <QAbstractButton>
@@ -220,7 +221,7 @@ void ManualController::addStatusMenuEntry(LampControlStrip *strip)
 {
     if (!m_statusMenu)
         return;
-    QAction *entry = m_statusMenu->addAction(strip->objectForKey(LampControlStrip::LabelKey).toString());
+    QAction *entry = m_statusMenu->addAction(menuTextFor(strip->objectForKey(LampControlStrip::LabelKey).toString()));
     strip->setStatusBarMenuItem(entry);
 }
 
@@ -272,8 +273,8 @@ void ManualController::buildGroupKind(StripType type, int &counter)
             appendStrip(makeControlStripForLampOfType(merged, type), counter++, true);
         }
         const QString label = record.string(u"label"_s);
-        editMenu->addAction(label)->setData(recordID);
-        deleteMenu->addAction(label)->setData(recordID);
+        editMenu->addAction(menuTextFor(label))->setData(recordID);
+        deleteMenu->addAction(menuTextFor(label))->setData(recordID);
     }
 }
 

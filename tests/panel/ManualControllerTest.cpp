@@ -410,15 +410,29 @@ TEST_F(ManualControllerTest, BadgeCountsLitLampsWhenSwitchedOn)
 
 TEST_F(ManualControllerTest, FillsTheApplicationsStatusMenuAfterItsHead)
 {
-    ASSERT_TRUE(addLampsAndWait(SimFleet::makeLamps(2, 0, 0)));
+    // A lamp's name is shown as it is: no markup in the strip, no shortcut mark in the menu.
+    QList<SimLampState> lamps = SimFleet::makeLamps(2, 0, 0);
+    lamps[0].label = u"<b>R&D</b>"_s;
+    ASSERT_TRUE(addLampsAndWait(lamps));
     StatusItem item;
     controller->useStatusMenu(item.menu(), item.presetsMenu(), [&item] { item.resetMenu(); });
     for (int build = 0; build < 2; ++build) {
         controller->refreshSetUpUsingRecycling(true);
-        EXPECT_EQ(menuTitles(item.menu()),
-                  (QStringList{u"Show manual control"_s, u"-"_s, u"Presets"_s, u"-"_s} + stripLabels()));
+        QStringList entries;
+        for (const QString &label : stripLabels())
+            entries.append(QString(label).replace(u"&"_s, u"&&"_s));
+        EXPECT_EQ(menuTitles(item.menu()), (QStringList{u"Show manual control"_s, u"-"_s, u"Presets"_s, u"-"_s} + entries));
     }
     EXPECT_EQ(item.menu()->actions().first(), item.showManualControlAction());
+    const LampControlStrip *named = nullptr;
+    for (const LampControlStrip *strip : controller->collection())
+        if (strip->objectForKey(LampControlStrip::LabelKey).toString() == lamps[0].label)
+            named = strip;
+    ASSERT_NE(named, nullptr);
+    const auto *label = qobject_cast<const QLabel *>(named->getControlStripView()->controlWithTag(StripTag::Label));
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->textFormat(), Qt::PlainText);
+    EXPECT_EQ(label->text(), lamps[0].label);
 }
 
 TEST_F(ManualControllerTest, AllOffAndAllOnSwitchEveryLamp)
