@@ -124,6 +124,8 @@ bool measure(int lampCount)
     controller.setLayoutManager(&layout);
 
     const double first = millisecondsOf([&] { controller.setUp(); });
+    // From then on the strips have a stored order, as they have after a first run.
+    controller.saveStripOrder();
     const auto strips = controller.collection().size();
     constexpr int repeats = 10;
     const double recycled = millisecondsOf([&] {

@@ -461,12 +461,3 @@ void ManualController::sendSettingsToStripsInGroup(const PlistDict &settings, co
         strip->imposeTemporaryEmbargo();
     }
 }
-
-void ManualController::changePositionOfStripBasedOnPoint(LampControlStrip *strip, QPointF point)
-{
-    // The strip order follows a drag once it lands; until then the others keep place.
-    static_cast<void>(strip);
-    static_cast<void>(point);
-}
-
-void ManualController::viewDidFinishDragging() { recalculateControlStripPositions(); }

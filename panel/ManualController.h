@@ -15,6 +15,7 @@
 
 #include <QAbstractButton>
 #include <QLineEdit>
+#include <QHash>
 #include <QList>
 #include <QMenu>
 #include <QObject>
@@ -186,24 +187,37 @@ public:
     // The lamps toggle on, the four others off, rebuilding once per change.
     void showOnlyLamps();
 
+    // ---- strip order ----
+    // The order the user gave the strips is kept in "sortOrder": one record ("ID",
+    // "group", "sortOrder") per strip on show, in display order.
+    // Puts the strips of a build into the stored order; those it does not name follow,
+    // in build order.
+    void applySortOrder();
+    LampControlStrip *getStripAtSortedPosition(int position) const;
+    void saveStripOrder();
+    // The position of the first strip other than `strip` whose view holds `point` (in
+    // the strip container's coordinates), or -1.
+    int positionForPointExcludeStrip(QPointF point, const LampControlStrip *strip) const;
+    // Moves `strip` to `position` (counted before it is taken out) and lays the others
+    // out around it.
+    void insertStripIntoPosition(LampControlStrip *strip, int position);
+
     // ---- StripOwner ----
     void sendSettingsToStripsInGroup(const PlistDict &settings, const QString &groupID) override;
     void showEffectsManager() override {}
     void populateLampsPopUp() override {}
-    void viewDidBeginDragging() override {}
+    void viewDidBeginDragging() override;
     void changePositionOfStripBasedOnPoint(LampControlStrip *strip, QPointF point) override;
     void viewDidFinishDragging() override;
 
     // ---- hooks for what later parts of the application fill in ----
     void populatePresetPullDown() {}
     void registerHotKeys() {}
-    void applySortOrder() {}
     void startSunriseSunsetThread() {}
     void observeFlicNotification() {}
     // Puts back any built-in effect that the stored effects lack (by its file's name).
     void addMissingBuiltInEffects();
     void dropScriptingCaches() {}
-    void saveStripOrder() {}
     void recalculateControlStripPositions();
 
 Q_SIGNALS:
@@ -224,6 +238,8 @@ private:
     void appendStrip(LampControlStrip *strip, int tag, bool withStatusEntry);
     void wireControls(LampControlStrip &strip, const PlistDict &record, StripType type);
     void wireDrillDown(QWidget *control, LampControlStrip &strip, const PlistDict &record, StripType type);
+    LampControlStrip *stripAtSortedPosition(const PlistArray &order, int position,
+                                            const QHash<QString, LampControlStrip *> &byKey) const;
     void navigateFromButton(const QAbstractButton *sender, const QString &description, StripType type);
     // Switches a category and runs the toggles' action for it.
     void switchCategory(Category category, bool on);

@@ -1,0 +1,128 @@
+#include "foundation/Log.h"
+#include "foundation/UserDefaults.h"
+#include "panel/ControlStripView.h"
+#include "panel/LampControlStrip.h"
+#include "panel/LayoutManager.h"
+#include "panel/ManualController.h"
+
+#include <QHash>
+#include <QSet>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString SortOrderKey = u"sortOrder"_s;
+
+QString orderKey(const QString &stripID, bool group) { return (group ? u"g:"_s : u"l:"_s) + stripID; }
+
+} // namespace
+
+LampControlStrip *ManualController::getStripAtSortedPosition(int position) const
+{
+    return stripAtSortedPosition(m_defaults.arrayForKey(SortOrderKey), position, {});
+}
+
+LampControlStrip *ManualController::stripAtSortedPosition(const PlistArray &order, int position,
+                                                          const QHash<QString, LampControlStrip *> &byKey) const
+{
+    if (position < 0 || position >= order.size()) {
+        logLine(u"getStripAtSortedPosition: returning nil because requested position %1 is greater than the number "
+                "of items in sortedArray"_s.arg(position));
+        return nullptr;
+    }
+    const PlistDict entry = order.at(position).toDict();
+    const QString stripID = entry.string(u"ID"_s);
+    const bool group = entry.boolean(u"group"_s);
+    if (!byKey.isEmpty()) {
+        if (LampControlStrip *strip = byKey.value(orderKey(stripID, group)))
+            return strip;
+    } else {
+        for (LampControlStrip *strip : m_collection) {
+            if (strip->getID() == stripID && strip->isGroup() == group)
+                return strip;
+        }
+    }
+    logLine(u"unable to find strip with ID '%1' in sortedArray"_s.arg(stripID));
+    return nullptr;
+}
+
+void ManualController::applySortOrder()
+{
+    // The stored order is read once, and the strips are found by their key, so that a
+    // build of many strips stays linear.
+    const PlistArray order = m_defaults.arrayForKey(SortOrderKey);
+    QHash<QString, LampControlStrip *> byKey;
+    for (auto it = m_collection.crbegin(); it != m_collection.crend(); ++it) // the first of a key wins
+        byKey.insert(orderKey((*it)->getID(), (*it)->isGroup()), *it);
+    QList<LampControlStrip *> ordered;
+    QSet<const LampControlStrip *> placed;
+    const qsizetype shown = m_collection.size();
+    for (int position = 0; position < shown; ++position) {
+        LampControlStrip *strip = stripAtSortedPosition(order, position, byKey);
+        if (strip && !placed.contains(strip)) {
+            ordered.append(strip);
+            placed.insert(strip);
+        }
+    }
+    for (LampControlStrip *strip : std::as_const(m_collection)) {
+        if (!placed.contains(strip))
+            ordered.append(strip);
+    }
+    m_collection = ordered;
+}
+
+void ManualController::saveStripOrder()
+{
+    PlistArray order;
+    for (qsizetype i = 0; i < m_collection.size(); ++i) {
+        PlistDict entry;
+        entry.insert(u"ID"_s, m_collection.at(i)->getID());
+        entry.insert(u"group"_s, m_collection.at(i)->isGroup());
+        entry.insert(SortOrderKey, qint64(i));
+        order.append(entry);
+    }
+    logLine(u"saving sortOrder to defaults. It has %1 items"_s.arg(order.size()));
+    m_defaults.setValue(SortOrderKey, order);
+}
+
+int ManualController::positionForPointExcludeStrip(QPointF point, const LampControlStrip *strip) const
+{
+    for (qsizetype i = 0; i < m_collection.size(); ++i) {
+        const LampControlStrip *other = m_collection.at(i);
+        const ControlStripView *view = other->getControlStripView();
+        if (other != strip && view && !view->isHidden() && view->geometry().contains(point.toPoint()))
+            return static_cast<int>(i);
+    }
+    return -1;
+}
+
+void ManualController::insertStripIntoPosition(LampControlStrip *strip, int position)
+{
+    const qsizetype old = m_collection.indexOf(strip);
+    if (old < 0 || position < 0)
+        return;
+    m_collection.removeAt(old);
+    m_collection.insert(std::min<qsizetype>(position, m_collection.size()), strip);
+    recalculateControlStripPositions();
+}
+
+void ManualController::viewDidBeginDragging()
+{
+    if (m_layoutManager)
+        m_layoutManager->saveWindowState();
+}
+
+void ManualController::changePositionOfStripBasedOnPoint(LampControlStrip *strip, QPointF point)
+{
+    const qsizetype old = m_collection.indexOf(strip);
+    const int target = positionForPointExcludeStrip(point, strip);
+    if (target != -1 && target != old)
+        insertStripIntoPosition(strip, target);
+}
+
+void ManualController::viewDidFinishDragging()
+{
+    recalculateControlStripPositions();
+    saveStripOrder();
+}
