@@ -1,5 +1,7 @@
 #include "panel/ControlStripView.h"
 
+#include <QChildEvent>
+
 #include "colour/DarkAppearance.h"
 #include "colour/RBColorWell.h"
 #include "panel/StripContainer.h"
@@ -36,10 +38,27 @@ QWidget *ControlStripView::controlWithTag(StripTag tag) const
 {
     QWidget *found = nullptr;
     for (QWidget *control : controls()) {
-        if (stripTagOf(control) == tag)
+        if (tagOfControl(control) == tag)
             found = control;
     }
     return found;
+}
+
+StripTag ControlStripView::tagOfControl(const QWidget *control) const
+{
+    const auto known = m_tags.constFind(control);
+    if (known != m_tags.constEnd())
+        return *known;
+    const StripTag tag = stripTagOf(control);
+    m_tags.insert(control, tag);
+    return tag;
+}
+
+void ControlStripView::childEvent(QChildEvent *event)
+{
+    if (event->removed())
+        m_tags.remove(event->child());
+    QWidget::childEvent(event);
 }
 
 RBColorWell *ControlStripView::colourWell() const

@@ -4,6 +4,7 @@
 #include "panel/StripTag.h"
 #include "panel/StripViewTarget.h"
 
+#include <QHash>
 #include <QList>
 #include <QPointF>
 #include <QRectF>
@@ -41,6 +42,8 @@ public:
     QList<QWidget *> controls() const;
     // The last control carrying `tag`, or none.
     QWidget *controlWithTag(StripTag tag) const;
+    // The tag a control carries (read once: reading a property by name is slow).
+    StripTag tagOfControl(const QWidget *control) const;
     // The first control whose class is exactly RBColorWell, or none.
     RBColorWell *colourWell() const;
 
@@ -66,7 +69,11 @@ protected:
     // it again.
     void hideEvent(QHideEvent *event) override;
 
+protected:
+    void childEvent(QChildEvent *event) override;
+
 private:
+    mutable QHash<const QObject *, StripTag> m_tags;
     // Check boxes fill with the palette's Base, which is the band's colour in the dark
     // appearance; there they take the button colour instead, so as to stand out.
     void setCheckBoxesApartFromBand();

@@ -225,7 +225,7 @@ void LampControlStrip::takeControlsFromView(ControlStripView *view)
         return;
     view->setTarget(this);
     for (QWidget *control : view->controls()) {
-        switch (stripTagOf(control)) {
+        switch (view->tagOfControl(control)) {
         case StripTag::Label:
             if (auto *label = qobject_cast<QLabel *>(control))
                 setLabel(label);
