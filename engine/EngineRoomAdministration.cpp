@@ -6,6 +6,7 @@
 // send queue, tag masks and tag labels go out straight away.
 #include "engine/EngineRoom.h"
 
+#include "engine/RecordKeys.h"
 #include "engine/StripIdentity.h"
 #include "foundation/AlertPresenter.h"
 #include "foundation/Log.h"
@@ -16,10 +17,10 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const QString idKey = u"id"_s;
-const QString labelKey = u"label"_s;
-const QString tagKey = u"tag"_s;
-const QString tagsKey = u"tags"_s;
+using RecordKeys::idKey;
+using RecordKeys::labelKey;
+using RecordKeys::tagKey;
+using RecordKeys::tagsKey;
 
 // What tells a group from a location here.
 struct MembershipTexts {

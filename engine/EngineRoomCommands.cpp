@@ -8,6 +8,7 @@
 #include "engine/EngineRoom.h"
 
 #include "engine/NetworkText.h"
+#include "engine/RecordKeys.h"
 #include "foundation/Log.h"
 
 #include <algorithm>
@@ -16,10 +17,10 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const QString onoffKey = u"onoff"_s;
-const QString zonesKey = u"zones"_s;
-const QString zoneKey = u"zone"_s;
-const QString idKey = u"id"_s;
+using RecordKeys::onoffKey;
+using RecordKeys::zonesKey;
+using RecordKeys::zoneKey;
+using RecordKeys::idKey;
 const QString colourKeys[] = {u"colour"_s, u"brightness"_s, u"saturation"_s, u"warmth"_s};
 
 bool holdsAnyColour(const PlistDict &settings)

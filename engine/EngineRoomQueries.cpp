@@ -4,6 +4,7 @@
 #include "engine/EngineRoom.h"
 
 #include "engine/NetworkText.h"
+#include "engine/RecordKeys.h"
 #include "foundation/Log.h"
 
 #include <QtEndian>
@@ -12,8 +13,8 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const QString idKey = u"id"_s;
-const QString labelKey = u"label"_s;
+using RecordKeys::idKey;
+using RecordKeys::labelKey;
 
 // The first record in the list whose `key` holds `text`.
 std::optional<PlistDict> firstWith(const std::optional<PlistArray> &list, const QString &key, const QString &text)

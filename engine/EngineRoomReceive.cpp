@@ -7,6 +7,7 @@
 #include "engine/LifxMessage.h"
 #include "engine/LifxUnits.h"
 #include "engine/NetworkText.h"
+#include "engine/RecordKeys.h"
 #include "foundation/Log.h"
 
 #include <QDateTime>
@@ -16,7 +17,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const QString zonesKey = u"zones"_s;
+using RecordKeys::zonesKey;
 
 void logUnknownLamp(const QString &lampID)
 {

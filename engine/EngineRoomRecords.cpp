@@ -5,6 +5,7 @@
 #include "engine/LabelField.h"
 #include "engine/LifxFrame.h"
 #include "engine/LifxMessage.h"
+#include "engine/RecordKeys.h"
 #include "foundation/Log.h"
 
 #include <QDateTime>
@@ -19,8 +20,8 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const QString idKey = u"id"_s;
-const QString labelKey = u"label"_s;
+using RecordKeys::idKey;
+using RecordKeys::labelKey;
 const QString noGuidID = u"00000000000000000000000000000000"_s;
 
 // The keys and log line that tell a group from a location.

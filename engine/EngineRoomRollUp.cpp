@@ -6,6 +6,7 @@
 // Hue is averaged as a plain number. Warmth is kept as an integer, truncated after
 // every step.
 #include "engine/EngineRoom.h"
+#include "engine/RecordKeys.h"
 
 #include <algorithm>
 #include <cmath>
@@ -15,7 +16,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const QString onoffKey = u"onoff"_s;
+using RecordKeys::onoffKey;
 
 PlistDict defaultSettings()
 {

@@ -7,6 +7,7 @@
 #include "colour/WarmthColour.h"
 #include "engine/EngineRoom.h"
 #include "engine/LampCapabilities.h"
+#include "engine/RecordKeys.h"
 #include "foundation/UserDefaults.h"
 #include "panel/ControlStripView.h"
 #include "panel/LampControlStrip.h"
@@ -23,7 +24,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const QString zonesKey = u"zones"_s;
+using RecordKeys::zonesKey;
 
 // A label or an editable line is the text form of the kind indicator; anything else
 // shows an image.
