@@ -176,7 +176,7 @@ void MainInterface::awakeFromNib()
     m_updateChecker = std::make_unique<UpdateWindowController>(m_defaults);
     PopoverSet &popovers = m_shell->popovers();
     m_scheduleManager->setColourwellPopover(popovers.newColourPickerPopover());
-    m_effectsManager->setColourPicker(nullptr);
+    // There is no shared colour picker to hand over yet, only its pop-over.
     m_effectsManager->setPopover(popovers.newColourPickerPopover());
 }
 

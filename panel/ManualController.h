@@ -238,6 +238,8 @@ private:
     void appendStrip(LampControlStrip *strip, int tag, bool withStatusEntry);
     void wireControls(LampControlStrip &strip, const PlistDict &record, StripType type);
     void wireDrillDown(QWidget *control, LampControlStrip &strip, const PlistDict &record, StripType type);
+    // The strips on show by their key in the stored order.
+    QHash<QString, LampControlStrip *> stripsByOrderKey() const;
     LampControlStrip *stripAtSortedPosition(const PlistArray &order, int position,
                                             const QHash<QString, LampControlStrip *> &byKey) const;
     void navigateFromButton(const QAbstractButton *sender, const QString &description, StripType type);

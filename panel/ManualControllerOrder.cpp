@@ -18,9 +18,17 @@ QString orderKey(const QString &stripID, bool group) { return (group ? u"g:"_s :
 
 } // namespace
 
+QHash<QString, LampControlStrip *> ManualController::stripsByOrderKey() const
+{
+    QHash<QString, LampControlStrip *> byKey;
+    for (auto it = m_collection.crbegin(); it != m_collection.crend(); ++it) // the first of a key wins
+        byKey.insert(orderKey((*it)->getID(), (*it)->isGroup()), *it);
+    return byKey;
+}
+
 LampControlStrip *ManualController::getStripAtSortedPosition(int position) const
 {
-    return stripAtSortedPosition(m_defaults.arrayForKey(SortOrderKey), position, {});
+    return stripAtSortedPosition(m_defaults.arrayForKey(SortOrderKey), position, stripsByOrderKey());
 }
 
 LampControlStrip *ManualController::stripAtSortedPosition(const PlistArray &order, int position,
@@ -33,16 +41,8 @@ LampControlStrip *ManualController::stripAtSortedPosition(const PlistArray &orde
     }
     const PlistDict entry = order.at(position).toDict();
     const QString stripID = entry.string(u"ID"_s);
-    const bool group = entry.boolean(u"group"_s);
-    if (!byKey.isEmpty()) {
-        if (LampControlStrip *strip = byKey.value(orderKey(stripID, group)))
-            return strip;
-    } else {
-        for (LampControlStrip *strip : m_collection) {
-            if (strip->getID() == stripID && strip->isGroup() == group)
-                return strip;
-        }
-    }
+    if (LampControlStrip *strip = byKey.value(orderKey(stripID, entry.boolean(u"group"_s))))
+        return strip;
     logLine(u"unable to find strip with ID '%1' in sortedArray"_s.arg(stripID));
     return nullptr;
 }
@@ -52,9 +52,7 @@ void ManualController::applySortOrder()
     // The stored order is read once, and the strips are found by their key, so that a
     // build of many strips stays linear.
     const PlistArray order = m_defaults.arrayForKey(SortOrderKey);
-    QHash<QString, LampControlStrip *> byKey;
-    for (auto it = m_collection.crbegin(); it != m_collection.crend(); ++it) // the first of a key wins
-        byKey.insert(orderKey((*it)->getID(), (*it)->isGroup()), *it);
+    const QHash<QString, LampControlStrip *> byKey = stripsByOrderKey();
     QList<LampControlStrip *> ordered;
     QSet<const LampControlStrip *> placed;
     const qsizetype shown = m_collection.size();
