@@ -3,6 +3,7 @@
 #include "app/ApplicationShell.h"
 #include "app/Console.h"
 #include "app/ControlWindow.h"
+#include "app/GroupEditingWiring.h"
 #include "app/LocationServices.h"
 #include "app/NavigationBar.h"
 #include "app/RegisteredDefaults.h"
@@ -18,6 +19,7 @@
 #include "panel/EngineRoomStripEngine.h"
 #include "panel/LayoutManager.h"
 #include "panel/ManualController.h"
+#include "panel/MessageBoxAlertPresenter.h"
 #include "panel/StripTemplates.h"
 #include "platform/LauncherCount.h"
 #include "schedules/ScheduleManager.h"
@@ -80,6 +82,7 @@ MainInterface::~MainInterface()
 {
     // The engine reports to the controller until here; the threads stop with the engine.
     m_engine.setDelegate(nullptr);
+    m_engine.setAlertPresenter(nullptr);
     m_engine.stopHeartbeat();
 }
 
@@ -96,6 +99,8 @@ void MainInterface::buildMenus()
                                         m_layoutMenuItems[3]);
     for (QAction *item : m_layoutMenuItems)
         connect(item, &QAction::triggered, this, [this, item] { m_controller->switchTheme(item); });
+
+    wireGroupEditing(*m_controller, m_shell->popovers(), menuBar);
 
     QMenu *window = menuBar->addMenu(u"Window"_s);
     window->addAction(u"Manual Control"_s, m_shell.get(), &ApplicationShell::showManualControl);
@@ -121,6 +126,11 @@ void MainInterface::wireController()
     QButtonGroup *layouts = m_navigationBar->layoutControl();
     connect(layouts, &QButtonGroup::idClicked, &controller,
             [&controller, layouts] { controller.switchThemeToolBarControl(layouts); });
+
+    // The deletion question and the engine's edit confirmations, over the control window.
+    auto *alerts = new MessageBoxAlertPresenter(m_window.get(), m_window.get());
+    controller.setAlertPresenter(alerts);
+    m_engine.setAlertPresenter(alerts);
 
     PopoverSet &popovers = m_shell->popovers();
     controller.setReNamePopover(m_renamePopover.get(), m_renamePopover->editingField());

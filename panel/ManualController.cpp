@@ -256,6 +256,8 @@ void ManualController::buildGroupKind(StripType type, int &counter)
     QMenu *deleteMenu = m_groupMenus[static_cast<size_t>(kind * 2 + 1)].get();
     editMenu->clear();
     deleteMenu->clear();
+    editMenu->menuAction()->setEnabled(false);
+    deleteMenu->menuAction()->setEnabled(false);
     if (!records)
         return;
     const bool showStrips = isCategoryOn(category) && !m_geFilterFish;
@@ -272,10 +274,12 @@ void ManualController::buildGroupKind(StripType type, int &counter)
                 merged.insert(key, settings.value(key));
             appendStrip(makeControlStripForLampOfType(merged, type), counter++, true);
         }
-        const QString label = record.string(u"label"_s);
-        editMenu->addAction(menuTextFor(label))->setData(recordID);
-        deleteMenu->addAction(menuTextFor(label))->setData(recordID);
+        const MenuRecord item{recordID, record.string(u"label"_s)};
+        addMenuItem(editMenu, item, [this, type](const MenuRecord &chosen) { startEditing(type, chosen); });
+        addMenuItem(deleteMenu, item, [this, type](const MenuRecord &chosen) { removeMembership(type, chosen); });
     }
+    editMenu->menuAction()->setEnabled(!editMenu->isEmpty());
+    deleteMenu->menuAction()->setEnabled(!deleteMenu->isEmpty());
 }
 
 void ManualController::buildAllLampsStrip()
@@ -450,7 +454,26 @@ int ManualController::countGroupStrips() const
 
 void ManualController::sendSettingsToStripsInGroup(const PlistDict &settings, const QString &groupID)
 {
-    const std::optional<PlistArray> members = m_engineRoom.lightsArrayForGroup(groupID);
+    // The group strip on show says which kind of members it has: a location and a group
+    // may share an identifier, and a tag is known by its label.
+    std::optional<PlistArray> members;
+    if (groupID == u"0"_s) {
+        members = m_engineRoom.lightsArray();
+    } else if (const LampControlStrip *groupStrip = getGroupStripWithID(groupID)) {
+        switch (groupStrip->type()) {
+        case StripType::Group:
+            members = m_engineRoom.lightsArrayForGroup(groupID);
+            break;
+        case StripType::Location:
+            members = m_engineRoom.lightsArrayForLocation(groupID);
+            break;
+        case StripType::Tag:
+            members = m_engineRoom.lightsArrayForTag(groupID);
+            break;
+        default:
+            break;
+        }
+    }
     if (!members)
         return;
     for (qsizetype i = 0; i < members->size(); ++i) {

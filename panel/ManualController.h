@@ -29,6 +29,7 @@
 #include <memory>
 #include <optional>
 
+class AlertPresenter;
 class EngineRoom;
 class QAction;
 class QButtonGroup;
@@ -91,6 +92,13 @@ public:
     void setColourPicker(WeakDelegate<ColourPickerInterface> picker, WeakDelegate<PopoverInterface> popover);
     // The naming and editing pop-overs: while one is shown a rebuild is put off.
     void addNamingPopover(QWidget *popover);
+    // The pop-over that makes (editing false) or edits a group, location or tag, with
+    // its name field; it also puts off rebuilds while shown.
+    void setNamingPopover(StripType kind, bool editing, WeakDelegate<PopoverInterface> popover, QWidget *window,
+                          QLineEdit *field);
+    // Asks before a group, location or tag is deleted. Not owned; without one nothing is
+    // deleted.
+    void setAlertPresenter(AlertPresenter *presenter) { m_alertPresenter = presenter; }
     // The status-bar item; without one the menu is kept all the same.
     void setStatusItem(QSystemTrayIcon *item);
     QSystemTrayIcon *statusItem() const { return m_statusItem; }
@@ -202,6 +210,52 @@ public:
     // out around it.
     void insertStripIntoPosition(LampControlStrip *strip, int position);
 
+    // ---- group, location and tag editing (ManualControllerGroupEditing.cpp) ----
+    // The items of the edit and delete menus carry the record's identifier (a tag's is
+    // its label) and its label as their data, read by recordOfMenuItem().
+    struct MenuRecord {
+        QString ID;
+        QString label;
+    };
+    static MenuRecord recordOfMenuItem(const QAction *menuItem);
+    // A group strip's action buttons: the menu opens below the button's top edge.
+    void editGroupActionButton(const QAbstractButton *sender);
+    void deleteGroupActionButton(const QAbstractButton *sender);
+    void deselectAndShowAllLampSelectionButtons();
+    void deselectAndShowAllGroupSelectionButtons();
+    void hideAllSelectionButtons();
+    QList<LampControlStrip *> getSelectedLampStrips() const;
+    void setSelectedLampStripsAndShow(const QList<LampControlStrip *> &strips);
+    QList<LampControlStrip *> getStripsInGroup(const QString &groupID) const;
+    // Making: all lamps with their selection boxes, then the pop-over; its buttons close
+    // it (a sender with tag 0 cancels) and hand the ticked lamp strips to the engine.
+    void makeGroupStep1() { startMaking(StripType::Group); }
+    void makeLocationStep1() { startMaking(StripType::Location); }
+    void makeTagStep1() { startMaking(StripType::Tag); }
+    void showMakeGroupPopover() { showNamingPopover(StripType::Group, false); }
+    void showmakeLocationPopover() { showNamingPopover(StripType::Location, false); }
+    void showmakeTagPopover() { showNamingPopover(StripType::Tag, false); }
+    void makeGroupPopoverClose(const QAbstractButton *sender) { finishMaking(StripType::Group, sender); }
+    void makeLocationPopoverClose(const QAbstractButton *sender) { finishMaking(StripType::Location, sender); }
+    void makeTagPopoverClose(const QAbstractButton *sender) { finishMaking(StripType::Tag, sender); }
+    void makeGroup(const QList<LampControlStrip *> &strips) { makeMembership(StripType::Group, strips); }
+    void makeLocation(const QList<LampControlStrip *> &strips) { makeMembership(StripType::Location, strips); }
+    void makeTag(const QList<LampControlStrip *> &strips) { makeMembership(StripType::Tag, strips); }
+    // Editing the record of an edit menu's item: its lamps ticked among all lamps.
+    void editGroupStep1(const QAction *menuItem) { startEditing(StripType::Group, recordOfMenuItem(menuItem)); }
+    void editLocationStep1(const QAction *menuItem) { startEditing(StripType::Location, recordOfMenuItem(menuItem)); }
+    void editTagStep1(const QAction *menuItem) { startEditing(StripType::Tag, recordOfMenuItem(menuItem)); }
+    void showEditGroupPopover() { showNamingPopover(StripType::Group, true); }
+    void showEditLocationPopover() { showNamingPopover(StripType::Location, true); }
+    void showEditTagPopover() { showNamingPopover(StripType::Tag, true); }
+    void editGroupPopoverClose(const QAbstractButton *sender) { finishEditing(StripType::Group, sender); }
+    void editLocationPopoverClose(const QAbstractButton *sender) { finishEditing(StripType::Location, sender); }
+    void editTagPopoverClose(const QAbstractButton *sender) { finishEditing(StripType::Tag, sender); }
+    // Deleting the record of a delete menu's item, once the user has confirmed.
+    void removeGroup(const QAction *menuItem) { removeMembership(StripType::Group, recordOfMenuItem(menuItem)); }
+    void removeLocation(const QAction *menuItem) { removeMembership(StripType::Location, recordOfMenuItem(menuItem)); }
+    void removeTag(const QAction *menuItem) { removeMembership(StripType::Tag, recordOfMenuItem(menuItem)); }
+
     // ---- StripOwner ----
     void sendSettingsToStripsInGroup(const PlistDict &settings, const QString &groupID) override;
     void showEffectsManager() override {}
@@ -228,6 +282,26 @@ Q_SIGNALS:
     void setUpCompleted();
 
 private:
+    struct NamingPopover {
+        WeakDelegate<PopoverInterface> popover;
+        QPointer<QWidget> window;
+        QPointer<QLineEdit> field;
+    };
+    NamingPopover &namingPopover(StripType kind, bool editing);
+    void showNamingPopover(StripType kind, bool editing);
+    void closeNamingPopover(StripType kind, bool editing);
+    void startMaking(StripType kind);
+    void finishMaking(StripType kind, const QAbstractButton *sender);
+    void makeMembership(StripType kind, const QList<LampControlStrip *> &strips);
+    void startEditing(StripType kind, const MenuRecord &record);
+    void finishEditing(StripType kind, const QAbstractButton *sender);
+    void removeMembership(StripType kind, const MenuRecord &record);
+    void closeAllNamingPopovers();
+    // The label of the known record of that kind, or nothing when it is not known.
+    std::optional<QString> knownLabel(StripType kind, const QString &recordID) const;
+    // The item runs `step` once its menu has closed: a step rebuilds the panel, and a
+    // build empties these menus.
+    void addMenuItem(QMenu *menu, const MenuRecord &record, std::function<void(const MenuRecord &)> step);
     bool rebuildMustWait() const;
     void rebuildStatusMenu();
     void addStatusMenuEntry(LampControlStrip *strip);
@@ -279,6 +353,11 @@ private:
     std::function<void(int)> m_launcherBadge;
     std::function<void(std::optional<QString>)> m_slideNavigation;
     std::array<std::unique_ptr<QMenu>, 6> m_groupMenus;
+    std::array<NamingPopover, 6> m_namingPopoverOutlets;
+    AlertPresenter *m_alertPresenter = nullptr;
+    // The record being edited, from the edit menu's item to the pop-over's close.
+    std::optional<MenuRecord> m_editedRecord;
+    StripType m_editedKind = StripType::None;
 
     QList<LampControlStrip *> m_collection;
     QList<LampControlStrip *> m_recycler;

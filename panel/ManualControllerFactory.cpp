@@ -130,6 +130,20 @@ void ManualController::wireControls(LampControlStrip &strip, const PlistDict &re
 
     if (QWidget *drillDown = view->controlWithTag(StripTag::DrillDownButton))
         wireDrillDown(drillDown, strip, record, type);
+
+    // A group strip's action buttons open the menus of groups to edit and to delete.
+    const bool groupStrip = type == StripType::Group && strip.getID() != u"0"_s;
+    using Action = void (ManualController::*)(const QAbstractButton *);
+    for (const auto &[tag, action] : {std::pair<StripTag, Action>{StripTag::EditGroupButton, &ManualController::editGroupActionButton},
+                                      std::pair<StripTag, Action>{StripTag::DeleteGroupButton, &ManualController::deleteGroupActionButton}}) {
+        auto *button = qobject_cast<QAbstractButton *>(view->controlWithTag(tag));
+        if (!button)
+            continue;
+        button->setVisible(groupStrip);
+        disconnect(button, &QAbstractButton::clicked, this, nullptr);
+        if (groupStrip)
+            connect(button, &QAbstractButton::clicked, this, [this, button, action] { (this->*action)(button); });
+    }
 }
 
 void ManualController::wireDrillDown(QWidget *control, LampControlStrip &strip, const PlistDict &record,

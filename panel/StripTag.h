@@ -19,6 +19,9 @@ enum class StripTag : int {
     WarmthSlider = 12,
     DragHandle = 13,
     DrillDownButton = 14,
+    // A group strip's buttons that open the menus of groups to edit and to delete.
+    EditGroupButton = 15,
+    DeleteGroupButton = 16,
 };
 
 // The tag an object carries; None when it has no "tag" property or one that is not a
