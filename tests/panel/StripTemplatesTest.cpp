@@ -32,7 +32,8 @@ using Tags = QSet<StripTag>;
 const Tags kFullStrip = {StripTag::Label,          StripTag::PowerButton,     StripTag::BrightnessSlider,
                          StripTag::HueSlider,      StripTag::WhitenessSlider, StripTag::RenameButton,
                          StripTag::KindIndicator,  StripTag::EffectButton,    StripTag::SelectionBox,
-                         StripTag::WarmthSlider,   StripTag::DragHandle,      StripTag::DrillDownButton};
+                         StripTag::WarmthSlider,   StripTag::DragHandle,      StripTag::DrillDownButton,
+                         StripTag::EditGroupButton, StripTag::DeleteGroupButton};
 // The thin strips leave hue, whiteness and warmth to the colour well.
 const Tags kThinStrip = kFullStrip - Tags{StripTag::HueSlider, StripTag::WhitenessSlider, StripTag::WarmthSlider};
 
