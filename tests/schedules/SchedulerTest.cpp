@@ -375,11 +375,11 @@ TEST_F(LondonTest, SpringForwardFiresEachTimeOnceAndTheSkippedHourAtItsEnd)
     // 31 March 2024: at 01:00 GMT the clocks go to 02:00 BST.
     const QDate saturday(2024, 3, 30);
     clock.setLocal(saturday, QTime(3, 0));
+    switchOn(u"02:30"_s, u"c"_s);
+    // Aimed at the local time: 22.5 hours away, not the 23.5 hours of the clock face.
+    EXPECT_EQ(manager.aimedInterval() / 1000, 22 * 3600 + 30 * 60);
     switchOn(u"00:30"_s, u"a"_s);
     switchOn(u"01:30"_s, u"b"_s);
-    switchOn(u"02:30"_s, u"c"_s);
-    // Aimed at the local time: 22.5 hours of real time, not 23.5 days' worth of seconds.
-    EXPECT_EQ(manager.aimedInterval() / 1000, 21 * 3600 + 30 * 60);
     EXPECT_EQ(runUntil(saturday.addDays(2), QTime(3, 0)),
               (QStringList{u"2024-03-31 00:30 lampOn a 1"_s, u"2024-03-31 02:00 lampOn b 1"_s,
                            u"2024-03-31 02:30 lampOn c 1"_s, u"2024-04-01 00:30 lampOn a 1"_s,
@@ -391,11 +391,10 @@ TEST_F(LondonTest, FallBackFiresTheRepeatedHourOnce)
     // 27 October 2024: at 02:00 BST the clocks go back to 01:00 GMT.
     const QDate saturday(2024, 10, 26);
     clock.setLocal(saturday, QTime(12, 0));
-    switchOn(u"01:30"_s, u"a"_s);
     switchOn(u"03:00"_s, u"b"_s);
-    const QDateTime firstPass = QDateTime(QDate(2024, 10, 27), QTime(0, 30), Qt::UTC); // 01:30 BST
-    EXPECT_EQ(manager.aimedAt(), firstPass);
-    EXPECT_EQ(manager.aimedInterval() / 1000, 13 * 3600 + 30 * 60);
+    EXPECT_EQ(manager.aimedInterval() / 1000, 16 * 3600); // the clock face shows 15 hours
+    switchOn(u"01:30"_s, u"a"_s);
+    EXPECT_EQ(manager.aimedAt(), QDateTime(QDate(2024, 10, 27), QTime(0, 30), Qt::UTC)) << "01:30 BST, its first pass";
     EXPECT_EQ(runUntil(QDate(2024, 10, 27), QTime(1, 10)), QStringList{u"2024-10-27 01:30 lampOn a 1"_s});
     // 01:10 on the clock again, now GMT: an edit re-aims, and 01:30 stays done.
     clock.set(QDateTime(QDate(2024, 10, 27), QTime(1, 10), Qt::UTC));
