@@ -13,10 +13,15 @@ public:
     virtual QTimeZone timeZone() const = 0;
 };
 
-// The computer's clock and its time zone, read anew at every call.
+// The computer's clock and its time zone, read anew at every call; UTC when the
+// system names no zone that can be read.
 class SystemScheduleClock final : public ScheduleClock
 {
 public:
     QDateTime now() const override { return QDateTime::currentDateTimeUtc(); }
-    QTimeZone timeZone() const override { return QTimeZone::systemTimeZone(); }
+    QTimeZone timeZone() const override
+    {
+        const QTimeZone zone = QTimeZone::systemTimeZone();
+        return zone.isValid() ? zone : QTimeZone::utc();
+    }
 };
