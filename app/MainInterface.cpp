@@ -22,11 +22,14 @@
 #include "panel/MessageBoxAlertPresenter.h"
 #include "panel/StripTemplates.h"
 #include "platform/LauncherCount.h"
+#include "schedules/PanelScheduleTargets.h"
 #include "schedules/ScheduleManager.h"
+#include "schedules/WakeNotifier.h"
 
 #include <QAbstractButton>
 #include <QAction>
 #include <QButtonGroup>
+#include <QDBusConnection>
 #include <QMenu>
 #include <QMenuBar>
 #include <QScrollArea>
@@ -57,11 +60,13 @@ MainInterface::MainInterface(UserDefaults &defaults, const EngineRoom::Options &
     , m_layoutManager(std::make_unique<LayoutManager>(defaults, m_host))
     , m_shell(std::make_unique<ApplicationShell>(m_window.get(), defaults))
     , m_renamePopover(std::make_unique<RenamePopoverView>(m_shell->popovers().reNamePopover()))
-    , m_scheduleManager(std::make_unique<ScheduleManager>())
+    , m_scheduleManager(std::make_unique<ScheduleManager>(defaults))
     , m_effectsManager(std::make_unique<LightingEffectManager>())
     , m_launcherCount(std::make_unique<LauncherCount>(u"glowmere.desktop"_s))
     , m_controller(std::make_unique<ManualController>(m_engine, m_stripEngine.get(), defaults))
+    , m_scheduleTargets(std::make_unique<PanelScheduleTargets>(m_engine, *m_controller))
 {
+    m_scheduleManager->setTargets(m_scheduleTargets.get());
     auto *central = new QWidget;
     auto *column = new QVBoxLayout(central);
     column->setContentsMargins(0, 0, 0, 0);
@@ -186,6 +191,9 @@ void MainInterface::awakeFromNib()
     m_updateChecker = std::make_unique<UpdateWindowController>(m_defaults);
     PopoverSet &popovers = m_shell->popovers();
     m_scheduleManager->setColourwellPopover(popovers.newColourPickerPopover());
+    m_wakeNotifier = std::make_unique<WakeNotifier>(QDBusConnection::systemBus(), m_scheduleManager->clock());
+    m_scheduleManager->watchWake(*m_wakeNotifier);
+    m_scheduleManager->awakeFromNib();
     // There is no shared colour picker to hand over yet, only its pop-over.
     m_effectsManager->setPopover(popovers.newColourPickerPopover());
 }

@@ -16,12 +16,14 @@ class LayoutManager;
 class LightingEffectManager;
 class ManualController;
 class NavigationBar;
+class PanelScheduleTargets;
 class QAction;
 class RenamePopoverView;
 class ScheduleManager;
 class Throbber;
 class UpdateWindowController;
 class UserDefaults;
+class WakeNotifier;
 
 // The objects the application is made of, each made once and wired together: the
 // engine, the control window with its navigation bar and strip area, the layout
@@ -60,6 +62,9 @@ public:
     NavigationBar &navigationBar() { return *m_navigationBar; }
     ApplicationShell &shell() { return *m_shell; }
     Throbber &throbber() { return *m_throbber; }
+    ScheduleManager &scheduleManager() { return *m_scheduleManager; }
+    // Where the schedules act; the presets hand it their recall (setPresetRecall).
+    PanelScheduleTargets &scheduleTargets() { return *m_scheduleTargets; }
 
 private:
     void buildMenus();
@@ -85,6 +90,8 @@ private:
     std::unique_ptr<UpdateWindowController> m_updateChecker;
     std::unique_ptr<LauncherCount> m_launcherCount;
     std::unique_ptr<ManualController> m_controller;
+    std::unique_ptr<PanelScheduleTargets> m_scheduleTargets;
+    std::unique_ptr<WakeNotifier> m_wakeNotifier;
     std::array<QAction *, 4> m_layoutMenuItems{};
     bool m_started = false;
 };

@@ -1,27 +1,140 @@
 #pragma once
 
 #include "colour/PopoverInterface.h"
+#include "foundation/PlistValue.h"
 #include "foundation/WeakDelegate.h"
+#include "schedules/Action.h"
+#include "schedules/ScheduleRandom.h"
+#include "schedules/ScheduleSlot.h"
 
+#include <QDateTime>
+#include <QList>
 #include <QObject>
+#include <QTimer>
 
-// The owner of the schedules. For now it holds no schedules: nothing needs location
-// services, and there is nothing to store at quit.
+#include <memory>
+#include <optional>
+
+class ScheduleClock;
+class ScheduleTargets;
+class UserDefaults;
+class WakeNotifier;
+
+// The owner of the schedules and their scheduler. It keeps the schedule list, stores it
+// under "Orbisan actions", and keeps one timer aimed at the next local date and minute
+// at which any schedule has a time; when it fires, the schedules due then are carried
+// out through the targets. Main thread only.
+//
+// Each due minute is carried out once: the scheduler remembers the last minute it
+// fired, a timer that fires early is aimed again, and one that fires late (by up to
+// LateLimitSecs) still carries out what was due. Minutes that passed while the
+// computer slept are not made up at wake.
 class ScheduleManager final : public QObject
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(ScheduleManager)
 
 public:
-    explicit ScheduleManager(QObject *parent = nullptr) : QObject(parent) {}
+    using ActionList = QList<std::shared_ptr<Action>>;
+
+    // The longest a firing may come after its minute began and still be carried out.
+    static constexpr qint64 LateLimitSecs = 5 * 60;
+
+    explicit ScheduleManager(UserDefaults &defaults, QObject *parent = nullptr);
+    ~ScheduleManager() override;
+
+    // ---- what it works with ----
+    // Not owned; without targets nothing is carried out (the firing is only logged).
+    void setTargets(ScheduleTargets *targets) { m_targets = targets; }
+    // Not owned; must outlive this object. The computer's clock until one is set.
+    void setClock(const ScheduleClock *clock);
+    const ScheduleClock &clock() const { return *m_clock; }
+    // The generator that new schedules vary their times with.
+    void setRandom(ScheduleRandom random) { m_random = std::move(random); }
+    // Re-aims whenever `notifier` tells of a wake.
+    void watchWake(const WakeNotifier &notifier);
 
     // Whether a schedule follows sunrise or sunset, so that the position is needed.
     bool requiresLocationManager() const { return false; }
-    // Stores the schedules.
-    void saveActions() {}
     // The shared colour-picker pop-over that the schedule editor's colour well shows.
     void setColourwellPopover(WeakDelegate<PopoverInterface> popover) { m_colourwellPopover = popover; }
 
+    // ---- the list ----
+    // At start, once: loads the stored list and aims the timer.
+    void awakeFromNib();
+    const ActionList &collection() const { return m_collection; }
+    // A new schedule with the initial values, not yet in the list.
+    std::shared_ptr<Action> newAction() const;
+    std::shared_ptr<Action> actionWithDictionary(const PlistDict &record) const;
+    // Each change of the list, or of a schedule's times through actionsEdited(),
+    // re-aims the timer and emits actionsChanged().
+    void addAction(std::shared_ptr<Action> action);
+    void removeAction(const Action *action);
+    void actionsEdited();
+    // Stores the list under "Orbisan actions"; replaces it from there (after an import).
+    void saveActions();
+    void reloadActions();
+
+    // ---- the scheduler ----
+    // Rebuilds the list of minutes and aims the timer at the next due one.
+    void constructList();
+    // Carries out the schedules due at the minute the timer was aimed at.
+    void timerFired();
+    // The computer woke: the aim is made anew.
+    void makeWake();
+
+    static std::optional<int> stringToNumber(const QString &text);
+    // Enabled, and today's weekday (Monday 1 .. Sunday 7) is ticked.
+    bool todayIsRelevantFor(const Action &action) const;
+    // What a switch-on with colour, or a change of colour, sends.
+    static PlistDict colourSettingsFromAction(const Action &action);
+    std::optional<QString> effectNameFromID(const QString &effectID) const;
+    std::optional<QString> effectIDFromName(const QString &name) const;
+
+    // The minutes of the day at which schedules have times, ascending.
+    const QList<int> &orderedList() const { return m_orderedList; }
+    // The slot the timer is aimed at and when it fires; nothing while no timer runs.
+    std::optional<ScheduleSlot> aimedSlot() const;
+    std::optional<QDateTime> aimedAt() const;
+    // Milliseconds from now until the timer fires.
+    qint64 aimedInterval() const;
+
+Q_SIGNALS:
+    // The list or a schedule's times changed: whatever was drawn from them is stale.
+    void actionsChanged();
+
 private:
+    struct DueItem
+    {
+        std::shared_ptr<Action> action;
+        Action::Part part;
+    };
+
+    // Rebuilds the list of minutes; false, with no timer left, when it is empty.
+    bool rebuildOrderedList();
+    // Aims at the first slot after `after` that is not yet missed.
+    void aimAfter(const ScheduleSlot &after);
+    void stopTimer();
+    bool isRelevant(const Action &action, Action::Part part, QDate slotDate) const;
+    QList<DueItem> dueAt(const ScheduleSlot &slot) const;
+    // Carries out one due part; false when a preset was recalled and the firing ends.
+    bool carryOut(const DueItem &item, QDate slotDate);
+    bool triggerPreset(const Action &action, const QString &lamp, const QString &lampID);
+    void startEffect(const Action &action, const QString &lamp, const QString &lampID);
+    void loadFromStore();
+
+    UserDefaults &m_defaults;
+    std::unique_ptr<ScheduleClock> m_systemClock;
+    const ScheduleClock *m_clock;
+    ScheduleTargets *m_targets = nullptr;
+    ScheduleRandom m_random;
     WeakDelegate<PopoverInterface> m_colourwellPopover;
+
+    ActionList m_collection;
+    bool m_loaded = false;
+    QList<int> m_orderedList;
+    QTimer m_timer;
+    std::optional<ScheduleSlot> m_aimedSlot;
+    QDateTime m_aimedAt;
+    std::optional<ScheduleSlot> m_lastFired;
 };

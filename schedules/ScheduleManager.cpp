@@ -1,0 +1,137 @@
+#include "schedules/ScheduleManager.h"
+
+#include "foundation/Log.h"
+#include "foundation/UserDefaults.h"
+#include "schedules/ScheduleClock.h"
+#include "schedules/ScheduleTime.h"
+#include "schedules/WakeNotifier.h"
+
+using namespace Qt::StringLiterals;
+
+ScheduleManager::ScheduleManager(UserDefaults &defaults, QObject *parent)
+    : QObject(parent)
+    , m_defaults(defaults)
+    , m_systemClock(std::make_unique<SystemScheduleClock>())
+    , m_clock(m_systemClock.get())
+    , m_random(sharedScheduleRandom())
+{
+    // A run-loop timer that also fires while a menu is open or a drag is tracked (Qt's
+    // nested event loops serve it); precise, as a coarse timer may be minutes off over
+    // a day.
+    m_timer.setSingleShot(true);
+    m_timer.setTimerType(Qt::PreciseTimer);
+    connect(&m_timer, &QTimer::timeout, this, &ScheduleManager::timerFired);
+}
+
+ScheduleManager::~ScheduleManager() = default;
+
+void ScheduleManager::setClock(const ScheduleClock *clock)
+{
+    m_clock = clock ? clock : m_systemClock.get();
+}
+
+void ScheduleManager::watchWake(const WakeNotifier &notifier)
+{
+    connect(&notifier, &WakeNotifier::woke, this, &ScheduleManager::makeWake);
+}
+
+void ScheduleManager::awakeFromNib()
+{
+    if (m_loaded)
+        return;
+    m_loaded = true;
+    loadFromStore();
+    constructList();
+}
+
+std::shared_ptr<Action> ScheduleManager::newAction() const
+{
+    return std::make_shared<Action>(m_defaults, m_random);
+}
+
+std::shared_ptr<Action> ScheduleManager::actionWithDictionary(const PlistDict &record) const
+{
+    return std::make_shared<Action>(record, m_defaults, m_random);
+}
+
+void ScheduleManager::addAction(std::shared_ptr<Action> action)
+{
+    if (!action)
+        return;
+    m_collection.append(std::move(action));
+    actionsEdited();
+}
+
+void ScheduleManager::removeAction(const Action *action)
+{
+    const auto removed = m_collection.removeIf([action](const auto &entry) { return entry.get() == action; });
+    if (removed > 0)
+        actionsEdited();
+}
+
+void ScheduleManager::actionsEdited()
+{
+    constructList();
+    Q_EMIT actionsChanged();
+}
+
+void ScheduleManager::loadFromStore()
+{
+    m_collection.clear();
+    const PlistArray stored = m_defaults.arrayForKey(ScheduleListKey);
+    for (const PlistValue &entry : stored.values()) {
+        if (!entry.isDict()) {
+            logLine(LogLevel::Ordinary, u"A stored schedule is not a record and was left out"_s);
+            continue;
+        }
+        m_collection.append(actionWithDictionary(entry.toDict()));
+    }
+}
+
+void ScheduleManager::saveActions()
+{
+    // Before the list was loaded there is nothing of this run to store, and an empty
+    // list must not replace the stored one.
+    if (!m_loaded)
+        return;
+    PlistArray records;
+    for (const auto &action : std::as_const(m_collection))
+        records.append(action->getDictionary());
+    m_defaults.setValue(ScheduleListKey, records);
+}
+
+void ScheduleManager::reloadActions()
+{
+    m_loaded = true;
+    loadFromStore();
+    actionsEdited();
+}
+
+std::optional<int> ScheduleManager::stringToNumber(const QString &text)
+{
+    return ScheduleTime::minuteOfDay(text);
+}
+
+std::optional<QString> ScheduleManager::effectNameFromID(const QString &effectID) const
+{
+    return Action::effectNameFromID(m_defaults, effectID);
+}
+
+std::optional<QString> ScheduleManager::effectIDFromName(const QString &name) const
+{
+    return Action::effectIDFromName(m_defaults, name);
+}
+
+PlistDict ScheduleManager::colourSettingsFromAction(const Action &action)
+{
+    // Schedules count saturation, the settings whiteness.
+    PlistDict settings;
+    if (const PlistValue colour = action.objectForKey(ActionKeys::Colour); !colour.isNull())
+        settings.insert(u"colour"_s, colour.toReal());
+    if (const PlistValue brightness = action.objectForKey(ActionKeys::Brightness); !brightness.isNull())
+        settings.insert(u"brightness"_s, brightness.toReal());
+    settings.insert(u"saturation"_s, 255.0 - action.objectForKey(ActionKeys::Saturation).toReal());
+    if (const PlistValue warmth = action.objectForKey(ActionKeys::Warmth); !warmth.isNull())
+        settings.insert(u"warmth"_s, warmth.toReal());
+    return settings;
+}

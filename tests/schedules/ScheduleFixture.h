@@ -1,0 +1,143 @@
+#pragma once
+
+#include "foundation/UserDefaults.h"
+#include "schedules/ScheduleClock.h"
+#include "schedules/ScheduleManager.h"
+#include "schedules/ScheduleTargets.h"
+
+#include <gtest/gtest.h>
+
+#include <QElapsedTimer>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <initializer_list>
+#include <ostream>
+#include <utility>
+
+// Texts in failure messages as text.
+inline void PrintTo(const QString &text, std::ostream *os)
+{
+    *os << '"' << text.toStdString() << '"';
+}
+
+// A clock that stands still until moved, in a zone of the test's choosing; running(),
+// it moves with real time from where it was set.
+class FakeClock final : public ScheduleClock
+{
+public:
+    explicit FakeClock(const char *zone = "Europe/London") : m_zone(QByteArray(zone)) {}
+
+    QDateTime now() const override { return m_running ? m_now.addMSecs(m_elapsed.elapsed()) : m_now; }
+    QTimeZone timeZone() const override { return m_zone; }
+
+    void setLocal(QDate date, QTime time) { m_now = QDateTime(date, time, m_zone).toUTC(); }
+    void set(const QDateTime &instant) { m_now = instant.toUTC(); }
+    void advanceSecs(qint64 secs) { m_now = m_now.addSecs(secs); }
+    void run()
+    {
+        m_running = true;
+        m_elapsed.start();
+    }
+    QDateTime local() const { return now().toTimeZone(m_zone); }
+
+private:
+    QTimeZone m_zone;
+    QDateTime m_now;
+    bool m_running = false;
+    QElapsedTimer m_elapsed;
+};
+
+// Every command a schedule sends, in order, as text: "lampOn d073 1",
+// "groupSettings 0 brightness=225 colour=9948 saturation=225", "preset 1", "effect d073 Rainbow".
+class RecordingTargets final : public ScheduleTargets
+{
+public:
+    QStringList calls;
+    QStringList strips; // the strips the panel shows
+
+    void lampOn(const QString &lampID, bool on) override { calls << QStringLiteral("lampOn %1 %2").arg(lampID).arg(on); }
+    void groupOn(const QString &groupID, bool on) override { calls << QStringLiteral("groupOn %1 %2").arg(groupID).arg(on); }
+    void sendSettingsToLamp(const PlistDict &settings, const QString &lampID) override
+    {
+        calls << QStringLiteral("lampSettings %1 %2").arg(lampID, printed(settings));
+    }
+    void sendSettingsToGroup(const PlistDict &settings, const QString &groupID) override
+    {
+        calls << QStringLiteral("groupSettings %1 %2").arg(groupID, printed(settings));
+    }
+    void implementPreset(int position) override { calls << QStringLiteral("preset %1").arg(position); }
+    bool startEffectOnStrip(const QString &stripID, const QString &effectName) override
+    {
+        if (!strips.contains(stripID))
+            return false;
+        calls << QStringLiteral("effect %1 %2").arg(stripID, effectName);
+        return true;
+    }
+
+    static QString printed(const PlistDict &settings)
+    {
+        QStringList entries;
+        for (const QString &key : settings.keys())
+            entries << key + u'=' + settings.value(key).toString();
+        return entries.join(u' ');
+    }
+};
+
+// A schedule manager on a fake clock, with recording targets and a settings file of
+// its own.
+class ScheduleFixture : public ::testing::Test
+{
+protected:
+    explicit ScheduleFixture(const char *zone = "Europe/London")
+        : clock(zone)
+        , defaults(dir.filePath(QStringLiteral("settings.plist")))
+        , manager(defaults)
+    {
+        manager.setClock(&clock);
+        manager.setTargets(&targets);
+        manager.setRandom([this] { return m_draws.isEmpty() ? 30u : m_draws.takeFirst(); });
+    }
+
+    // The next draws of the random source; once they run out, draws vary nothing.
+    void nextDraws(std::initializer_list<quint32> draws) { m_draws = QList<quint32>(draws); }
+
+    // A new schedule with `values` over the initial ones, added to the list.
+    std::shared_ptr<Action> add(std::initializer_list<std::pair<QString, PlistValue>> values)
+    {
+        auto action = manager.newAction();
+        for (const auto &[key, value] : values)
+            action->setObjectForKey(value, key);
+        manager.addAction(action);
+        return action;
+    }
+
+    // Moves the clock from firing to firing up to `end` (local), each firing on time;
+    // answers "yyyy-MM-dd HH:mm call" for each command sent.
+    QStringList runUntil(QDate endDate, QTime endTime)
+    {
+        const QDateTime end(endDate, endTime, clock.timeZone());
+        QStringList log;
+        for (int guard = 0; guard < 10000; ++guard) {
+            const auto at = manager.aimedAt();
+            if (!at || *at > end)
+                break;
+            clock.set(*at);
+            const qsizetype before = targets.calls.size();
+            manager.timerFired();
+            for (qsizetype i = before; i < targets.calls.size(); ++i)
+                log << clock.local().toString(QStringLiteral("yyyy-MM-dd HH:mm ")) + targets.calls.at(i);
+        }
+        clock.set(end);
+        return log;
+    }
+
+    QTemporaryDir dir;
+    FakeClock clock;
+    UserDefaults defaults;
+    RecordingTargets targets;
+    ScheduleManager manager;
+
+private:
+    QList<quint32> m_draws;
+};
