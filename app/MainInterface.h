@@ -16,6 +16,7 @@ class LayoutManager;
 class LightingEffectManager;
 class ManualController;
 class NavigationBar;
+class RBColourPicker;
 class QAction;
 class RenamePopoverView;
 class ScheduleManager;
@@ -60,6 +61,7 @@ public:
     NavigationBar &navigationBar() { return *m_navigationBar; }
     ApplicationShell &shell() { return *m_shell; }
     Throbber &throbber() { return *m_throbber; }
+    RBColourPicker &colourPicker() { return *m_colourPicker; }
 
 private:
     void buildMenus();
@@ -80,6 +82,8 @@ private:
     std::unique_ptr<LayoutManager> m_layoutManager;
     std::unique_ptr<ApplicationShell> m_shell;
     std::unique_ptr<RenamePopoverView> m_renamePopover;
+    // The one colour picker; its view lives in the colour-picker pop-over.
+    std::unique_ptr<RBColourPicker> m_colourPicker;
     std::unique_ptr<ScheduleManager> m_scheduleManager;
     std::unique_ptr<LightingEffectManager> m_effectsManager;
     std::unique_ptr<UpdateWindowController> m_updateChecker;
