@@ -81,6 +81,7 @@ Qt::KeyboardModifier modifierOfKey(int key)
 
 XQCircularSlider::XQCircularSlider(QWidget *parent) : QWidget(parent)
 {
+    // Only the disc is drawn: what lies behind the corners shows through.
     setAttribute(Qt::WA_OpaquePaintEvent, false);
 }
 
