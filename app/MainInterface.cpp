@@ -12,6 +12,8 @@
 #include "app/Throbber.h"
 #include "app/UpdateWindowController.h"
 #include "app/Vibrancy.h"
+#include "colour/ColourPickerView.h"
+#include "colour/RBColourPicker.h"
 #include "effects/LightingEffectManager.h"
 #include "foundation/UserDefaults.h"
 #include "panel/ControlPanelHost.h"
@@ -60,6 +62,7 @@ MainInterface::MainInterface(UserDefaults &defaults, const EngineRoom::Options &
     , m_layoutManager(std::make_unique<LayoutManager>(defaults, m_host))
     , m_shell(std::make_unique<ApplicationShell>(m_window.get(), defaults))
     , m_renamePopover(std::make_unique<RenamePopoverView>(m_shell->popovers().reNamePopover()))
+    , m_colourPicker(std::make_unique<RBColourPicker>())
     , m_scheduleManager(std::make_unique<ScheduleManager>(defaults))
     , m_effectsManager(std::make_unique<LightingEffectManager>())
     , m_launcherCount(std::make_unique<LauncherCount>(u"glowmere.desktop"_s))
@@ -150,8 +153,9 @@ void MainInterface::wireController()
                 popover->performClose();
         }
     });
-    // No colour picker yet: the wells keep their colour and open nothing.
-    controller.setColourPicker(nullptr, popovers.newColourPickerPopover());
+    // The picker's view is the content of the colour-picker pop-over, which takes its size.
+    popovers.setContentView(u"newColourPickerPopover"_s, m_colourPicker->view());
+    controller.setColourPicker(m_colourPicker.get(), popovers.newColourPickerPopover());
 
     StatusItem *status = m_shell->statusItem();
     controller.useStatusMenu(status->menu(), status->presetsMenu(), [status] { status->resetMenu(); });
@@ -194,7 +198,7 @@ void MainInterface::awakeFromNib()
     m_wakeNotifier = std::make_unique<WakeNotifier>(QDBusConnection::systemBus(), m_scheduleManager->clock());
     m_scheduleManager->watchWake(*m_wakeNotifier);
     m_scheduleManager->awakeFromNib();
-    // There is no shared colour picker to hand over yet, only its pop-over.
+    m_effectsManager->setColourPicker(m_colourPicker.get());
     m_effectsManager->setPopover(popovers.newColourPickerPopover());
 }
 

@@ -17,6 +17,7 @@ class LightingEffectManager;
 class ManualController;
 class NavigationBar;
 class PanelScheduleTargets;
+class RBColourPicker;
 class QAction;
 class RenamePopoverView;
 class ScheduleManager;
@@ -65,6 +66,7 @@ public:
     ScheduleManager &scheduleManager() { return *m_scheduleManager; }
     // Where the schedules act; the presets hand it their recall (setPresetRecall).
     PanelScheduleTargets &scheduleTargets() { return *m_scheduleTargets; }
+    RBColourPicker &colourPicker() { return *m_colourPicker; }
 
 private:
     void buildMenus();
@@ -85,6 +87,8 @@ private:
     std::unique_ptr<LayoutManager> m_layoutManager;
     std::unique_ptr<ApplicationShell> m_shell;
     std::unique_ptr<RenamePopoverView> m_renamePopover;
+    // The one colour picker; its view lives in the colour-picker pop-over.
+    std::unique_ptr<RBColourPicker> m_colourPicker;
     std::unique_ptr<ScheduleManager> m_scheduleManager;
     std::unique_ptr<LightingEffectManager> m_effectsManager;
     std::unique_ptr<UpdateWindowController> m_updateChecker;

@@ -12,6 +12,10 @@ class warmthSliderCell final : public SliderCell
 public:
     warmthSliderCell() = default;
 
+    // Cool blue-white, white and warm orange-white, each at opacity `alpha`: the
+    // colours of white light from the coolest to the warmest temperature.
+    static QList<QColor> coolToWarm(float alpha);
+
 protected:
     QList<QColor> gradientColours(float alpha) const override;
 };

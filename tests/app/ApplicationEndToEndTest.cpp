@@ -10,7 +10,11 @@
 #include "app/ApplicationShell.h"
 #include "app/PopoverSet.h"
 #include "app/Throbber.h"
+#include "colour/ColourPickerView.h"
 #include "colour/RBButtonBackground.h"
+#include "colour/RBColorWell.h"
+#include "colour/RBColourPicker.h"
+#include "colour/XQCircularSlider.h"
 #include "effects/EffectStore.h"
 #include "engine/LifxMessage.h"
 #include "foundation/UserDefaults.h"
@@ -40,6 +44,7 @@
 #include <QTest>
 #include <QToolButton>
 
+#include <algorithm>
 #include <csignal>
 
 using namespace Qt::StringLiterals;
@@ -157,6 +162,30 @@ TEST_F(ApplicationEndToEnd, TheAssembledApplicationBuildsItsPanelAndCommandsTheL
     EXPECT_TRUE(QTest::qWaitFor([&] { return !popover->isVisible(); }, 2000));
     EXPECT_EQ(first->objectForKey(LampControlStrip::LabelKey).toString(), u"Reading lamp"_s);
     EXPECT_TRUE(QTest::qWaitFor([&] { return !sim.received(LifxMessage::DeviceSetLabel).isEmpty(); }, 5000));
+
+    // A click on a strip's colour well opens the shared picker beside it; a click on the
+    // wheel reaches the lamp.
+    RBColorWell *well = first->getColourWell();
+    ASSERT_NE(well, nullptr);
+    QTest::mouseClick(well, Qt::LeftButton, {}, well->rect().center());
+    AppPopover *pickerPopover = glowmere->shell().popovers().newColourPickerPopover();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return pickerPopover->isVisible(); }, 2000));
+    RBColourPicker &picker = glowmere->colourPicker();
+    EXPECT_EQ(pickerPopover->contentView(), picker.view());
+    EXPECT_EQ(pickerPopover->contentSize(), picker.view()->size());
+    EXPECT_EQ(picker.delegate(), well);
+    const QRect wellArea(well->mapToGlobal(QPoint(0, 0)), well->size());
+    const QRect pickerArea = pickerPopover->frameGeometry();
+    EXPECT_FALSE(pickerArea.intersects(wellArea));
+    EXPECT_LT(std::max({pickerArea.left() - wellArea.right(), wellArea.left() - pickerArea.right(),
+                        pickerArea.top() - wellArea.bottom(), wellArea.top() - pickerArea.bottom()}),
+              40);
+    const qsizetype coloursBefore = sim.received(LifxMessage::LightSetColor).size();
+    QTest::mouseClick(picker.coloursButton(), Qt::LeftButton);
+    QTest::mouseClick(picker.mainSlider(), Qt::LeftButton, {}, QPoint(100, 13));
+    EXPECT_NEAR(well->color().hueComponent(), 0.25f, 0.01f);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return sim.received(LifxMessage::LightSetColor).size() > coloursBefore; }, 5000));
+    pickerPopover->performClose();
 
     // Each category toggle rebuilds the panel, its band coloured while it is on.
     QToolButton *groups = glowmere->navigationBar().toggle(ManualController::Groups);
