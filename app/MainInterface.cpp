@@ -56,7 +56,7 @@ MainInterface::MainInterface(UserDefaults &defaults, const EngineRoom::Options &
     , m_shell(std::make_unique<ApplicationShell>(m_window.get(), defaults))
     , m_renamePopover(std::make_unique<RenamePopoverView>(m_shell->popovers().reNamePopover()))
     , m_scheduleManager(std::make_unique<ScheduleManager>())
-    , m_effectsManager(std::make_unique<LightingEffectManager>())
+    , m_effectsManager(std::make_unique<LightingEffectManager>(defaults))
     , m_launcherCount(std::make_unique<LauncherCount>(u"glowmere.desktop"_s))
     , m_controller(std::make_unique<ManualController>(m_engine, m_stripEngine.get(), defaults))
 {
@@ -142,6 +142,8 @@ void MainInterface::wireController()
     controller.useStatusMenu(status->menu(), status->presetsMenu(), [status] { status->resetMenu(); });
     connect(&controller, &ManualController::showManualControlRequested, m_shell.get(),
             &ApplicationShell::showManualControl);
+    connect(&controller, &ManualController::showEffectsManagerRequested, m_effectsManager.get(),
+            &LightingEffectManager::showEffects);
     controller.setLauncherBadge([this](int count) { m_launcherCount->show(count); });
     connect(&controller, &ManualController::throbberChanged, m_throbber, &Throbber::setSpinning);
 }
