@@ -99,6 +99,7 @@ void MainInterface::buildMenus()
 
     QMenu *window = menuBar->addMenu(u"Window"_s);
     window->addAction(u"Manual Control"_s, m_shell.get(), &ApplicationShell::showManualControl);
+    window->addAction(u"Effects"_s, m_effectsManager.get(), &LightingEffectManager::showEffects);
     if (m_console)
         window->addAction(u"Console"_s, m_console, &Console::show);
     m_shell->addHelpMenuTo(menuBar);

@@ -60,6 +60,7 @@ public:
     NavigationBar &navigationBar() { return *m_navigationBar; }
     ApplicationShell &shell() { return *m_shell; }
     Throbber &throbber() { return *m_throbber; }
+    LightingEffectManager &effectsManager() { return *m_effectsManager; }
 
 private:
     void buildMenus();

@@ -12,6 +12,7 @@
 #include "app/Throbber.h"
 #include "colour/RBButtonBackground.h"
 #include "effects/EffectStore.h"
+#include "effects/LightingEffectManager.h"
 #include "engine/LifxMessage.h"
 #include "foundation/UserDefaults.h"
 #include "panel/ControlStripView.h"
@@ -36,6 +37,7 @@
 #include <QProcess>
 #include <QSet>
 #include <QSignalSpy>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
@@ -157,6 +159,19 @@ TEST_F(ApplicationEndToEnd, TheAssembledApplicationBuildsItsPanelAndCommandsTheL
     EXPECT_TRUE(QTest::qWaitFor([&] { return !popover->isVisible(); }, 2000));
     EXPECT_EQ(first->objectForKey(LampControlStrip::LabelKey).toString(), u"Reading lamp"_s);
     EXPECT_TRUE(QTest::qWaitFor([&] { return !sim.received(LifxMessage::DeviceSetLabel).isEmpty(); }, 5000));
+
+    // A strip's "Add / edit effects..." brings up the effects window with the stored effects.
+    const std::unique_ptr<QMenu> effectMenu(first->newEffectMenu(nullptr));
+    QAction *editEffects = nullptr;
+    for (QAction *action : effectMenu->actions())
+        if (action->text() == u"Add / edit effects..."_s)
+            editEffects = action;
+    ASSERT_NE(editEffects, nullptr);
+    editEffects->trigger();
+    LightingEffectManager &effectsManager = glowmere->effectsManager();
+    EXPECT_TRUE(effectsManager.mainWindow()->isVisible());
+    EXPECT_EQ(effectsManager.tableView()->model()->rowCount(), 4);
+    effectsManager.mainWindow()->close();
 
     // Each category toggle rebuilds the panel, its band coloured while it is on.
     QToolButton *groups = glowmere->navigationBar().toggle(ManualController::Groups);
