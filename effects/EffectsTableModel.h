@@ -12,7 +12,6 @@ class EffectsTableModel final : public QAbstractTableModel
     Q_DISABLE_COPY_MOVE(EffectsTableModel)
 
 public:
-    inline static const QString NameColumn = QStringLiteral("name");
 
     explicit EffectsTableModel(UserDefaults &defaults, QObject *parent = nullptr);
 
