@@ -64,7 +64,7 @@ MainInterface::MainInterface(UserDefaults &defaults, const EngineRoom::Options &
     , m_renamePopover(std::make_unique<RenamePopoverView>(m_shell->popovers().reNamePopover()))
     , m_colourPicker(std::make_unique<RBColourPicker>())
     , m_scheduleManager(std::make_unique<ScheduleManager>(defaults))
-    , m_effectsManager(std::make_unique<LightingEffectManager>())
+    , m_effectsManager(std::make_unique<LightingEffectManager>(defaults))
     , m_launcherCount(std::make_unique<LauncherCount>(u"glowmere.desktop"_s))
     , m_controller(std::make_unique<ManualController>(m_engine, m_stripEngine.get(), defaults))
     , m_scheduleTargets(std::make_unique<PanelScheduleTargets>(m_engine, *m_controller))
@@ -112,6 +112,7 @@ void MainInterface::buildMenus()
 
     QMenu *window = menuBar->addMenu(u"Window"_s);
     window->addAction(u"Manual Control"_s, m_shell.get(), &ApplicationShell::showManualControl);
+    window->addAction(u"Effects"_s, m_effectsManager.get(), &LightingEffectManager::showEffects);
     if (m_console)
         window->addAction(u"Console"_s, m_console, &Console::show);
     m_shell->addHelpMenuTo(menuBar);
@@ -161,6 +162,8 @@ void MainInterface::wireController()
     controller.useStatusMenu(status->menu(), status->presetsMenu(), [status] { status->resetMenu(); });
     connect(&controller, &ManualController::showManualControlRequested, m_shell.get(),
             &ApplicationShell::showManualControl);
+    connect(&controller, &ManualController::showEffectsManagerRequested, m_effectsManager.get(),
+            &LightingEffectManager::showEffects);
     controller.setLauncherBadge([this](int count) { m_launcherCount->show(count); });
     connect(&controller, &ManualController::throbberChanged, m_throbber, &Throbber::setSpinning);
 }

@@ -67,6 +67,7 @@ public:
     // Where the schedules act; the presets hand it their recall (setPresetRecall).
     PanelScheduleTargets &scheduleTargets() { return *m_scheduleTargets; }
     RBColourPicker &colourPicker() { return *m_colourPicker; }
+    LightingEffectManager &effectsManager() { return *m_effectsManager; }
 
 private:
     void buildMenus();

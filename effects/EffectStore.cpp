@@ -76,6 +76,43 @@ void EffectStore::addEffect(const PlistDict &record)
     Q_EMIT effectsChanged();
 }
 
+qsizetype EffectStore::indexOfDictionaryInArrayWithName(const PlistArray &list, const QString &name)
+{
+    if (name.isEmpty())
+        return -1;
+    for (qsizetype i = 0; i < list.size(); ++i) {
+        const PlistValue entry = list.at(i);
+        if (entry.isDict() && entry.toDict().value(EffectRecord::NameKey).isString() &&
+            entry.toDict().string(EffectRecord::NameKey) == name)
+            return i;
+    }
+    return -1;
+}
+
+void EffectStore::replaceEffectWithName(const QString &name, const PlistDict &record)
+{
+    PlistArray list = m_defaults.arrayForKey(EffectsKey);
+    const qsizetype index = indexOfDictionaryInArrayWithName(list, name);
+    if (index < 0)
+        list.append(record);
+    else
+        list.replace(index, record);
+    m_defaults.setValue(EffectsKey, list);
+    Q_EMIT effectsChanged();
+}
+
+void EffectStore::removeEffectsEqualTo(const PlistDict &record)
+{
+    const PlistValue removed(record);
+    PlistArray kept;
+    for (const PlistValue &entry : m_defaults.arrayForKey(EffectsKey).values()) {
+        if (!(entry == removed))
+            kept.append(entry);
+    }
+    m_defaults.setValue(EffectsKey, kept);
+    Q_EMIT effectsChanged();
+}
+
 void EffectStore::addBuiltInEffects(const QString &folder)
 {
     static const bool registered = (registerBuiltInEffectFiles(), true);

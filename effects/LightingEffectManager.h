@@ -2,26 +2,81 @@
 
 #include "colour/ColourPickerInterface.h"
 #include "colour/PopoverInterface.h"
+#include "foundation/AlertPresenter.h"
+#include "foundation/PlistValue.h"
 #include "foundation/WeakDelegate.h"
 
 #include <QObject>
+#include <QPointer>
 
-// The owner of the effects window and the effect editor. For now it only keeps the
-// shared colour picker and its pop-over for the editor's colour wells; there is no
-// window to show yet.
+#include <memory>
+
+class EffectStore;
+class EffectsTableModel;
+class LightingEffectController;
+class MessageBoxAlertPresenter;
+class QDialog;
+class QTableView;
+class QWidget;
+class UserDefaults;
+
+// The effects window: the stored effects listed by name, with buttons to add, edit and
+// delete them; adding and editing happen in the effect editor, shown as a sheet on the
+// window. Besides settings import, the only writer of the stored list "effects".
+//
+// Main thread only.
 class LightingEffectManager final : public QObject
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(LightingEffectManager)
 
 public:
-    explicit LightingEffectManager(QObject *parent = nullptr) : QObject(parent) {}
+    inline static const QString UntitledEffectName = QStringLiteral("Untitled effect");
 
-    void setColourPicker(WeakDelegate<ColourPickerInterface> picker) { m_colourPicker = picker; }
-    void setPopover(WeakDelegate<PopoverInterface> popover) { m_popover = popover; }
-    void showEffects() {}
+    explicit LightingEffectManager(UserDefaults &defaults, QObject *parent = nullptr);
+    ~LightingEffectManager() override;
+
+    // Brings the effects window to the front.
+    void showEffects();
+    // Clears the selection and opens the sheet for a new effect.
+    void addMenuItem();
+    // Opens the sheet for the selected effect or, with none selected, for a new one.
+    void openPanel();
+    // The sheet's buttons: OK stores the edited record, Cancel nothing.
+    void OKPanel();
+    void cancelPanel();
+    // Deletes every record equal to the selected one, once the user confirms.
+    void deleteMenuItem();
+    // Appends `record` to the stored list.
+    void addEffect(const PlistDict &record);
+    void reloadTable();
+
+    // The shared colour picker and its pop-over, for the editor's node markers.
+    void setColourPicker(WeakDelegate<ColourPickerInterface> picker);
+    void setPopover(WeakDelegate<PopoverInterface> popover);
+    // Where the delete confirmation is asked; a message box over the window unless set.
+    void setAlerts(WeakDelegate<AlertPresenter> alerts) { m_alerts = alerts; }
+
+    QWidget *mainWindow() const { return m_mainWindow.get(); }
+    QTableView *tableView() const { return m_tableView; }
+    QDialog *editorWindow() const { return m_editorWindow; }
+    LightingEffectController *controller() const { return m_controller; }
+    const QString &nameOfEffectBeingEdited() const { return m_nameOfEffectBeingEdited; }
 
 private:
-    WeakDelegate<ColourPickerInterface> m_colourPicker;
-    WeakDelegate<PopoverInterface> m_popover;
+    void buildWindow();
+    // The row selected in the table, or -1.
+    int selectedRow() const;
+    void endSheet();
+
+    UserDefaults &m_defaults;
+    std::unique_ptr<EffectStore> m_store;
+    std::unique_ptr<QWidget> m_mainWindow;
+    EffectsTableModel *m_model = nullptr;
+    QTableView *m_tableView = nullptr;
+    QDialog *m_editorWindow = nullptr;
+    LightingEffectController *m_controller = nullptr;
+    WeakDelegate<AlertPresenter> m_alerts;
+    std::unique_ptr<MessageBoxAlertPresenter> m_messageBoxes;
+    QString m_nameOfEffectBeingEdited;
 };

@@ -258,7 +258,7 @@ public:
 
     // ---- StripOwner ----
     void sendSettingsToStripsInGroup(const PlistDict &settings, const QString &groupID) override;
-    void showEffectsManager() override {}
+    void showEffectsManager() override { Q_EMIT showEffectsManagerRequested(); }
     void populateLampsPopUp() override {}
     void viewDidBeginDragging() override;
     void changePositionOfStripBasedOnPoint(LampControlStrip *strip, QPointF point) override;
@@ -279,6 +279,8 @@ Q_SIGNALS:
     void throbberChanged(bool spinning);
     // "Show manual control" was chosen in the status-bar menu.
     void showManualControlRequested();
+    // A strip's "Add / edit effects..." was chosen.
+    void showEffectsManagerRequested();
     void setUpCompleted();
 
 private:

@@ -16,6 +16,7 @@
 #include "colour/RBColourPicker.h"
 #include "colour/XQCircularSlider.h"
 #include "effects/EffectStore.h"
+#include "effects/LightingEffectManager.h"
 #include "engine/LifxMessage.h"
 #include "foundation/UserDefaults.h"
 #include "panel/ControlStripView.h"
@@ -40,6 +41,7 @@
 #include <QProcess>
 #include <QSet>
 #include <QSignalSpy>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
@@ -186,6 +188,18 @@ TEST_F(ApplicationEndToEnd, TheAssembledApplicationBuildsItsPanelAndCommandsTheL
     EXPECT_NEAR(well->color().hueComponent(), 0.25f, 0.01f);
     EXPECT_TRUE(QTest::qWaitFor([&] { return sim.received(LifxMessage::LightSetColor).size() > coloursBefore; }, 5000));
     pickerPopover->performClose();
+    // A strip's "Add / edit effects..." brings up the effects window with the stored effects.
+    const std::unique_ptr<QMenu> effectMenu(first->newEffectMenu(nullptr));
+    QAction *editEffects = nullptr;
+    for (QAction *action : effectMenu->actions())
+        if (action->text() == u"Add / edit effects..."_s)
+            editEffects = action;
+    ASSERT_NE(editEffects, nullptr);
+    editEffects->trigger();
+    LightingEffectManager &effectsManager = glowmere->effectsManager();
+    EXPECT_TRUE(effectsManager.mainWindow()->isVisible());
+    EXPECT_EQ(effectsManager.tableView()->model()->rowCount(), 4);
+    effectsManager.mainWindow()->close();
 
     // Each category toggle rebuilds the panel, its band coloured while it is on.
     QToolButton *groups = glowmere->navigationBar().toggle(ManualController::Groups);

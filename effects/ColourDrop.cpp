@@ -1,0 +1,7 @@
+#include "effects/ColourDrop.h"
+
+ColourDropCentre &ColourDropCentre::defaultCentre()
+{
+    static ColourDropCentre centre;
+    return centre;
+}

@@ -1,0 +1,214 @@
+// The effects window: what OK stores for a new and an edited effect (names not being
+// unique), what Cancel and Delete do, and that a stored record reads back.
+#include "effects/EffectRecord.h"
+#include "effects/EffectStore.h"
+#include "effects/LightingEffectController.h"
+#include "effects/LightingEffectManager.h"
+#include "effects/ValueSlider.h"
+#include "foundation/UserDefaults.h"
+
+#include <gtest/gtest.h>
+
+#include <QDialog>
+#include <QItemSelectionModel>
+#include <QLineEdit>
+#include <QTableView>
+#include <QTemporaryDir>
+
+#include <memory>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+class RecordingAlerts final : public QObject, public AlertPresenter
+{
+public:
+    int runModalAlert(const QString &title, const QString &text, const QStringList &buttons) override
+    {
+        shown.append({title, text, buttons.join(u'|')});
+        return answer;
+    }
+
+    int answer = 0;
+    QList<QStringList> shown;
+};
+
+PlistDict record(const PlistValue &name, const QString &id, double transitions = 0.5)
+{
+    PlistDict r;
+    if (!name.isNull())
+        r.insert(EffectRecord::NameKey, name);
+    r.insert(EffectRecord::EffectIDKey, id);
+    r.insert(EffectRecord::ArchiveVersionKey, u"3"_s);
+    r.insert(EffectRecord::CycleLengthKey, 21);
+    r.insert(EffectRecord::CycleSliderPositionKey, 0.5);
+    r.insert(EffectRecord::LoopsKey, true);
+    r.insert(EffectRecord::TransitionsKey, transitions);
+    r.insert(EffectRecord::TransitionModeKey, u"RGB"_s);
+    PlistDict node;
+    node.insert(EffectRecord::PositionKey, 0.25);
+    WarmthColour colour = WarmthColour::fromHsb(0.6f, 1, 1);
+    node.insert(EffectRecord::ColourKey, colour.archivedColour());
+    PlistArray nodes;
+    nodes.append(node);
+    r.insert(EffectRecord::NodesKey, nodes);
+    return r;
+}
+
+class ManagerTest : public testing::Test
+{
+protected:
+    ManagerTest() { manager.setAlerts(&alerts); }
+
+    void store(std::initializer_list<PlistDict> records)
+    {
+        PlistArray list;
+        for (const PlistDict &r : records)
+            list.append(r);
+        defaults->setValue(EffectStore::EffectsKey, list);
+    }
+    QList<PlistDict> stored() const { return EffectStore(*defaults).effects(); }
+    void select(int row)
+    {
+        manager.tableView()->selectionModel()->select(manager.tableView()->model()->index(row, 0),
+                                                      QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    }
+
+    QTemporaryDir dir;
+    std::unique_ptr<UserDefaults> defaults = std::make_unique<UserDefaults>(dir.filePath(u"Glowmere.plist"_s));
+    RecordingAlerts alerts;
+    LightingEffectManager manager{*defaults};
+};
+
+} // namespace
+
+TEST_F(ManagerTest, ANewEffectWithoutANameIsStoredAsUntitledAndReadsBack)
+{
+    manager.addMenuItem();
+    EXPECT_TRUE(manager.editorWindow()->isVisible());
+    EXPECT_EQ(manager.nameOfEffectBeingEdited(), QString());
+    manager.controller()->addNodeMenuItem();
+    manager.OKPanel();
+    EXPECT_FALSE(manager.editorWindow()->isVisible());
+
+    UserDefaults reread(defaults->filePath());
+    const QList<PlistDict> effects = EffectStore(reread).effects();
+    ASSERT_EQ(effects.size(), 1);
+    EXPECT_EQ(effects[0].string(EffectRecord::NameKey), u"Untitled effect"_s);
+    const std::optional<RunningEffect> effect = EffectRecord::runningEffect(effects[0]);
+    ASSERT_TRUE(effect);
+    EXPECT_EQ(effect->cycleLength, 21);
+    EXPECT_TRUE(effect->loops);
+    ASSERT_EQ(effect->nodes.size(), 2);
+    EXPECT_EQ(effect->nodes[1].position, 0.55);
+    EXPECT_EQ(effect->effectID, manager.controller()->effectID());
+    EXPECT_EQ(manager.tableView()->model()->rowCount(), 1);
+    EXPECT_EQ(manager.tableView()->model()->index(0, 0).data().toString(), u"Untitled effect"_s);
+}
+
+TEST_F(ManagerTest, EditingReplacesTheFirstRecordWithTheOldName)
+{
+    const struct
+    {
+        const char *what;
+        QList<PlistDict> before;
+        int row;
+        QList<QString> idsAfter; // by position; "*" is the edited record
+    } cases[] = {
+        // Editing the second of two "Glow"s overwrites the first, which then carries
+        // the second's identifier; the second stays as it was.
+        {"duplicate names", {record(u"Glow"_s, u"1"_s), record(u"Glow"_s, u"2"_s)}, 1, {u"*2"_s, u"2"_s}},
+        {"unique name", {record(u"A"_s, u"1"_s), record(u"B"_s, u"2"_s)}, 1, {u"1"_s, u"*2"_s}},
+        // A record without a name, or with an empty one, cannot be found again: the
+        // edit is appended and the record it came from kept.
+        {"no name", {record(PlistValue(), u"1"_s)}, 0, {u"1"_s, u"*1"_s}},
+        {"empty name", {record(QString(), u"1"_s)}, 0, {u"1"_s, u"*1"_s}},
+    };
+    for (const auto &c : cases) {
+        PlistArray list;
+        for (const PlistDict &r : c.before)
+            list.append(r);
+        defaults->setValue(EffectStore::EffectsKey, list);
+        select(c.row);
+        manager.openPanel();
+        manager.controller()->effectNameField()->setText(u"Edited"_s);
+        manager.OKPanel();
+        const QList<PlistDict> after = stored();
+        ASSERT_EQ(after.size(), c.idsAfter.size()) << c.what;
+        for (qsizetype i = 0; i < after.size(); ++i) {
+            const QString id = after[i].string(EffectRecord::EffectIDKey);
+            if (c.idsAfter[i].startsWith(u'*')) {
+                EXPECT_EQ(after[i].string(EffectRecord::NameKey), u"Edited"_s) << c.what << i;
+                EXPECT_EQ(u"*"_s + id, c.idsAfter[i]) << c.what << i;
+            } else {
+                EXPECT_EQ(after[i], c.before[c.idsAfter[i].toInt() - 1]) << c.what << i;
+            }
+        }
+    }
+}
+
+TEST_F(ManagerTest, CancelStoresNothing)
+{
+    store({record(u"A"_s, u"1"_s)});
+    select(0);
+    emit manager.tableView()->doubleClicked(manager.tableView()->model()->index(0, 0));
+    EXPECT_TRUE(manager.editorWindow()->isVisible());
+    EXPECT_EQ(manager.nameOfEffectBeingEdited(), u"A"_s);
+    manager.controller()->effectNameField()->setText(u"B"_s);
+    manager.controller()->addNodeMenuItem();
+    manager.cancelPanel();
+    EXPECT_FALSE(manager.editorWindow()->isVisible());
+    EXPECT_EQ(stored(), QList<PlistDict>{record(u"A"_s, u"1"_s)});
+}
+
+TEST_F(ManagerTest, DeleteAsksAndRemovesEveryEqualRecord)
+{
+    const PlistDict twin = record(u"<i>Twin</i>"_s, u"7"_s);
+    const PlistDict sameNameOtherSettings = record(u"<i>Twin</i>"_s, u"7"_s, 0.9);
+    store({twin, sameNameOtherSettings, twin});
+
+    // Nothing selected: no question, nothing removed.
+    manager.tableView()->clearSelection();
+    manager.deleteMenuItem();
+    EXPECT_TRUE(alerts.shown.isEmpty());
+
+    select(2);
+    alerts.answer = 1; // Cancel
+    manager.deleteMenuItem();
+    EXPECT_EQ(stored().size(), 3);
+    ASSERT_EQ(alerts.shown.size(), 1);
+    EXPECT_EQ(alerts.shown[0],
+              (QStringList{u"Delete effect"_s, u"are you sure you want to remove the effect <i>Twin</i>"_s,
+                           u"OK|Cancel"_s}));
+
+    select(2);
+    alerts.answer = 0; // OK
+    manager.deleteMenuItem();
+    EXPECT_EQ(stored(), QList<PlistDict>{sameNameOtherSettings});
+    EXPECT_EQ(manager.tableView()->model()->rowCount(), 1);
+}
+
+TEST_F(ManagerTest, TheTableFollowsTheStoreAndSkipsWhatIsNotARecord)
+{
+    PlistArray list;
+    list.append(record(u"A"_s, u"1"_s));
+    list.append(PlistValue(u"junk"_s));
+    list.append(record(42, u"2"_s));
+    defaults->setValue(EffectStore::EffectsKey, list);
+    QAbstractItemModel *model = manager.tableView()->model();
+    ASSERT_EQ(model->rowCount(), 2);
+    EXPECT_EQ(model->index(0, 0).data().toString(), u"A"_s);
+    EXPECT_EQ(model->index(1, 0).data().toString(), QString());
+
+    // Row 1 is the second record, not the junk entry; deleting it keeps the junk.
+    select(1);
+    manager.deleteMenuItem();
+    const PlistArray after = defaults->arrayForKey(EffectStore::EffectsKey);
+    ASSERT_EQ(after.size(), 2);
+    EXPECT_EQ(after.at(1), PlistValue(u"junk"_s));
+
+    manager.addEffect(record(u"C"_s, u"3"_s));
+    EXPECT_EQ(model->rowCount(), 2);
+    EXPECT_EQ(model->index(1, 0).data().toString(), u"C"_s);
+}
