@@ -25,7 +25,12 @@ public:
     QList<Update> updates;
 
 public Q_SLOTS:
-    void update(const QString &uri, const QVariantMap &properties) { updates.append({uri, properties}); }
+    // Other tests on the same bus send their own updates: only this test's entry counts.
+    void update(const QString &uri, const QVariantMap &properties)
+    {
+        if (uri == u"application://glowmere-test.desktop"_s)
+            updates.append({uri, properties});
+    }
 };
 
 TEST(LauncherCountTest, SendsEachNewCountOnceAndHidesZero)
