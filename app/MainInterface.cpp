@@ -7,6 +7,7 @@
 #include "app/NavigationBar.h"
 #include "app/RegisteredDefaults.h"
 #include "app/RenamePopoverView.h"
+#include "app/SettingsRecoveryNotice.h"
 #include "app/StatusItem.h"
 #include "app/Throbber.h"
 #include "app/UpdateWindowController.h"
@@ -18,6 +19,7 @@
 #include "panel/EngineRoomStripEngine.h"
 #include "panel/LayoutManager.h"
 #include "panel/ManualController.h"
+#include "panel/MessageBoxAlertPresenter.h"
 #include "panel/StripTemplates.h"
 #include "platform/LauncherCount.h"
 #include "schedules/ScheduleManager.h"
@@ -59,6 +61,8 @@ MainInterface::MainInterface(UserDefaults &defaults, const EngineRoom::Options &
     , m_effectsManager(std::make_unique<LightingEffectManager>())
     , m_launcherCount(std::make_unique<LauncherCount>(u"glowmere.desktop"_s))
     , m_controller(std::make_unique<ManualController>(m_engine, m_stripEngine.get(), defaults))
+    , m_messageBoxes(std::make_unique<MessageBoxAlertPresenter>(m_window.get()))
+    , m_alerts(m_messageBoxes.get())
 {
     auto *central = new QWidget;
     auto *column = new QVBoxLayout(central);
@@ -195,6 +199,9 @@ void MainInterface::applicationDidFinishLaunching()
     m_engine.startHeartbeat();
     m_window->show();
     testWindowLoaded();
+    // Once the window is up and the launch has returned to the event loop.
+    QMetaObject::invokeMethod(
+        this, [this] { tellOfMovedAsideSettings(m_defaults, *m_alerts); }, Qt::QueuedConnection);
 }
 
 void MainInterface::testWindowLoaded()

@@ -180,6 +180,10 @@ private:
             fail(u"object %1 runs past the object data"_s.arg(index));
             return std::nullopt;
         }
+        if ((object.marker == 0x5 || object.marker == 0x6) && holdsNul(object)) {
+            fail(u"object %1 is text holding the character U+0000"_s.arg(index));
+            return std::nullopt;
+        }
         if (object.marker == 0x3) {
             const double seconds = std::bit_cast<double>(readNumber(at, 8));
             if (!(seconds >= earliestDate && seconds <= latestDate)) {
@@ -188,6 +192,20 @@ private:
             }
         }
         return object;
+    }
+
+    // The property-list library keeps text NUL-terminated and stops the program when a
+    // key's length and its terminated length differ, so no text may hold U+0000.
+    bool holdsNul(const Object &object) const
+    {
+        const QByteArrayView payload = QByteArrayView(m_bytes).sliced(object.payloadStart, object.payloadBytes);
+        if (object.marker == 0x5)
+            return payload.contains('\0');
+        for (qsizetype i = 0; i + 1 < payload.size(); i += 2) {
+            if (payload.at(i) == '\0' && payload.at(i + 1) == '\0')
+                return true;
+        }
+        return false;
     }
 
     std::optional<Object> unsupported(qint64 index, int byte)

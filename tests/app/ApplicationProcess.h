@@ -1,7 +1,8 @@
 #pragma once
 
 // Starts the real glowmere program for a test: its settings under `configHome`, the
-// loopback fence on, its output on the test's own, and the extra environment given.
+// loopback fence on, its output on the test's own (unless `channels` says otherwise),
+// and the extra environment given.
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QString>
@@ -12,7 +13,8 @@
 namespace AppTest {
 
 inline bool startApplication(QProcess &application, const QString &configHome,
-                             std::initializer_list<std::pair<QString, QString>> extraEnvironment = {})
+                             std::initializer_list<std::pair<QString, QString>> extraEnvironment = {},
+                             QProcess::ProcessChannelMode channels = QProcess::ForwardedChannels)
 {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("XDG_CONFIG_HOME"), configHome);
@@ -20,7 +22,7 @@ inline bool startApplication(QProcess &application, const QString &configHome,
     for (const auto &[name, value] : extraEnvironment)
         environment.insert(name, value);
     application.setProcessEnvironment(environment);
-    application.setProcessChannelMode(QProcess::ForwardedChannels);
+    application.setProcessChannelMode(channels);
     application.start(QStringLiteral(GLOWMERE_APPLICATION_PATH), {});
     return application.waitForStarted(10000);
 }
