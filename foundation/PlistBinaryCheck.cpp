@@ -73,7 +73,8 @@ private:
         const quint64 objects = readNumber(trailer + 8, 8);
         const quint64 top = readNumber(trailer + 16, 8);
         const quint64 table = readNumber(trailer + 24, 8);
-        auto validSize = [](qint64 s) { return s == 1 || s == 2 || s == 4 || s == 8; };
+        // Any width from 1 to 8 bytes: libplist writes 3-byte ones past 65,535 objects.
+        auto validSize = [](qint64 s) { return s >= 1 && s <= 8; };
         if (!validSize(m_offsetSize) || !validSize(m_refSize))
             return fail(u"bad offset or reference size in the trailer"_s);
         if (objects == 0 || objects > static_cast<quint64>(m_limits.maxObjects))

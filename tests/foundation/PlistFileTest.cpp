@@ -103,6 +103,20 @@ TEST(PlistFile, RoundTripsNestedRecordsInBothForms)
     }
 }
 
+TEST(PlistFile, LargeBinaryListsWithThreeByteReferencesReadBack)
+{
+    // Past 65,535 objects libplist writes references and offsets 3 bytes wide.
+    PlistArray large;
+    for (int i = 0; i < 70'000; ++i)
+        large.append(qint64(i) * 3);
+    const QByteArray bytes = PlistFile::toBinary(large);
+    ASSERT_EQ(bytes.at(bytes.size() - 25), 3) << "the reference width this case is about";
+    const PlistReadResult read = PlistFile::parse(bytes);
+    ASSERT_TRUE(read.ok()) << read.error.toStdString();
+    ASSERT_EQ(read.value.toArray().size(), 70'000);
+    EXPECT_EQ(read.value.toArray().at(69'999).toInteger(), 209'997);
+}
+
 TEST(PlistFile, RealsKeepTheirExactBits)
 {
     // A real that a 32-bit float holds exactly goes into the binary form as 4 bytes

@@ -104,7 +104,7 @@ TEST(PlistHostileInput, RefusesBrokenBinary)
     tableOutside.tableOffset = 1ull << 62;
     BinaryPlistBuilder badSizes;
     badSizes.objects = {badSizes.array({})};
-    badSizes.offsetSize = 3;
+    badSizes.offsetSize = 0;
     BinaryPlistBuilder hugeLength; // data claiming 2^60 bytes
     hugeLength.objects = {BinaryPlistBuilder::marker(0x4, 1ull << 60)};
     BinaryPlistBuilder overrun; // a string longer than what follows it
