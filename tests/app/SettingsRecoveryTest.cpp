@@ -88,18 +88,6 @@ TEST(SettingsRecovery, TheUserIsToldOnceWhereTheUnreadableFileWasKept)
     EXPECT_TRUE(quiet.alerts.isEmpty());
 }
 
-// The signal handler is installed by the running process (see /proc/<pid>/status).
-bool catchesSigterm(qint64 pid)
-{
-    QFile status(u"/proc/%1/status"_s.arg(pid));
-    if (!status.open(QIODevice::ReadOnly))
-        return false;
-    for (const QByteArray &line : status.readAll().split('\n'))
-        if (line.startsWith("SigCgt:"))
-            return (line.mid(7).trimmed().toULongLong(nullptr, 16) >> (SIGTERM - 1)) & 1U;
-    return false;
-}
-
 TEST(SettingsRecovery, TheProgramStartsOnAFileThatWouldStopTheLibrary)
 {
     QTemporaryDir config;
@@ -109,7 +97,7 @@ TEST(SettingsRecovery, TheProgramStartsOnAFileThatWouldStopTheLibrary)
     QProcess application;
     ASSERT_TRUE(AppTest::startApplication(application, config.path(), {{u"QT_QPA_PLATFORM"_s, u"offscreen"_s}},
                                           QProcess::SeparateChannels));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return catchesSigterm(application.processId()); }, 20000))
+    ASSERT_TRUE(QTest::qWaitFor([&] { return AppTest::catchesSigterm(application.processId()); }, 20000))
         << application.readAllStandardError().toStdString();
     QTest::qWait(500);
     EXPECT_EQ(application.state(), QProcess::Running);
