@@ -8,6 +8,7 @@
 #include "app/NavigationBar.h"
 #include "app/RegisteredDefaults.h"
 #include "app/RenamePopoverView.h"
+#include "app/SettingsRecoveryNotice.h"
 #include "app/StatusItem.h"
 #include "app/Throbber.h"
 #include "app/UpdateWindowController.h"
@@ -68,6 +69,8 @@ MainInterface::MainInterface(UserDefaults &defaults, const EngineRoom::Options &
     , m_launcherCount(std::make_unique<LauncherCount>(u"glowmere.desktop"_s))
     , m_controller(std::make_unique<ManualController>(m_engine, m_stripEngine.get(), defaults))
     , m_scheduleTargets(std::make_unique<PanelScheduleTargets>(m_engine, *m_controller))
+    , m_messageBoxes(std::make_unique<MessageBoxAlertPresenter>(m_window.get()))
+    , m_alerts(m_messageBoxes.get())
 {
     m_scheduleManager->setTargets(m_scheduleTargets.get());
     auto *central = new QWidget;
@@ -137,9 +140,8 @@ void MainInterface::wireController()
             [&controller, layouts] { controller.switchThemeToolBarControl(layouts); });
 
     // The deletion question and the engine's edit confirmations, over the control window.
-    auto *alerts = new MessageBoxAlertPresenter(m_window.get(), m_window.get());
-    controller.setAlertPresenter(alerts);
-    m_engine.setAlertPresenter(alerts);
+    controller.setAlertPresenter(m_messageBoxes.get());
+    m_engine.setAlertPresenter(m_messageBoxes.get());
 
     PopoverSet &popovers = m_shell->popovers();
     controller.setReNamePopover(m_renamePopover.get(), m_renamePopover->editingField());
@@ -220,6 +222,9 @@ void MainInterface::applicationDidFinishLaunching()
     m_engine.startHeartbeat();
     m_window->show();
     testWindowLoaded();
+    // Once the window is up and the launch has returned to the event loop.
+    QMetaObject::invokeMethod(
+        this, [this] { tellOfMovedAsideSettings(m_defaults, *m_alerts); }, Qt::QueuedConnection);
 }
 
 void MainInterface::testWindowLoaded()

@@ -6,6 +6,7 @@
 
 #include <memory>
 
+class AlertPresenter;
 class ApplicationShell;
 class Console;
 class ControlPanelHost;
@@ -14,6 +15,7 @@ class EngineRoomStripEngine;
 class LauncherCount;
 class LayoutManager;
 class LightingEffectManager;
+class MessageBoxAlertPresenter;
 class ManualController;
 class NavigationBar;
 class PanelScheduleTargets;
@@ -48,6 +50,10 @@ public:
     // The engine's options as the user defaults set them: "broadcastAddress", when
     // stored, moves the discovery broadcasts (to a simulator's hub, say).
     static EngineRoom::Options engineOptionsFrom(const UserDefaults &defaults);
+
+    // Where alerts of the start go (a message box over the window unless set); when the
+    // settings file had to be moved aside, the launch says so there once.
+    void setAlertPresenter(AlertPresenter *alerts) { m_alerts = alerts; }
 
     void start();
     void awakeFromNib();
@@ -98,5 +104,7 @@ private:
     std::unique_ptr<PanelScheduleTargets> m_scheduleTargets;
     std::unique_ptr<WakeNotifier> m_wakeNotifier;
     std::array<QAction *, 4> m_layoutMenuItems{};
+    std::unique_ptr<MessageBoxAlertPresenter> m_messageBoxes;
+    AlertPresenter *m_alerts;
     bool m_started = false;
 };

@@ -14,10 +14,12 @@ int main(int argc, char *argv[])
     QApplication::setOrganizationName(u"Glowmere"_s);
     QApplication::setApplicationVersion(bundleShortVersion());
 
-    UserDefaults &defaults = UserDefaults::standard();
-    // From the wake on the log is shown in the console window (GLOWMERE_CONSOLE_TEE=1
-    // also keeps it on the terminal).
+    // The log is shown in the console window (GLOWMERE_CONSOLE_TEE=1 also keeps it on
+    // the terminal) from before the settings are read, so that what their reading
+    // reports reaches it.
     Console console;
+    console.start();
+    UserDefaults &defaults = UserDefaults::standard();
     MainInterface interface(defaults, MainInterface::engineOptionsFrom(defaults), &console);
     interface.start();
     return QApplication::exec();

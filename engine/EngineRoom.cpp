@@ -113,8 +113,8 @@ bool EngineRoom::isHeartbeatRunning() const
 
 double EngineRoom::heartbeatSpeed() const
 {
-    const PlistValue stored = m_defaults.value(u"heartbeatSpeed"_s);
-    const double speed = stored.isNull() ? 1.0 : stored.toReal();
+    const QString key = u"heartbeatSpeed"_s;
+    const double speed = m_defaults.value(key).isNull() ? 1.0 : m_defaults.doubleForKey(key);
     if (!(speed >= slowestHeartbeatSpeed))
         return slowestHeartbeatSpeed;
     return std::min(speed, fastestHeartbeatSpeed);
@@ -208,7 +208,7 @@ std::optional<QSet<QString>> EngineRoom::knownIPs() const
 
 QSet<QString> EngineRoom::getManualIPs() const
 {
-    return DiscoveryAddresses::manualAddressesFromText(m_defaults.value(u"manualIPAddresses"_s).toString());
+    return DiscoveryAddresses::manualAddressesFromText(m_defaults.stringForKey(u"manualIPAddresses"_s));
 }
 
 void EngineRoom::addIPsToKnownIPs(const QStringList &addresses)

@@ -73,7 +73,8 @@ private:
         const quint64 objects = readNumber(trailer + 8, 8);
         const quint64 top = readNumber(trailer + 16, 8);
         const quint64 table = readNumber(trailer + 24, 8);
-        auto validSize = [](qint64 s) { return s == 1 || s == 2 || s == 4 || s == 8; };
+        // Any width from 1 to 8 bytes: libplist writes 3-byte ones past 65,535 objects.
+        auto validSize = [](qint64 s) { return s >= 1 && s <= 8; };
         if (!validSize(m_offsetSize) || !validSize(m_refSize))
             return fail(u"bad offset or reference size in the trailer"_s);
         if (objects == 0 || objects > static_cast<quint64>(m_limits.maxObjects))
@@ -180,6 +181,10 @@ private:
             fail(u"object %1 runs past the object data"_s.arg(index));
             return std::nullopt;
         }
+        if ((object.marker == 0x5 || object.marker == 0x6) && holdsNul(object)) {
+            fail(u"object %1 is text holding the character U+0000"_s.arg(index));
+            return std::nullopt;
+        }
         if (object.marker == 0x3) {
             const double seconds = std::bit_cast<double>(readNumber(at, 8));
             if (!(seconds >= earliestDate && seconds <= latestDate)) {
@@ -188,6 +193,20 @@ private:
             }
         }
         return object;
+    }
+
+    // The property-list library keeps text NUL-terminated and stops the program when a
+    // key's length and its terminated length differ, so no text may hold U+0000.
+    bool holdsNul(const Object &object) const
+    {
+        const QByteArrayView payload = QByteArrayView(m_bytes).sliced(object.payloadStart, object.payloadBytes);
+        if (object.marker == 0x5)
+            return payload.contains('\0');
+        for (qsizetype i = 0; i + 1 < payload.size(); i += 2) {
+            if (payload.at(i) == '\0' && payload.at(i + 1) == '\0')
+                return true;
+        }
+        return false;
     }
 
     std::optional<Object> unsupported(qint64 index, int byte)

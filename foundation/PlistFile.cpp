@@ -29,12 +29,28 @@ bool looksLikeXml(const QByteArray &bytes)
     return i < bytes.size() && bytes.at(i) == '<';
 }
 
-QByteArray serialise(const PlistValue &value, bool binary, QString *error)
+enum class Form { Xml, Binary, XmlOrBinary };
+
+QByteArray serialise(const PlistValue &value, Form form, QString *error)
 {
     QString reason;
-    const PlistNodes::NodePtr node = PlistNodes::fromValue(
-        value, binary ? PlistNodes::DateForm::Exact : PlistNodes::DateForm::WholeSeconds, PlistReadLimits{}.maxDepth,
-        &reason);
+    bool xmlUnfit = false;
+    // Dates keep their milliseconds in binary only, so the form is settled first.
+    const auto build = [&](bool binary) {
+        return PlistNodes::fromValue(value, binary ? PlistNodes::DateForm::Exact : PlistNodes::DateForm::WholeSeconds,
+                                     PlistReadLimits{}.maxDepth, &reason, &xmlUnfit);
+    };
+    PlistNodes::NodePtr node = build(form == Form::Binary);
+    bool binary = form == Form::Binary;
+    if (node && xmlUnfit && form != Form::Binary) {
+        if (form == Form::Xml) {
+            node.reset();
+            reason = u"text holds a control character that XML cannot carry"_s;
+        } else {
+            binary = true;
+            node = build(true);
+        }
+    }
     if (!node) {
         if (error)
             *error = reason;
@@ -100,9 +116,17 @@ PlistReadResult PlistFile::readFile(const QString &path, const PlistReadLimits &
     return result;
 }
 
-QByteArray PlistFile::toXml(const PlistValue &value, QString *error) { return serialise(value, false, error); }
+QByteArray PlistFile::toXml(const PlistValue &value, QString *error) { return serialise(value, Form::Xml, error); }
 
-QByteArray PlistFile::toBinary(const PlistValue &value, QString *error) { return serialise(value, true, error); }
+QByteArray PlistFile::toBinary(const PlistValue &value, QString *error)
+{
+    return serialise(value, Form::Binary, error);
+}
+
+QByteArray PlistFile::toXmlOrBinary(const PlistValue &value, QString *error)
+{
+    return serialise(value, Form::XmlOrBinary, error);
+}
 
 QString PlistFile::checkWritable(const PlistValue &value)
 {

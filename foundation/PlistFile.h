@@ -39,13 +39,19 @@ namespace PlistFile {
 PlistReadResult parse(const QByteArray &bytes, const PlistReadLimits &limits = {});
 PlistReadResult readFile(const QString &path, const PlistReadLimits &limits = {});
 
-// Both return empty bytes and set `error` when `value` cannot be written: a null top
-// value or array element, a date out of range, or nesting deeper than the default
-// read limit (a value that contains itself ends there too).
+// Each returns empty bytes and sets `error` when `value` cannot be written: a null top
+// value or array element, a date out of range, text holding U+0000, or nesting deeper
+// than the default read limit (a value that contains itself ends there too). toXml()
+// also refuses text holding a character its XML cannot carry (a C0 control other than
+// tab and line feed, U+FFFE or U+FFFF): other XML readers would refuse the file, or
+// read a carriage return as a line feed.
 QByteArray toXml(const PlistValue &value, QString *error = nullptr);
 QByteArray toBinary(const PlistValue &value, QString *error = nullptr);
+// XML, or the binary form when some text holds a character XML cannot carry; every
+// reader of property lists takes both, and neither loses such text.
+QByteArray toXmlOrBinary(const PlistValue &value, QString *error = nullptr);
 
-// Empty when `value` can be written; otherwise the reason toXml() would give.
+// Empty when `value` can be written; otherwise the reason toXmlOrBinary() would give.
 QString checkWritable(const PlistValue &value);
 
 // Writes `bytes` to a new file beside `path`, flushes it to disk, then renames it over

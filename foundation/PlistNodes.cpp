@@ -2,9 +2,12 @@
 
 #include <plist/plist.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <cstdlib>
 #include <limits>
+#include <optional>
 
 using namespace Qt::StringLiterals;
 
@@ -38,66 +41,99 @@ plist_t dateNode(const QDateTime &date, PlistNodes::DateForm form, QString *erro
     return plist_new_date(static_cast<int32_t>(seconds), usec);
 }
 
-plist_t build(const PlistValue &value, PlistNodes::DateForm dates, int depth, int maxDepth, QString *error)
+// XML 1.0 carries tab and line feed among the C0 controls, and neither U+FFFE nor
+// U+FFFF. A carriage return it carries only as a character reference: XML readers turn
+// a raw one (which is what libplist writes) into a line feed.
+bool fitsXml(QChar c)
 {
-    switch (value.type()) {
-    case PlistValue::Type::Null:
-        *error = u"a null value cannot be written at the top or inside an array"_s;
-        return nullptr;
-    case PlistValue::Type::String:
-        return plist_new_string(value.toString().toUtf8().constData());
-    case PlistValue::Type::Integer:
-        // libplist keeps integers as 64 unsigned bits and writes those below 2^63 as
-        // signed, so negative values pass through the cast unchanged.
-        return plist_new_uint(static_cast<uint64_t>(value.toInteger()));
-    case PlistValue::Type::Real:
-        return plist_new_real(value.toReal());
-    case PlistValue::Type::Boolean:
-        return plist_new_bool(value.toBool() ? 1 : 0);
-    case PlistValue::Type::Data: {
-        const QByteArray bytes = value.toData();
-        return plist_new_data(bytes.constData(), static_cast<uint64_t>(bytes.size()));
-    }
-    case PlistValue::Type::Date:
-        return dateNode(value.toDate(), dates, error);
-    case PlistValue::Type::Uid:
-        return plist_new_uid(value.toUid().value);
-    case PlistValue::Type::Array: {
-        if (depth + 1 > maxDepth) {
-            *error = depthError(maxDepth);
-            return nullptr;
-        }
-        PlistNodes::NodePtr array = own(plist_new_array());
-        const QList<PlistValue> elements = value.toArray().values();
-        for (const PlistValue &element : elements) {
-            plist_t child = build(element, dates, depth + 1, maxDepth, error);
-            if (!child)
-                return nullptr;
-            plist_array_append_item(array.get(), child);
-        }
-        return array.release();
-    }
-    case PlistValue::Type::Dictionary: {
-        if (depth + 1 > maxDepth) {
-            *error = depthError(maxDepth);
-            return nullptr;
-        }
-        PlistNodes::NodePtr dict = own(plist_new_dict());
-        const QMap<QString, PlistValue> entries = value.toDict().entries();
-        for (auto it = entries.cbegin(); it != entries.cend(); ++it) {
-            if (it.value().isNull())
-                continue; // absent and null read the same
-            plist_t child = build(it.value(), dates, depth + 1, maxDepth, error);
-            if (!child)
-                return nullptr;
-            plist_dict_set_item(dict.get(), it.key().toUtf8().constData(), child);
-        }
-        return dict.release();
-    }
-    }
-    *error = u"unknown value type"_s;
-    return nullptr;
+    const char16_t u = c.unicode();
+    return (u >= 0x20 || u == 0x9 || u == 0xA) && u != 0xFFFE && u != 0xFFFF;
 }
+
+struct Build {
+    PlistNodes::DateForm dates;
+    int maxDepth;
+    QString *error;
+    bool xmlUnfit = false;
+
+    // UTF-8 text for libplist, which ends text at the first NUL.
+    std::optional<QByteArray> text(const QString &string)
+    {
+        if (string.contains(QChar(0))) {
+            *error = u"text holding the character U+0000 cannot be written"_s;
+            return std::nullopt;
+        }
+        if (!xmlUnfit && !std::all_of(string.cbegin(), string.cend(), fitsXml))
+            xmlUnfit = true;
+        return string.toUtf8();
+    }
+
+    plist_t node(const PlistValue &value, int depth)
+    {
+        switch (value.type()) {
+        case PlistValue::Type::Null:
+            *error = u"a null value cannot be written at the top or inside an array"_s;
+            return nullptr;
+        case PlistValue::Type::String: {
+            const std::optional<QByteArray> utf8 = text(value.toString());
+            return utf8 ? plist_new_string(utf8->constData()) : nullptr;
+        }
+        case PlistValue::Type::Integer:
+            // libplist keeps integers as 64 unsigned bits and writes those below 2^63 as
+            // signed, so negative values pass through the cast unchanged.
+            return plist_new_uint(static_cast<uint64_t>(value.toInteger()));
+        case PlistValue::Type::Real:
+            return plist_new_real(value.toReal());
+        case PlistValue::Type::Boolean:
+            return plist_new_bool(value.toBool() ? 1 : 0);
+        case PlistValue::Type::Data: {
+            const QByteArray bytes = value.toData();
+            return plist_new_data(bytes.constData(), static_cast<uint64_t>(bytes.size()));
+        }
+        case PlistValue::Type::Date:
+            return dateNode(value.toDate(), dates, error);
+        case PlistValue::Type::Uid:
+            return plist_new_uid(value.toUid().value);
+        case PlistValue::Type::Array: {
+            if (depth + 1 > maxDepth) {
+                *error = depthError(maxDepth);
+                return nullptr;
+            }
+            PlistNodes::NodePtr array = own(plist_new_array());
+            const QList<PlistValue> elements = value.toArray().values();
+            for (const PlistValue &element : elements) {
+                plist_t child = node(element, depth + 1);
+                if (!child)
+                    return nullptr;
+                plist_array_append_item(array.get(), child);
+            }
+            return array.release();
+        }
+        case PlistValue::Type::Dictionary: {
+            if (depth + 1 > maxDepth) {
+                *error = depthError(maxDepth);
+                return nullptr;
+            }
+            PlistNodes::NodePtr dict = own(plist_new_dict());
+            const QMap<QString, PlistValue> entries = value.toDict().entries();
+            for (auto it = entries.cbegin(); it != entries.cend(); ++it) {
+                if (it.value().isNull())
+                    continue; // absent and null read the same
+                const std::optional<QByteArray> key = text(it.key());
+                if (!key)
+                    return nullptr;
+                plist_t child = node(it.value(), depth + 1);
+                if (!child)
+                    return nullptr;
+                plist_dict_set_item(dict.get(), key->constData(), child);
+            }
+            return dict.release();
+        }
+        }
+        *error = u"unknown value type"_s;
+        return nullptr;
+    }
+};
 
 class TreeReader
 {
@@ -155,6 +191,12 @@ private:
         case PLIST_KEY: {
             uint64_t length = 0;
             const char *text = plist_get_string_ptr(node, &length);
+            // The checks before parsing refuse such text; a library that ever lets it
+            // through must not have it cut short here.
+            if (length > 0 && std::memchr(text, 0, static_cast<size_t>(length))) {
+                fail(u"property list holds text with the character U+0000"_s);
+                return {};
+            }
             return QString::fromUtf8(text, static_cast<qsizetype>(length));
         }
         case PLIST_DATA: {
@@ -172,10 +214,19 @@ private:
         case PLIST_ARRAY: {
             if (!enterContainer(depth))
                 return {};
+            // The iterator follows the sibling links: indexing is linear per element
+            // on trees from the binary parser.
             PlistArray array;
-            const uint32_t size = plist_array_get_size(node);
-            for (uint32_t i = 0; i < size && m_error.isEmpty(); ++i)
-                array.append(value(plist_array_get_item(node, i), depth + 1));
+            plist_array_iter it = nullptr;
+            plist_array_new_iter(node, &it);
+            while (it && m_error.isEmpty()) {
+                plist_t item = nullptr;
+                plist_array_next_item(node, it, &item);
+                if (!item)
+                    break;
+                array.append(value(item, depth + 1));
+            }
+            std::free(it);
             return array;
         }
         case PLIST_DICT:
@@ -250,12 +301,16 @@ private:
 
 void PlistNodes::NodeDeleter::operator()(void *node) const { plist_free(static_cast<plist_t>(node)); }
 
-PlistNodes::NodePtr PlistNodes::fromValue(const PlistValue &value, DateForm dates, int maxDepth, QString *error)
+PlistNodes::NodePtr PlistNodes::fromValue(const PlistValue &value, DateForm dates, int maxDepth, QString *error,
+                                          bool *xmlUnfit)
 {
     QString reason;
-    NodePtr node = own(build(value, dates, 0, maxDepth, &reason));
+    Build build{dates, maxDepth, &reason};
+    NodePtr node = own(build.node(value, 0));
     if (!node && error)
         *error = reason;
+    if (xmlUnfit)
+        *xmlUnfit = build.xmlUnfit;
     return node;
 }
 

@@ -16,8 +16,12 @@ using NodePtr = std::unique_ptr<void, NodeDeleter>;
 enum class DateForm { Exact, WholeSeconds };
 
 // A libplist tree for `value`, or null with `error` set. Containers deeper than
-// `maxDepth` are refused, which also ends a value that contains itself.
-NodePtr fromValue(const PlistValue &value, DateForm dates, int maxDepth, QString *error);
+// `maxDepth` are refused, which also ends a value that contains itself, and so is text
+// holding U+0000. `xmlUnfit` is set when some text holds a character that written XML
+// cannot carry: a C0 control other than tab and line feed (XML readers read a raw
+// carriage return as a line feed), U+FFFE or U+FFFF.
+NodePtr fromValue(const PlistValue &value, DateForm dates, int maxDepth, QString *error,
+                  bool *xmlUnfit = nullptr);
 
 // The value of a parsed tree, walked within `limits`. With `uidDictionaries` a
 // dictionary holding only an integer "CF$UID" reads as a UID (the XML form of one).

@@ -37,6 +37,9 @@ qsizetype tagEnd(const QByteArray &bytes, qsizetype from)
 
 QString checkXmlPlist(const QByteArray &bytes, const PlistReadLimits &limits)
 {
+    // XML cannot carry U+0000, and the property-list library cannot hold it in text.
+    if (bytes.contains('\0'))
+        return u"XML property list holds a NUL byte"_s;
     int depth = 0;
     qint64 objects = 0;
     qsizetype i = 0;

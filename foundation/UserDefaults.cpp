@@ -5,7 +5,10 @@
 
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
 #include <QStandardPaths>
 
 #include <algorithm>
@@ -57,6 +60,7 @@ QString UserDefaults::filePath() const { return m_filePath; }
 
 void UserDefaults::load()
 {
+    removeStaleSaveCopies();
     if (!QFile::exists(m_filePath))
         return;
     const PlistReadResult read = PlistFile::readFile(m_filePath);
@@ -75,6 +79,26 @@ void UserDefaults::load()
     moveAside(read.ok() ? u"its top value is not a dictionary"_s : read.error);
 }
 
+// A save writes a complete copy beside the file and renames it over the file; a run
+// stopped between the two leaves the copy behind. A copy written in the last minute may
+// belong to a save under way in another process and is left alone.
+void UserDefaults::removeStaleSaveCopies() const
+{
+    const QFileInfo file(m_filePath);
+    static const QRegularExpression suffix(u"^\\.[A-Za-z0-9]{6}$"_s);
+    const QDateTime recent = QDateTime::currentDateTimeUtc().addSecs(-60);
+    const QFileInfoList copies = QDir(file.absolutePath()).entryInfoList({file.fileName() + u".??????"_s}, QDir::Files | QDir::Hidden | QDir::System);
+    for (const QFileInfo &copy : copies) {
+        if (copy.isSymLink() || !suffix.match(copy.fileName().mid(file.fileName().size())).hasMatch()
+            || copy.lastModified().toUTC() > recent)
+            continue;
+        if (QFile::remove(copy.filePath()))
+            logLine(LogLevel::Ordinary, u"User defaults: removed %1, left behind by an interrupted save"_s.arg(copy.filePath()));
+        else
+            logLine(LogLevel::Error, u"User defaults: cannot remove %1, left behind by an interrupted save"_s.arg(copy.filePath()));
+    }
+}
+
 void UserDefaults::moveAside(const QString &reason)
 {
     const QString base = m_filePath + u".corrupt-"_s + QDateTime::currentDateTime().toString(u"yyyyMMdd-hhmmss"_s);
@@ -82,6 +106,8 @@ void UserDefaults::moveAside(const QString &reason)
     for (int n = 1; QFile::exists(aside); ++n)
         aside = base + u'-' + QString::number(n);
     if (QFile::rename(m_filePath, aside)) {
+        m_movedAsidePath = aside;
+        m_movedAsideReason = reason;
         logLine(LogLevel::Error,
                 u"User defaults: %1 could not be read (%2); moved it aside to %3 and continuing with the registered values"_s
                     .arg(m_filePath, reason, aside));
@@ -145,13 +171,57 @@ bool UserDefaults::isStored(const QString &key) const
     return m_stored.contains(key);
 }
 
-QString UserDefaults::stringForKey(const QString &key) const { return value(key).toString(); }
-qint64 UserDefaults::integerForKey(const QString &key) const { return value(key).toInteger(); }
-double UserDefaults::doubleForKey(const QString &key) const { return value(key).toReal(); }
-bool UserDefaults::boolForKey(const QString &key) const { return value(key).toBool(); }
-QByteArray UserDefaults::dataForKey(const QString &key) const { return value(key).toData(); }
-PlistArray UserDefaults::arrayForKey(const QString &key) const { return value(key).toArray(); }
-PlistDict UserDefaults::dictionaryForKey(const QString &key) const { return value(key).toDict(); }
+PlistValue UserDefaults::valueOfKind(const QString &key, SettingKind kind) const
+{
+    PlistValue found;
+    PlistValue used;
+    {
+        const std::lock_guard lock(m_mutex);
+        found = m_stored.contains(key) ? m_stored.value(key) : m_registered.value(key);
+        if (SettingKinds::fits(found, kind))
+            return found.deepCopy();
+        const PlistValue registered = m_registered.value(key);
+        if (m_stored.contains(key) && SettingKinds::fits(registered, kind))
+            used = registered.deepCopy();
+        if (m_wrongKindLogged.contains(key))
+            return used;
+        m_wrongKindLogged.insert(key);
+    }
+    QString instead;
+    switch (kind) {
+    case SettingKind::Text: instead = u"\"%1\""_s.arg(used.toString()); break;
+    case SettingKind::Number: instead = QString::number(used.toReal(), 'g', 17); break;
+    case SettingKind::Flag: instead = used.toBool() ? u"true"_s : u"false"_s; break;
+    case SettingKind::Data: instead = u"no data"_s; break;
+    case SettingKind::Array: instead = u"an empty array"_s; break;
+    case SettingKind::Dictionary: instead = u"an empty dictionary"_s; break;
+    }
+    if (!used.isNull() && kind >= SettingKind::Data)
+        instead = SettingKinds::describe(used);
+    logLine(LogLevel::Error, u"User defaults: \"%1\" holds %2, not %3; using %4 instead"_s.arg(
+                                 key, SettingKinds::describe(found), SettingKinds::wanted(kind), instead));
+    return used;
+}
+
+QString UserDefaults::stringForKey(const QString &key) const { return valueOfKind(key, SettingKind::Text).toString(); }
+qint64 UserDefaults::integerForKey(const QString &key) const
+{
+    return valueOfKind(key, SettingKind::Number).toInteger();
+}
+double UserDefaults::doubleForKey(const QString &key) const { return valueOfKind(key, SettingKind::Number).toReal(); }
+bool UserDefaults::boolForKey(const QString &key) const { return valueOfKind(key, SettingKind::Flag).toBool(); }
+QByteArray UserDefaults::dataForKey(const QString &key) const { return valueOfKind(key, SettingKind::Data).toData(); }
+PlistArray UserDefaults::arrayForKey(const QString &key) const
+{
+    return valueOfKind(key, SettingKind::Array).toArray();
+}
+PlistDict UserDefaults::dictionaryForKey(const QString &key) const
+{
+    return valueOfKind(key, SettingKind::Dictionary).toDict();
+}
+
+QString UserDefaults::movedAsidePath() const { return m_movedAsidePath; }
+QString UserDefaults::movedAsideReason() const { return m_movedAsideReason; }
 
 void UserDefaults::setValue(const QString &key, const PlistValue &value)
 {
@@ -191,6 +261,7 @@ void UserDefaults::change(const QString &key, const PlistValue &value)
             m_stored.remove(key);
         else
             m_stored.insert(key, value);
+        m_wrongKindLogged.remove(key);
         generation = ++m_generation;
         blocked = m_saveBlocked;
         const QMap<QString, PlistValue> entries = m_stored.entries();
@@ -199,7 +270,7 @@ void UserDefaults::change(const QString &key, const PlistValue &value)
     }
     if (!blocked) {
         QString error;
-        const QByteArray bytes = PlistFile::toXml(domain, &error);
+        const QByteArray bytes = PlistFile::toXmlOrBinary(domain, &error);
         const std::lock_guard lock(m_saveMutex);
         // A later change may already have saved a newer domain; this one is then stale.
         if (generation > m_savedGeneration) {

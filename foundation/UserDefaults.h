@@ -1,14 +1,16 @@
 #pragma once
 
 #include "foundation/PlistValue.h"
+#include "foundation/SettingKind.h"
 
 #include <QObject>
+#include <QSet>
 #include <QString>
 
 #include <mutex>
 
 // The settings store: a registered domain of defaults, set up at each start and never
-// written to disk, under a persistent domain kept as an XML property list. A lookup
+// written to disk, under a persistent domain kept as a property-list file. A lookup
 // answers the stored value, else the registered one, else null.
 //
 // Values going in and coming out are deep copies, so that a caller who changes a
@@ -18,6 +20,10 @@
 // A file that cannot be read as a dictionary is moved aside (to
 // "<name>.corrupt-<yyyyMMdd-hhmmss>") and the run continues on the registered values.
 // Should that move fail, nothing is saved during the run rather than overwrite it.
+// Complete copies that an interrupted save left beside the file ("<name>.XXXXXX") are
+// removed when the store is opened.
+//
+// The file is XML, or binary when some text holds a control character XML cannot carry.
 class UserDefaults final : public QObject
 {
     Q_OBJECT
@@ -46,7 +52,10 @@ public:
     bool isStored(const QString &key) const;
 
     // Typed readers over value(), by PlistValue's rules: text reads as a number by its
-    // leading numeric part, a missing key as 0, false or empty.
+    // leading numeric part, a missing key as 0, false or empty. A stored value of the
+    // wrong kind (an array read as text, text without a number read as a number) is
+    // passed over for the registered value, or else 0, false or empty, with one log line
+    // naming the key, what was found and what is used instead.
     QString stringForKey(const QString &key) const;
     qint64 integerForKey(const QString &key) const;
     double doubleForKey(const QString &key) const;
@@ -66,13 +75,20 @@ public:
     // A deep copy of the persistent domain.
     PlistDict storedSnapshot() const;
 
+    // Where the file was moved aside to when it could not be read at start, and why;
+    // empty when it was read (or there was none).
+    QString movedAsidePath() const;
+    QString movedAsideReason() const;
+
 Q_SIGNALS:
     // Emitted on the thread that made the change, once it has been saved.
     void valueChanged(const QString &key);
 
 private:
     void load();
+    void removeStaleSaveCopies() const;
     void moveAside(const QString &reason);
+    PlistValue valueOfKind(const QString &key, SettingKind kind) const;
     void change(const QString &key, const PlistValue &value);
     // Must be called without the lock held.
     void followVerbosity();
@@ -83,6 +99,9 @@ private:
     PlistDict m_stored;
     quint64 m_generation = 0; // bumped by every change, under m_mutex
     bool m_saveBlocked = false;
+    QString m_movedAsidePath;
+    QString m_movedAsideReason;
+    mutable QSet<QString> m_wrongKindLogged; // keys whose wrong-kind value was logged, under m_mutex
     bool m_drivesVerbosity = false;
 
     std::mutex m_saveMutex; // orders writes to the file; taken after m_mutex is released

@@ -125,18 +125,6 @@ TEST_F(ShellShutdownTest, TerminationSignalsRunTheSameShutdown)
     EXPECT_EQ(current.sa_handler, SIG_DFL);
 }
 
-// The signal handler is installed by the running process (see /proc/<pid>/status).
-bool catchesSigterm(qint64 pid)
-{
-    QFile status(u"/proc/%1/status"_s.arg(pid));
-    if (!status.open(QIODevice::ReadOnly))
-        return false;
-    for (const QByteArray &line : status.readAll().split('\n'))
-        if (line.startsWith("SigCgt:"))
-            return (line.mid(7).trimmed().toULongLong(nullptr, 16) >> (SIGTERM - 1)) & 1U;
-    return false;
-}
-
 TEST(ApplicationProcessTest, SigtermEndsTheRunningApplicationWithItsSettingsIntact)
 {
     QTemporaryDir config;
@@ -152,7 +140,7 @@ TEST(ApplicationProcessTest, SigtermEndsTheRunningApplicationWithItsSettingsInta
 
     QProcess application;
     ASSERT_TRUE(AppTest::startApplication(application, config.path(), {{u"QT_QPA_PLATFORM"_s, u"offscreen"_s}}));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return catchesSigterm(application.processId()); }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return AppTest::catchesSigterm(application.processId()); }, 20000));
     QTest::qWait(300);
 
     ::kill(static_cast<pid_t>(application.processId()), SIGTERM);

@@ -429,6 +429,17 @@ INSTANTIATE_TEST_SUITE_P(
                      return data;
                  },
                  false, kStartColour, QString(), u"unable to make colour using archived colour"_s},
+        // Any program on the display may offer this: a property list with a key that
+        // holds U+0000, which the property-list library would stop the program on.
+        DropCase{"archiveWithNulInAKey",
+                 [] {
+                     auto data = std::make_unique<QMimeData>();
+                     data->setData(RBColorWell::qvColorPboardType(),
+                                   QByteArray::fromHex("62706c6973743030d101026200e900001001080b1000000000000001010000"
+                                                       "00000000000300000000000000000000000000000012"));
+                     return data;
+                 },
+                 false, kStartColour, QString(), u"unable to make colour using archived colour"_s},
         DropCase{"standardTypeWithoutColour",
                  [] {
                      auto data = std::make_unique<QMimeData>();

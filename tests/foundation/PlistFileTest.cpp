@@ -1,11 +1,14 @@
 #include "foundation/PlistFile.h"
 
 #include "tests/foundation/BinaryPlistBuilder.h"
+#include "tests/foundation/IndependentPlistReader.h"
 
 #include <gtest/gtest.h>
 
 #include <QDir>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QTemporaryDir>
 
 #include <bit>
@@ -31,6 +34,13 @@ PlistValue roundTrip(const PlistValue &value, Form form)
     const PlistReadResult read = PlistFile::parse(bytes);
     EXPECT_TRUE(read.ok()) << read.error.toStdString();
     return read.value;
+}
+
+PlistDict dictWithKey(const QString &key)
+{
+    PlistDict dict;
+    dict.insert(key, 1);
+    return dict;
 }
 
 QDateTime utc(qint64 msSinceUnixEpoch) { return QDateTime::fromMSecsSinceEpoch(msSinceUnixEpoch, Qt::UTC); }
@@ -91,6 +101,20 @@ TEST(PlistFile, RoundTripsNestedRecordsInBothForms)
         EXPECT_EQ(back.toDict().value(u"when"_s).toDate().timeSpec(), Qt::UTC);
         EXPECT_TRUE(std::isnan(roundTrip(std::nan(""), form).toReal()));
     }
+}
+
+TEST(PlistFile, LargeBinaryListsWithThreeByteReferencesReadBack)
+{
+    // Past 65,535 objects libplist writes references and offsets 3 bytes wide.
+    PlistArray large;
+    for (int i = 0; i < 70'000; ++i)
+        large.append(qint64(i) * 3);
+    const QByteArray bytes = PlistFile::toBinary(large);
+    ASSERT_EQ(bytes.at(bytes.size() - 25), 3) << "the reference width this case is about";
+    const PlistReadResult read = PlistFile::parse(bytes);
+    ASSERT_TRUE(read.ok()) << read.error.toStdString();
+    ASSERT_EQ(read.value.toArray().size(), 70'000);
+    EXPECT_EQ(read.value.toArray().at(69'999).toInteger(), 209'997);
 }
 
 TEST(PlistFile, RealsKeepTheirExactBits)
@@ -195,6 +219,9 @@ TEST(PlistFile, RefusesToWriteWhatCannotBeRead)
         {"one level too deep", deep, u"deeper than 64"_s},
         {"invalid date", QDateTime(), u"invalid date"_s},
         {"date beyond 2069", QDateTime(QDate(2100, 1, 1), QTime(0, 0), Qt::UTC), u"outside the range"_s},
+        // The library would cut such text short at the NUL.
+        {"text holding U+0000", u"a\u0000b"_s, u"U+0000"_s},
+        {"key holding U+0000", dictWithKey(u"k\u0000"_s), u"U+0000"_s},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -216,6 +243,40 @@ TEST(PlistFile, RefusesToWriteWhatCannotBeRead)
     withNullEntry.insert(u"kept"_s, 1);
     const PlistDict back = PlistFile::parse(PlistFile::toXml(withNullEntry)).value.toDict();
     EXPECT_EQ(back.keys(), QStringList{u"kept"_s});
+}
+
+TEST(PlistFile, TextXmlCannotCarryIsWrittenInBinaryThatOtherReadersTake)
+{
+    PlistDict record;
+    record.insert(u"label"_s, u"Kitchen\u000BLamp"_s); // a vertical tab, as a lamp may report it
+    record.insert(u"bell\u0007"_s, 1);
+    record.insert(u"end\uFFFF"_s, true);
+    record.insert(u"lines"_s, u"one\r\ntwo"_s); // XML readers would keep only the line feed
+    PlistDict plain;
+    plain.insert(u"label"_s, u"Tab\tand\nline <&> \U0001F600"_s);
+
+    QString error;
+    EXPECT_TRUE(PlistFile::toXml(record, &error).isEmpty());
+    EXPECT_TRUE(error.contains(u"XML cannot carry"_s)) << error.toStdString();
+
+    const QByteArray binary = PlistFile::toXmlOrBinary(record);
+    ASSERT_TRUE(binary.startsWith("bplist00"));
+    EXPECT_EQ(PlistFile::parse(binary).value, PlistValue(record));
+    const std::optional<QJsonDocument> independent = IndependentPlistReader::readWithPlistlib(binary);
+    ASSERT_TRUE(independent.has_value()) << "plistlib refused the file";
+    EXPECT_EQ(independent->object(), (QJsonObject{{u"label"_s, u"Kitchen\u000BLamp"_s},
+                                                  {u"bell\u0007"_s, 1},
+                                                  {u"end\uFFFF"_s, true},
+                                                  {u"lines"_s, u"one\r\ntwo"_s}}));
+
+    // Text XML carries stays XML, well-formed for any reader.
+    const QByteArray xml = PlistFile::toXmlOrBinary(plain);
+    ASSERT_TRUE(xml.startsWith("<?xml"));
+    EXPECT_EQ(IndependentPlistReader::xmlError(xml), QString());
+    EXPECT_EQ(PlistFile::parse(xml).value, PlistValue(plain));
+    ASSERT_TRUE(IndependentPlistReader::readWithPlistlib(xml).has_value());
+    EXPECT_EQ(IndependentPlistReader::readWithPlistlib(xml)->object().value(u"label"_s).toString(),
+              plain.string(u"label"_s));
 }
 
 TEST(PlistFile, WritesFilesAtomicallyAndReadsThemBack)

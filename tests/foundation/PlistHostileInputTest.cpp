@@ -104,7 +104,7 @@ TEST(PlistHostileInput, RefusesBrokenBinary)
     tableOutside.tableOffset = 1ull << 62;
     BinaryPlistBuilder badSizes;
     badSizes.objects = {badSizes.array({})};
-    badSizes.offsetSize = 3;
+    badSizes.offsetSize = 0;
     BinaryPlistBuilder hugeLength; // data claiming 2^60 bytes
     hugeLength.objects = {BinaryPlistBuilder::marker(0x4, 1ull << 60)};
     BinaryPlistBuilder overrun; // a string longer than what follows it
@@ -167,6 +167,45 @@ TEST(PlistHostileInput, RefusesBrokenBinary)
     const QByteArray valid = PlistFile::toBinary(PlistFile::parse(nestedXml(3)).value);
     for (qsizetype cut = 0; cut < valid.size(); ++cut)
         EXPECT_FALSE(PlistFile::parse(valid.left(cut)).ok()) << "cut at " << cut;
+}
+
+// libplist keeps text NUL-terminated and aborts the program on a key whose length and
+// terminated length differ; a NUL anywhere in text is refused before it parses.
+TEST(PlistHostileInput, TextHoldingNulIsRefusedBeforeTheParserSeesIt)
+{
+    BinaryPlistBuilder asciiKey; // {"a\0b": 1}
+    asciiKey.objects = {asciiKey.dict({1}, {2}), BinaryPlistBuilder::ascii(QByteArray("a\0b", 3)),
+                        BinaryPlistBuilder::integer(1)};
+    BinaryPlistBuilder utf16Value; // ["é\0x"]
+    utf16Value.objects = {utf16Value.array({1}), QByteArray("\x63\x00\xE9\x00\x00\x00\x78", 7)};
+    BinaryPlistBuilder asciiValue; // ["x\0"]
+    asciiValue.objects = {asciiValue.array({1}), BinaryPlistBuilder::ascii(QByteArray("x\0", 2))};
+    const struct {
+        const char *name;
+        QByteArray bytes;
+        QString reason;
+    } cases[] = {
+        // {"é\0": 1} as Python's plistlib writes it in binary form.
+        {"UTF-16 key", QByteArray::fromHex("62706c6973743030d101026200e900001001080b1000000000000001010000000000000003"
+                                           "00000000000000000000000000000012"),
+         u"U+0000"_s},
+        {"ASCII key", asciiKey.build(), u"U+0000"_s},
+        {"UTF-16 value", utf16Value.build(), u"U+0000"_s},
+        {"ASCII value", asciiValue.build(), u"U+0000"_s},
+        {"XML key", QByteArray("<plist><dict><key>a\0b</key><integer>1</integer></dict></plist>", 62), u"NUL"_s},
+        {"XML value", QByteArray("<plist><string>x\0y</string></plist>", 35), u"NUL"_s},
+        {"XML character reference", "<plist><dict><key>a&#0;</key><true/></dict></plist>", u"malformed XML"_s},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        expectRefused(c.bytes, c.reason);
+    }
+    // The same key without the NUL reads: {"é": 1}.
+    const PlistReadResult plain = PlistFile::parse(
+        QByteArray::fromHex("62706c6973743030d101026100e91001080b0e0000000000000101000000000000000300000000000000000000"
+                            "000000000010"));
+    ASSERT_TRUE(plain.ok()) << plain.error.toStdString();
+    EXPECT_EQ(plain.value.toDict().integer(u"é"_s), 1);
 }
 
 TEST(PlistHostileInput, OddButWellFormedTextDoesNotCrash)

@@ -3,6 +3,7 @@
 #include "foundation/Log.h"
 #include "foundation/PlistFile.h"
 #include "tests/foundation/BinaryPlistBuilder.h"
+#include "tests/foundation/IndependentPlistReader.h"
 #include "tests/foundation/StderrCapture.h"
 
 #include <gtest/gtest.h>
@@ -10,6 +11,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonObject>
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QStandardPaths>
@@ -180,6 +182,11 @@ TEST_F(UserDefaultsTest, UnreadableFileIsKeptAsideAndTheRunGoesOn)
         {"truncated", valid.left(valid.size() / 2), u"XML"_s},
         {"not a dictionary", PlistFile::toXml(PlistArray()), u"not a dictionary"_s},
         {"cyclic binary", cyclic.build(), u"cycle"_s},
+        // {"é\0": 1}: libplist would stop the program on this key.
+        {"key holding U+0000",
+         QByteArray::fromHex("62706c6973743030d101026200e900001001080b100000000000000101000000000000000300000000000000"
+                             "000000000000000012"),
+         u"U+0000"_s},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -198,6 +205,8 @@ TEST_F(UserDefaultsTest, UnreadableFileIsKeptAsideAndTheRunGoesOn)
         EXPECT_TRUE(logged.contains(path())) << logged.toStdString();
         EXPECT_TRUE(logged.contains(asidePath)) << logged.toStdString();
         EXPECT_TRUE(logged.contains(c.reason)) << logged.toStdString();
+        EXPECT_EQ(defaults.movedAsidePath(), asidePath);
+        EXPECT_TRUE(defaults.movedAsideReason().contains(c.reason));
 
         defaults.setValue(u"kept"_s, 1);
         EXPECT_EQ(onDisk(), dictOf({{u"kept"_s, 1}}));
@@ -206,6 +215,88 @@ TEST_F(UserDefaultsTest, UnreadableFileIsKeptAsideAndTheRunGoesOn)
         EXPECT_EQ(kept.readAll(), c.bytes);
         QFile::remove(asidePath);
     }
+}
+
+TEST_F(UserDefaultsTest, CopiesLeftByAnInterruptedSaveAreRemovedAtOpen)
+{
+    const QDateTime hourAgo = QDateTime::currentDateTime().addSecs(-3600);
+    const auto place = [&](const QString &name, const QDateTime &modified) {
+        QFile file(m_dir.filePath(u"Glowmere/"_s + name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(PlistFile::toXml(dictOf({{u"a"_s, 1}})));
+        file.flush(); // the close would set the time again
+        ASSERT_TRUE(file.setFileTime(modified, QFileDevice::FileModificationTime));
+    };
+    writeRaw(PlistFile::toXml(dictOf({{u"kept"_s, 1}})));
+    place(u"Glowmere.plist.Ab3dE9"_s, hourAgo);           // a stray copy: removed
+    place(u"Glowmere.plist.Zz9Yy8"_s, hourAgo);           // another: removed
+    place(u"Glowmere.plist.Qq1Ww2"_s, QDateTime::currentDateTime()); // perhaps a save under way
+    place(u"Glowmere.plist.corrupt-20240101-120000"_s, hourAgo);    // a kept unreadable file
+    place(u"Glowmere.plist.ab-d_9"_s, hourAgo);           // not a name our saves use
+    place(u"Other.plist.Ab3dE9"_s, hourAgo);              // not ours
+    UserDefaults defaults(path());
+    EXPECT_EQ(defaults.integerForKey(u"kept"_s), 1);
+    QStringList left = folderEntries();
+    left.sort();
+    EXPECT_EQ(left.join(u' ').toStdString(),
+              "Glowmere.plist Glowmere.plist.Qq1Ww2 Glowmere.plist.ab-d_9 Glowmere.plist.corrupt-20240101-120000 "
+              "Other.plist.Ab3dE9");
+}
+
+TEST_F(UserDefaultsTest, TextXmlCannotCarryIsSavedInAFormOtherReadersTake)
+{
+    UserDefaults defaults(path());
+    defaults.setValue(u"label"_s, u"Desk\u000BLamp"_s);
+    QFile file(path());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray saved = file.readAll();
+    file.close();
+    EXPECT_TRUE(saved.startsWith("bplist00"));
+    const std::optional<QJsonDocument> independent = IndependentPlistReader::readWithPlistlib(saved);
+    ASSERT_TRUE(independent.has_value()) << "plistlib refused the file";
+    EXPECT_EQ(independent->object(), (QJsonObject{{u"label"_s, u"Desk\u000BLamp"_s}}));
+    EXPECT_EQ(UserDefaults(path()).stringForKey(u"label"_s), u"Desk\u000BLamp"_s);
+
+    // Once no such text is left, the file is XML again.
+    defaults.setValue(u"label"_s, u"Desk Lamp"_s);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray xml = file.readAll();
+    EXPECT_TRUE(xml.startsWith("<?xml"));
+    EXPECT_EQ(IndependentPlistReader::xmlError(xml), QString());
+}
+
+TEST_F(UserDefaultsTest, ValuesOfTheWrongKindAreLoggedOnceAndPassedOver)
+{
+    UserDefaults defaults(path());
+    defaults.registerDefaults(dictOf({{u"heartbeatSpeed"_s, 1.0}, {u"badgeIcon"_s, true}}));
+    PlistArray addresses;
+    addresses.append(u"127.0.0.10"_s);
+    defaults.setValue(u"manualIPAddresses"_s, addresses);
+    defaults.setValue(u"heartbeatSpeed"_s, u"fast"_s);
+    defaults.setValue(u"badgeIcon"_s, QByteArray("\x01", 1));
+    defaults.setValue(u"presets"_s, u"none"_s);
+    defaults.setValue(u"verbosity"_s, u"2 please"_s); // a leading number is read as one
+    StderrCapture log;
+    EXPECT_EQ(defaults.stringForKey(u"manualIPAddresses"_s), QString());
+    EXPECT_EQ(defaults.doubleForKey(u"heartbeatSpeed"_s), 1.0);
+    EXPECT_TRUE(defaults.boolForKey(u"badgeIcon"_s));
+    EXPECT_TRUE(defaults.arrayForKey(u"presets"_s).isEmpty());
+    EXPECT_EQ(defaults.integerForKey(u"verbosity"_s), 2);
+    EXPECT_EQ(defaults.doubleForKey(u"heartbeatSpeed"_s), 1.0); // once is enough
+    const QString logged = log.text();
+    EXPECT_EQ(logged.split(u'\n', Qt::SkipEmptyParts),
+              (QStringList{
+                  u"User defaults: \"manualIPAddresses\" holds an array of 1 values, not text; using \"\" instead"_s,
+                  u"User defaults: \"heartbeatSpeed\" holds the text \"fast\", not a number; using 1 instead"_s,
+                  u"User defaults: \"badgeIcon\" holds data of 1 bytes, not a yes-or-no value; using true instead"_s,
+                  u"User defaults: \"presets\" holds the text \"none\", not an array; using an empty array instead"_s,
+              }));
+
+    // A new wrong value is told of again.
+    StderrCapture again;
+    defaults.setValue(u"heartbeatSpeed"_s, u"faster"_s);
+    EXPECT_EQ(defaults.doubleForKey(u"heartbeatSpeed"_s), 1.0);
+    EXPECT_TRUE(again.text().contains(u"the text \"faster\""_s));
 }
 
 TEST_F(UserDefaultsTest, FileThatCannotBeOpenedIsNeverOverwritten)

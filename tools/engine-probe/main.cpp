@@ -7,7 +7,8 @@
 // The user defaults are read from the property-list FILE (a dictionary) into a private
 // store, so the file is never changed. Every delegate call is printed on standard output
 // as it happens; after N seconds the lamp registry is written as an XML property list to
-// OUT, or to standard output.
+// OUT, or to standard output (as a binary one when a label holds a control character
+// that XML cannot carry).
 //
 // --set and --power wait until the lamp, zone ("lampid-N"), group, location or tag ID
 // (or "0", every lamp) is known, then send the settings (e.g. brightness=100 onoff=on
@@ -107,7 +108,7 @@ int main(int argc, char **argv)
         engine.stopQueingSystem();
 
         QString error;
-        const QByteArray xml = PlistFile::toXml(engine.registrySnapshot(), &error);
+        const QByteArray xml = PlistFile::toXmlOrBinary(engine.registrySnapshot(), &error);
         if (!error.isEmpty()) {
             status = fail(u"cannot write the registry: %1"_s.arg(error));
         } else if (parser.isSet(registryOption)) {

@@ -1,0 +1,119 @@
+// A settings file that cannot be read: the application starts on the standard settings,
+// keeps the file aside and tells the user once, in the window and in the console.
+#include "app/ControlWindow.h"
+#include "app/MainInterface.h"
+#include "foundation/AlertPresenter.h"
+#include "foundation/PlistFile.h"
+#include "foundation/UserDefaults.h"
+#include "tests/app/ApplicationProcess.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <csignal>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// {"é\0": 1} in binary form: a key the property-list library would stop the program on.
+const QByteArray kKeyHoldingNul = QByteArray::fromHex(
+    "62706c6973743030d101026200e900001001080b100000000000000101000000000000000300000000000000000000000000000012");
+
+class RecordingAlerts final : public QObject, public AlertPresenter
+{
+public:
+    int runModalAlert(const QString &title, const QString &text, const QStringList &) override
+    {
+        alerts.append(title + u'\n' + text);
+        return 0;
+    }
+    QStringList alerts;
+};
+
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(path).absolutePath()));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+QStringList keptAside(const QString &settingsFile)
+{
+    const QFileInfo file(settingsFile);
+    return file.dir().entryList({file.fileName() + u".corrupt-*"_s});
+}
+
+EngineRoom::Options loopbackOptions()
+{
+    EngineRoom::Options options;
+    options.broadcastAddress = u"127.0.0.255"_s;
+    return options;
+}
+
+TEST(SettingsRecovery, TheUserIsToldOnceWhereTheUnreadableFileWasKept)
+{
+    QTemporaryDir config;
+    const QString file = config.filePath(u"Glowmere/Glowmere.plist"_s);
+    writeFile(file, kKeyHoldingNul);
+    UserDefaults defaults(file);
+    RecordingAlerts alerts;
+    {
+        MainInterface glowmere(defaults, loopbackOptions());
+        glowmere.setAlertPresenter(&alerts);
+        glowmere.start();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !alerts.alerts.isEmpty(); }, 5000));
+        QTest::qWait(100);
+        ASSERT_EQ(alerts.alerts.size(), 1);
+        ASSERT_EQ(keptAside(file).size(), 1);
+        const QString aside = config.filePath(u"Glowmere/"_s + keptAside(file).at(0));
+        EXPECT_TRUE(alerts.alerts.at(0).contains(aside)) << alerts.alerts.at(0).toStdString();
+        EXPECT_TRUE(alerts.alerts.at(0).contains(u"U+0000"_s)) << alerts.alerts.at(0).toStdString();
+        EXPECT_TRUE(glowmere.window().isVisible());
+    }
+
+    // The next start reads the new file and says nothing.
+    UserDefaults again(file);
+    RecordingAlerts quiet;
+    MainInterface glowmere(again, loopbackOptions());
+    glowmere.setAlertPresenter(&quiet);
+    glowmere.start();
+    QTest::qWait(200);
+    EXPECT_TRUE(quiet.alerts.isEmpty());
+}
+
+TEST(SettingsRecovery, TheProgramStartsOnAFileThatWouldStopTheLibrary)
+{
+    QTemporaryDir config;
+    const QString file = config.filePath(u"Glowmere/Glowmere.plist"_s);
+    writeFile(file, kKeyHoldingNul);
+
+    QProcess application;
+    ASSERT_TRUE(AppTest::startApplication(application, config.path(), {{u"QT_QPA_PLATFORM"_s, u"offscreen"_s}},
+                                          QProcess::SeparateChannels));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return AppTest::catchesSigterm(application.processId()); }, 20000))
+        << application.readAllStandardError().toStdString();
+    QTest::qWait(500);
+    EXPECT_EQ(application.state(), QProcess::Running);
+    ::kill(static_cast<pid_t>(application.processId()), SIGTERM);
+    ASSERT_TRUE(application.waitForFinished(20000));
+    EXPECT_EQ(application.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(application.exitCode(), 0);
+
+    ASSERT_EQ(keptAside(file).size(), 1);
+    QFile kept(config.filePath(u"Glowmere/"_s + keptAside(file).at(0)));
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), kKeyHoldingNul);
+    // The console took standard error before the settings were read, so the line about
+    // them went to its window, not to the terminal.
+    const QString terminal = QString::fromUtf8(application.readAllStandardError());
+    EXPECT_FALSE(terminal.contains(u"moved it aside"_s)) << terminal.toStdString();
+}
+
+} // namespace
