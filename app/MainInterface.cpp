@@ -5,6 +5,8 @@
 #include "app/ControlWindow.h"
 #include "app/LocationServices.h"
 #include "app/NavigationBar.h"
+#include "app/PresetController.h"
+#include "app/PresetMenus.h"
 #include "app/RegisteredDefaults.h"
 #include "app/RenamePopoverView.h"
 #include "app/StatusItem.h"
@@ -18,6 +20,7 @@
 #include "panel/EngineRoomStripEngine.h"
 #include "panel/LayoutManager.h"
 #include "panel/ManualController.h"
+#include "panel/MessageBoxAlertPresenter.h"
 #include "panel/StripTemplates.h"
 #include "platform/LauncherCount.h"
 #include "schedules/ScheduleManager.h"
@@ -59,6 +62,7 @@ MainInterface::MainInterface(UserDefaults &defaults, const EngineRoom::Options &
     , m_effectsManager(std::make_unique<LightingEffectManager>())
     , m_launcherCount(std::make_unique<LauncherCount>(u"glowmere.desktop"_s))
     , m_controller(std::make_unique<ManualController>(m_engine, m_stripEngine.get(), defaults))
+    , m_alerts(std::make_unique<MessageBoxAlertPresenter>(m_window.get()))
 {
     auto *central = new QWidget;
     auto *column = new QVBoxLayout(central);
@@ -72,12 +76,14 @@ MainInterface::MainInterface(UserDefaults &defaults, const EngineRoom::Options &
     m_layoutManager->setSegmentedControl(m_navigationBar->layoutControl());
     buildMenus();
     wireController();
+    wirePresets();
     wireShutdown();
     connect(m_window.get(), &ControlWindow::liveResizeEnded, this, &MainInterface::windowDidEndLiveResize);
 }
 
 MainInterface::~MainInterface()
 {
+    m_presets.reset();
     // The engine reports to the controller until here; the threads stop with the engine.
     m_engine.setDelegate(nullptr);
     m_engine.stopHeartbeat();
@@ -144,6 +150,20 @@ void MainInterface::wireController()
             &ApplicationShell::showManualControl);
     controller.setLauncherBadge([this](int count) { m_launcherCount->show(count); });
     connect(&controller, &ManualController::throbberChanged, m_throbber, &Throbber::setSpinning);
+}
+
+void MainInterface::wirePresets()
+{
+    m_presets = std::make_unique<PresetController>(*m_controller, m_engine, m_defaults, *m_alerts, m_window.get());
+    m_presets->setLayoutManager(m_layoutManager.get());
+    m_presets->setInclusionPopover(m_shell->popovers().presetInclusionPopover());
+    auto *save = new QToolButton;
+    save->setText(u"Save preset"_s);
+    save->setToolTip(u"Save the lamps' settings as a preset"_s);
+    save->setAutoRaise(true);
+    connect(save, &QToolButton::clicked, m_presets.get(), &PresetController::savePresetStep1);
+    m_navigationBar->addAccessory(save);
+    m_navigationBar->addAccessory(m_presets->menus().makePullDownButton(nullptr));
 }
 
 void MainInterface::wireShutdown()

@@ -15,6 +15,8 @@ class LauncherCount;
 class LayoutManager;
 class LightingEffectManager;
 class ManualController;
+class MessageBoxAlertPresenter;
+class PresetController;
 class NavigationBar;
 class QAction;
 class RenamePopoverView;
@@ -60,11 +62,13 @@ public:
     NavigationBar &navigationBar() { return *m_navigationBar; }
     ApplicationShell &shell() { return *m_shell; }
     Throbber &throbber() { return *m_throbber; }
+    PresetController &presets() { return *m_presets; }
 
 private:
     void buildMenus();
     void wireController();
     void wireShutdown();
+    void wirePresets();
     // At the end of the user's resizing: the window size of the current layout is
     // stored, and the panel is rebuilt once.
     void windowDidEndLiveResize();
@@ -85,6 +89,8 @@ private:
     std::unique_ptr<UpdateWindowController> m_updateChecker;
     std::unique_ptr<LauncherCount> m_launcherCount;
     std::unique_ptr<ManualController> m_controller;
+    std::unique_ptr<MessageBoxAlertPresenter> m_alerts;
+    std::unique_ptr<PresetController> m_presets;
     std::array<QAction *, 4> m_layoutMenuItems{};
     bool m_started = false;
 };
