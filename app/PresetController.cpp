@@ -50,7 +50,11 @@ PresetController::PresetController(ManualController &controller, EngineRoom &eng
     actions.registerHotKeys = [this] { m_controller.registerHotKeys(); };
     m_menus->setActions(std::move(actions));
     m_menus->setStatusPresetSubMenu(controller.statusPresetSubMenu());
-    controller.setPresetMenuBuilder([this] { m_menus->populatePresetPullDown(); });
+    // Whoever changed the list (an import, say) has the table read it again too.
+    controller.setPresetMenuBuilder([this] {
+        m_menus->populatePresetPullDown();
+        m_management->model()->reload();
+    });
 }
 
 PresetController::~PresetController()
@@ -223,10 +227,9 @@ void PresetController::deletePreset()
     PresetRecord::storePresetList(m_defaults, presets);
     if (m_saveHotKeyPreferences)
         m_saveHotKeyPreferences();
-    m_menus->populatePresetPullDown();
+    m_controller.populatePresetPullDown();
     m_engine.deleteScene(preset.value(PresetRecord::idKey));
     m_controller.populateLampsPopUp();
-    m_management->model()->reload();
 }
 
 void PresetController::presetRefresh()
@@ -238,7 +241,6 @@ void PresetController::presetRefresh()
 
 void PresetController::rebuildAfterChange()
 {
-    m_menus->populatePresetPullDown();
+    m_controller.populatePresetPullDown();
     m_controller.populateLampsPopUp();
-    m_management->model()->reload();
 }
