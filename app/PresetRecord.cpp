@@ -14,8 +14,6 @@ namespace PresetRecord {
 
 namespace {
 
-const QString colourKeys[] = {u"brightness"_s, u"colour"_s, u"saturation"_s, u"warmth"_s};
-
 void copyKeys(const PlistDict &from, PlistDict &to, std::initializer_list<QString> keys)
 {
     for (const QString &key : keys)
@@ -25,9 +23,7 @@ void copyKeys(const PlistDict &from, PlistDict &to, std::initializer_list<QStrin
 
 void copyColour(const PlistDict &from, PlistDict &to)
 {
-    for (const QString &key : colourKeys)
-        if (from.contains(key))
-            to.insert(key, from.value(key).deepCopy());
+    copyKeys(from, to, {u"brightness"_s, u"colour"_s, u"saturation"_s, u"warmth"_s});
 }
 
 } // namespace

@@ -248,3 +248,36 @@ TEST_F(PresetMenusTest, SavingOffersToUpdateTheLastRecalledPresetOrAsksForAName)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(PresetMenusTest, MalformedStoredPresetsAreListedAndRecalledWithoutHarm)
+{
+    PlistArray list;
+    list.append(42);
+    PlistDict odd;
+    odd.insert(u"name"_s, u"Odd"_s);
+    odd.insert(u"strips"_s, u"junk"_s);
+    odd.insert(u"inclusion"_s, 7);
+    odd.insert(u"transition"_s, u"slow"_s);
+    list.append(odd);
+    PlistDict mixed;
+    mixed.insert(u"strips"_s, PlistArray{});
+    mixed.array(u"strips"_s).append(1);
+    mixed.array(u"strips"_s).append(u"d073d5000001-x"_s);
+    PlistDict numericID;
+    numericID.insert(u"id"_s, 5);
+    mixed.array(u"strips"_s).append(numericID);
+    list.append(mixed);
+    PresetRecord::storePresetList(*defaults, list);
+
+    controller->populatePresetPullDown();
+    EXPECT_EQ(items(&settingsPopUp), (QStringList{QString(), u"Odd"_s, QString()}));
+    for (int position = 0; position < 3; ++position) {
+        presets->implementPreset(position);
+        EXPECT_EQ(controller->lastSelectedPreset(), position);
+    }
+    EXPECT_EQ(PresetRecord::presetList(*defaults), list);
+}
+
+} // namespace

@@ -265,10 +265,10 @@ TEST_F(PresetRecallTest, SavingFromAMultizoneLampsZonesAsksWhetherToCoverThatLam
     const PlistArray list = PresetRecord::presetList(*defaults);
     const PlistDict stripOnly = list.at(0).toDict();
     const QStringList order = PresetRecord::lampIDs(stripOnly.array(u"strips"_s));
-    PlistArray expected;
+    PlistArray wanted;
     for (const QString &lampID : order)
-        expected.append(lampID == multizoneID);
-    EXPECT_EQ(stripOnly.array(u"inclusion"_s), expected);
+        wanted.append(lampID == multizoneID);
+    EXPECT_EQ(stripOnly.array(u"inclusion"_s), wanted);
     EXPECT_FALSE(list.at(1).toDict().contains(u"inclusion"_s));
 
     sim.clearLog();
@@ -299,10 +299,10 @@ TEST_F(PresetRecallTest, UpdatingKeepsEachLampsFlagWhateverOrderTheLampsAreCaptu
     const PlistDict updated = PresetRecord::presetList(*defaults).at(1).toDict();
     const QStringList order = PresetRecord::lampIDs(updated.array(u"strips"_s));
     ASSERT_EQ(order.size(), 2);
-    PlistArray expected;
+    PlistArray wanted;
     for (const QString &lampID : order)
-        expected.append(lampID == multizoneID);
-    EXPECT_EQ(updated.array(u"inclusion"_s), expected);
+        wanted.append(lampID == multizoneID);
+    EXPECT_EQ(updated.array(u"inclusion"_s), wanted);
     EXPECT_EQ(updated.string(u"name"_s), u"Reading"_s);
     EXPECT_EQ(updated.string(u"ID"_s), preset.string(u"ID"_s));
     EXPECT_EQ(updated.real(u"transition"_s), 3.0);
