@@ -6,6 +6,8 @@
 #include "app/GroupEditingWiring.h"
 #include "app/LocationServices.h"
 #include "app/NavigationBar.h"
+#include "app/PresetController.h"
+#include "app/PresetMenus.h"
 #include "app/RegisteredDefaults.h"
 #include "app/RenamePopoverView.h"
 #include "app/SettingsRecoveryNotice.h"
@@ -63,14 +65,14 @@ MainInterface::MainInterface(UserDefaults &defaults, const EngineRoom::Options &
     , m_layoutManager(std::make_unique<LayoutManager>(defaults, m_host))
     , m_shell(std::make_unique<ApplicationShell>(m_window.get(), defaults))
     , m_renamePopover(std::make_unique<RenamePopoverView>(m_shell->popovers().reNamePopover()))
+    , m_messageBoxes(std::make_unique<MessageBoxAlertPresenter>(m_window.get()))
+    , m_alerts(m_messageBoxes.get())
     , m_colourPicker(std::make_unique<RBColourPicker>())
     , m_scheduleManager(std::make_unique<ScheduleManager>(defaults))
     , m_effectsManager(std::make_unique<LightingEffectManager>(defaults))
     , m_launcherCount(std::make_unique<LauncherCount>(u"glowmere.desktop"_s))
     , m_controller(std::make_unique<ManualController>(m_engine, m_stripEngine.get(), defaults))
     , m_scheduleTargets(std::make_unique<PanelScheduleTargets>(m_engine, *m_controller))
-    , m_messageBoxes(std::make_unique<MessageBoxAlertPresenter>(m_window.get()))
-    , m_alerts(m_messageBoxes.get())
 {
     m_scheduleManager->setTargets(m_scheduleTargets.get());
     auto *central = new QWidget;
@@ -85,12 +87,14 @@ MainInterface::MainInterface(UserDefaults &defaults, const EngineRoom::Options &
     m_layoutManager->setSegmentedControl(m_navigationBar->layoutControl());
     buildMenus();
     wireController();
+    wirePresets();
     wireShutdown();
     connect(m_window.get(), &ControlWindow::liveResizeEnded, this, &MainInterface::windowDidEndLiveResize);
 }
 
 MainInterface::~MainInterface()
 {
+    m_presets.reset();
     // The engine reports to the controller until here; the threads stop with the engine.
     m_engine.setDelegate(nullptr);
     m_engine.setAlertPresenter(nullptr);
@@ -168,6 +172,22 @@ void MainInterface::wireController()
             &LightingEffectManager::showEffects);
     controller.setLauncherBadge([this](int count) { m_launcherCount->show(count); });
     connect(&controller, &ManualController::throbberChanged, m_throbber, &Throbber::setSpinning);
+}
+
+void MainInterface::wirePresets()
+{
+    m_presets = std::make_unique<PresetController>(*m_controller, m_engine, m_defaults, *m_alerts, m_window.get());
+    m_presets->setLayoutManager(m_layoutManager.get());
+    m_presets->setInclusionPopover(m_shell->popovers().presetInclusionPopover());
+    // A schedule that recalls a preset runs it as its menu item would.
+    m_scheduleTargets->setPresetRecall([this](int position) { m_presets->implementPreset(position); });
+    auto *save = new QToolButton;
+    save->setText(u"Save preset"_s);
+    save->setToolTip(u"Save the lamps' settings as a preset"_s);
+    save->setAutoRaise(true);
+    connect(save, &QToolButton::clicked, m_presets.get(), &PresetController::savePresetStep1);
+    m_navigationBar->addAccessory(save);
+    m_navigationBar->addAccessory(m_presets->menus().makePullDownButton(nullptr));
 }
 
 void MainInterface::wireShutdown()

@@ -15,8 +15,9 @@ class EngineRoomStripEngine;
 class LauncherCount;
 class LayoutManager;
 class LightingEffectManager;
-class MessageBoxAlertPresenter;
 class ManualController;
+class MessageBoxAlertPresenter;
+class PresetController;
 class NavigationBar;
 class PanelScheduleTargets;
 class RBColourPicker;
@@ -70,15 +71,17 @@ public:
     ApplicationShell &shell() { return *m_shell; }
     Throbber &throbber() { return *m_throbber; }
     ScheduleManager &scheduleManager() { return *m_scheduleManager; }
-    // Where the schedules act; the presets hand it their recall (setPresetRecall).
+    // Where the schedules act.
     PanelScheduleTargets &scheduleTargets() { return *m_scheduleTargets; }
     RBColourPicker &colourPicker() { return *m_colourPicker; }
     LightingEffectManager &effectsManager() { return *m_effectsManager; }
+    PresetController &presets() { return *m_presets; }
 
 private:
     void buildMenus();
     void wireController();
     void wireShutdown();
+    void wirePresets();
     // At the end of the user's resizing: the window size of the current layout is
     // stored, and the panel is rebuilt once.
     void windowDidEndLiveResize();
@@ -94,6 +97,9 @@ private:
     std::unique_ptr<LayoutManager> m_layoutManager;
     std::unique_ptr<ApplicationShell> m_shell;
     std::unique_ptr<RenamePopoverView> m_renamePopover;
+    // The alerts of the engine, the panel and the presets, over the control window.
+    std::unique_ptr<MessageBoxAlertPresenter> m_messageBoxes;
+    AlertPresenter *m_alerts;
     // The one colour picker; its view lives in the colour-picker pop-over.
     std::unique_ptr<RBColourPicker> m_colourPicker;
     std::unique_ptr<ScheduleManager> m_scheduleManager;
@@ -103,8 +109,7 @@ private:
     std::unique_ptr<ManualController> m_controller;
     std::unique_ptr<PanelScheduleTargets> m_scheduleTargets;
     std::unique_ptr<WakeNotifier> m_wakeNotifier;
+    std::unique_ptr<PresetController> m_presets;
     std::array<QAction *, 4> m_layoutMenuItems{};
-    std::unique_ptr<MessageBoxAlertPresenter> m_messageBoxes;
-    AlertPresenter *m_alerts;
     bool m_started = false;
 };

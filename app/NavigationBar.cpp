@@ -47,6 +47,7 @@ NavigationBar::NavigationBar(QWidget *parent)
     setBackgroundRole(QPalette::Window);
 
     auto *row = new QHBoxLayout(this);
+    m_row = row;
     row->setContentsMargins(6, 3, 6, 3);
     row->setSpacing(2);
 
@@ -148,6 +149,12 @@ void NavigationBar::slide(const std::optional<QString> &description)
 }
 
 NavigationBar::~NavigationBar() = default;
+
+void NavigationBar::addAccessory(QWidget *widget)
+{
+    // After the toggles' area (item 0) and the accessories added before.
+    m_row->insertWidget(1 + m_accessories++, widget);
+}
 
 QToolButton *NavigationBar::toggle(ManualController::Category category) const { return m_toggles[category]; }
 

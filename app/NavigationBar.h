@@ -8,6 +8,7 @@
 #include <optional>
 
 class QButtonGroup;
+class QHBoxLayout;
 class QLabel;
 class QToolButton;
 class RBButtonBackground;
@@ -35,6 +36,9 @@ public:
     QLabel *description() const { return m_description; }
     QButtonGroup *layoutControl() const { return m_layoutControl; }
 
+    // Puts `widget` (a preset button, say) between the toggles and the layout control.
+    void addAccessory(QWidget *widget);
+
     static constexpr int kSlideMilliseconds = 250;
     // Out with `description` shown, or back with none.
     void slide(const std::optional<QString> &description);
@@ -48,6 +52,8 @@ private:
     QToolButton *m_back;
     QLabel *m_description;
     QButtonGroup *m_layoutControl;
+    QHBoxLayout *m_row = nullptr;
+    int m_accessories = 0;
     // Over the toggles: where the back button and the description slide in.
     QWidget *m_drillArea;
     bool m_slidOut = false;

@@ -135,6 +135,10 @@ public:
     const QList<LampControlStrip *> &collection() const { return m_collection; }
     const QList<LampControlStrip *> &recycler() const { return m_recycler; }
     int lastSelectedPreset() const { return m_lastSelectedPreset; }
+    void setLastSelectedPreset(int position) { m_lastSelectedPreset = position; }
+    // A remembered preset state (a record with "strips"); cleared by stripDidChange().
+    const std::optional<PlistDict> &savedPresetDict() const { return m_savedPresetDict; }
+    void setSavedPresetDict(std::optional<PlistDict> state) { m_savedPresetDict = std::move(state); }
 
     // ---- lookups ----
     LampControlStrip *getStripWithID(const QString &stripID) const;
@@ -265,7 +269,13 @@ public:
     void viewDidFinishDragging() override;
 
     // ---- hooks for what later parts of the application fill in ----
-    void populatePresetPullDown() {}
+    void populatePresetPullDown()
+    {
+        if (m_populatePresetMenus)
+            m_populatePresetMenus();
+    }
+    // What rebuilds the preset menus (the presets' own object).
+    void setPresetMenuBuilder(std::function<void()> build) { m_populatePresetMenus = std::move(build); }
     void registerHotKeys() {}
     void startSunriseSunsetThread() {}
     void observeFlicNotification() {}
@@ -354,6 +364,7 @@ private:
     std::function<void()> m_closeEditPopovers;
     std::function<void(int)> m_launcherBadge;
     std::function<void(std::optional<QString>)> m_slideNavigation;
+    std::function<void()> m_populatePresetMenus;
     std::array<std::unique_ptr<QMenu>, 6> m_groupMenus;
     std::array<NamingPopover, 6> m_namingPopoverOutlets;
     AlertPresenter *m_alertPresenter = nullptr;

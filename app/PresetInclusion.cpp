@@ -1,0 +1,140 @@
+// Choosing the lamps a preset affects: the panel shows every lamp with its selection
+// box ticked as the preset's flags say, and a pop-over applies or cancels the choice.
+#include "app/PresetController.h"
+
+#include "app/AppPopover.h"
+#include "app/PresetManagementWindow.h"
+#include "app/PresetRecord.h"
+#include "engine/RecordKeys.h"
+#include "foundation/UserDefaults.h"
+#include "panel/LampControlStrip.h"
+#include "panel/LayoutManager.h"
+#include "panel/ManualController.h"
+#include "panel/StripContainer.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+void PresetController::setInclusionPopover(AppPopover *popover)
+{
+    m_presetInclusionPopover = popover;
+    if (!popover)
+        return;
+    auto *content = new QWidget;
+    auto *column = new QVBoxLayout(content);
+    auto *text = new QLabel(u"Tick the lamps this preset affects."_s, content);
+    text->setWordWrap(true);
+    column->addWidget(text);
+    auto *buttons = new QHBoxLayout;
+    auto *cancel = new QPushButton(u"Cancel"_s, content);
+    auto *apply = new QPushButton(u"Apply"_s, content);
+    apply->setDefault(true);
+    buttons->addWidget(cancel);
+    buttons->addWidget(apply);
+    column->addLayout(buttons);
+    connect(cancel, &QPushButton::clicked, this, [this] { editPresetInclusionPopoverClose(0); });
+    connect(apply, &QPushButton::clicked, this, [this] { editPresetInclusionPopoverClose(1); });
+    popover->setContentView(content);
+}
+
+QList<LampControlStrip *> PresetController::lampStrips() const
+{
+    QList<LampControlStrip *> strips;
+    for (LampControlStrip *strip : m_controller.collection())
+        if (strip->type() == StripType::Lamp)
+            strips.append(strip);
+    return strips;
+}
+
+void PresetController::editPresetInclusionStep1()
+{
+    const std::optional<int> row = selectedRow();
+    if (!row)
+        return;
+    const QString name = PresetRecord::presetList(m_defaults).at(*row).toDict().string(PresetRecord::nameKey);
+    m_controller.navigate(u"Editing lamps affected by preset %1"_s.arg(name), 0, u"0"_s);
+    selectLampSelectionButtonsForPresetInclusion();
+    showEditPresetInclusionPopover();
+}
+
+void PresetController::selectLampSelectionButtonsForPresetInclusion()
+{
+    const std::optional<int> row = selectedRow();
+    if (!row)
+        return;
+    for (LampControlStrip *strip : lampStrips()) {
+        strip->setSelected(false);
+        strip->showSelectedButton(true);
+    }
+    const PlistDict preset = PresetRecord::presetList(m_defaults).at(*row).toDict();
+    const bool hasInclusion = preset.contains(PresetRecord::inclusionKey);
+    const PlistArray inclusion = preset.array(PresetRecord::inclusionKey);
+    const QStringList lampIDs = PresetRecord::lampIDs(preset.array(PresetRecord::stripsKey));
+    for (qsizetype k = 0; k < lampIDs.size(); ++k) {
+        LampControlStrip *strip = m_controller.getStripWithID(lampIDs.at(k));
+        if (!strip)
+            continue;
+        strip->setSelected(!hasInclusion || k >= inclusion.size() || inclusion.at(k).toBool());
+        strip->showSelectedButton(true);
+    }
+}
+
+void PresetController::showEditPresetInclusionPopover()
+{
+    StripContainer *container = m_controller.controlPanelContentView();
+    const LayoutManager *layout = m_layoutManager;
+    if (!m_presetInclusionPopover || !container || !layout)
+        return;
+    m_presetInclusionPopover->showRelativeToRectOfViewPreferredEdge(layout->getRectFormakeGroupPopover(), container,
+                                                                    Qt::RightEdge);
+}
+
+void PresetController::editPresetInclusionPopoverClose(int tag)
+{
+    if (m_presetInclusionPopover)
+        m_presetInclusionPopover->performClose();
+    if (tag == 0) {
+        m_controller.unNavigate();
+        return;
+    }
+    QList<LampControlStrip *> ticked;
+    for (LampControlStrip *strip : lampStrips())
+        if (strip->isSelected())
+            ticked.append(strip);
+    editPresetInclusion(ticked);
+    m_controller.unNavigate();
+    for (LampControlStrip *strip : lampStrips())
+        strip->showSelectedButton(false);
+}
+
+void PresetController::editPresetInclusion(const QList<LampControlStrip *> &strips)
+{
+    const std::optional<int> row = selectedRow();
+    if (strips.isEmpty() || !row)
+        return;
+    PlistArray presets = PresetRecord::presetList(m_defaults);
+    PlistDict preset = presets.at(*row).toDict();
+    PlistArray entries = preset.array(PresetRecord::stripsKey);
+    PlistArray flags;
+    QSet<QString> known;
+    for (const QString &lampID : PresetRecord::lampIDs(entries)) {
+        const LampControlStrip *strip = m_controller.getStripWithID(lampID);
+        flags.append(strip ? strip->isSelected() : true);
+    }
+    for (const PlistValue &entry : entries.values())
+        known.insert(entry.toDict().string(RecordKeys::idKey));
+    for (const LampControlStrip *strip : strips) {
+        if (known.contains(strip->getID()))
+            continue;
+        entries.append(strip->getDictionary());
+        flags.append(true);
+        known.insert(strip->getID());
+    }
+    preset.insert(PresetRecord::stripsKey, entries);
+    preset.insert(PresetRecord::inclusionKey, flags);
+    PresetRecord::storePresetList(m_defaults, presets);
+}

@@ -1,0 +1,77 @@
+#pragma once
+
+#include <QComboBox>
+#include <QMenu>
+#include <QObject>
+#include <QPointer>
+#include <QStringList>
+
+#include <array>
+#include <functional>
+#include <memory>
+class QToolButton;
+class UserDefaults;
+
+// The menus that offer the presets: the control window's presets pull-down, the
+// preset pop-up of the settings, the status menu's "Presets" submenu and the fifteen
+// hot-key pop-ups. populatePresetPullDown() rebuilds them all from "presets" and then
+// selects again, in the hot-key pop-ups, the modifier pop-up and the sound-trigger
+// preset pop-up, the choices stored in the user defaults.
+//
+// The pop-ups belong to the settings and hot-key windows, which register them here;
+// a pop-up not registered is left out. Main thread only.
+class PresetMenus final : public QObject
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(PresetMenus)
+
+public:
+    static constexpr std::size_t HotKeyCount = 15;
+    // The hot-key settings in key order: "f1clip" ... "f8clip", "f13clip" ... "f19clip".
+    static const std::array<QString, HotKeyCount> &hotKeySettingKeys();
+
+    // What the items do; a missing one leaves its items without an action.
+    struct Actions
+    {
+        std::function<void(int position)> implementPreset;
+        std::function<void()> allOn;
+        std::function<void()> allOff;
+        std::function<void()> showPresetManagement;
+        std::function<void()> showHotkeys;
+        // A hot-key pop-up's choice other than "none".
+        std::function<void()> registerHotKeys;
+    };
+
+    explicit PresetMenus(UserDefaults &defaults, QObject *parent = nullptr);
+    ~PresetMenus() override;
+
+    void setActions(Actions actions) { m_actions = std::move(actions); }
+
+    // The pull-down's menu; the button that shows it carries the title "Presets".
+    QMenu *presetPullDown() const { return m_pullDown.get(); }
+    // A tool button titled "Presets" that pops up the pull-down's menu.
+    QToolButton *makePullDownButton(QWidget *parent) const;
+    void setStatusPresetSubMenu(QMenu *menu) { m_statusSubMenu = menu; }
+    void setSettingsPresetPullDown(QComboBox *popUp) { m_settingsPopUp = popUp; }
+    // The hot-key pop-ups in key order (F1 ... F8, F13 ... F19); missing ones may be null.
+    void setHotKeyPopUps(const QList<QComboBox *> &popUps);
+    void setModifierPopUp(QComboBox *popUp) { m_modifier = popUp; }
+    void setSoundTriggerPresetPopUp(QComboBox *popUp) { m_soundTrigger = popUp; }
+    QComboBox *hotKeyPopUp(std::size_t key) const { return m_hotKeys.at(key); }
+
+    void populatePresetPullDown();
+
+private:
+    void rebuild();
+    QAction *addPresetAction(QMenu *menu, const QString &name, int position);
+    void restoreSelections();
+
+    UserDefaults &m_defaults;
+    Actions m_actions;
+    std::unique_ptr<QMenu> m_pullDown;
+    QPointer<QMenu> m_statusSubMenu;
+    QPointer<QComboBox> m_settingsPopUp;
+    std::array<QPointer<QComboBox>, HotKeyCount> m_hotKeys{};
+    QPointer<QComboBox> m_modifier;
+    QPointer<QComboBox> m_soundTrigger;
+};

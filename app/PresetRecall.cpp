@@ -1,0 +1,103 @@
+// Recalling a preset, and applying a remembered preset state to the strips.
+#include "app/PresetController.h"
+
+#include "app/PresetRecord.h"
+#include "engine/EngineRoom.h"
+#include "engine/RecordKeys.h"
+#include "foundation/Log.h"
+#include "foundation/UserDefaults.h"
+#include "panel/LampControlStrip.h"
+#include "panel/ManualController.h"
+
+#include <QSet>
+#include <QStringList>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// "{brightness = 120; colour = 3000; ...}", keys in order.
+QString describe(const PlistDict &settings)
+{
+    QStringList parts;
+    for (const QString &key : settings.keys())
+        parts.append(u"%1 = %2"_s.arg(key, settings.value(key).toString()));
+    return u"{%1}"_s.arg(parts.join(u"; "_s));
+}
+
+} // namespace
+
+void PresetController::implementPreset(int position)
+{
+    logLine(LogLevel::Error, u"implementing preset"_s);
+    const PlistArray presets = PresetRecord::presetList(m_defaults);
+    if (position < 0 || position >= presets.size())
+        return;
+    const PlistDict preset = presets.at(position).toDict();
+    const double transition = PresetRecord::transitionFor(preset, m_defaults);
+    const bool hasInclusion = preset.contains(PresetRecord::inclusionKey);
+    const PlistArray inclusion = preset.array(PresetRecord::inclusionKey);
+
+    QList<PlistDict> lampEntries;
+    QList<PlistDict> zoneEntries;
+    for (const PlistValue &value : preset.array(PresetRecord::stripsKey).values()) {
+        const PlistDict entry = value.toDict();
+        if (!entry.contains(RecordKeys::idKey))
+            continue;
+        (PresetRecord::isZoneEntryID(entry.string(RecordKeys::idKey)) ? zoneEntries : lampEntries).append(entry);
+    }
+
+    logLine(LogLevel::Error, u"doing strips"_s);
+    QSet<QString> applied;
+    for (qsizetype k = 0; k < lampEntries.size(); ++k) {
+        if (hasInclusion && k < inclusion.size() && !inclusion.at(k).toBool())
+            continue;
+        const QString lampID = lampEntries.at(k).string(RecordKeys::idKey);
+        applied.insert(lampID);
+        PlistDict settings = lampEntries.at(k).deepCopy();
+        settings.remove(RecordKeys::labelKey);
+        settings.insert(LampControlStrip::DurationKey, transition);
+        if (settings.contains(RecordKeys::onoffKey) && !settings.boolean(RecordKeys::onoffKey)) {
+            if (LampControlStrip *strip = m_controller.getStripWithID(lampID))
+                strip->stopEffect();
+        }
+        m_engine.sendSettingsToLamp(settings, lampID);
+    }
+
+    logLine(LogLevel::Error, u"doing zones"_s);
+    for (const PlistDict &entry : std::as_const(zoneEntries)) {
+        const QString zoneID = entry.string(RecordKeys::idKey);
+        if (!applied.contains(PresetRecord::lampOfEntryID(zoneID)))
+            continue;
+        PlistDict settings = entry.deepCopy();
+        settings.insert(LampControlStrip::DurationKey, transition);
+        logLine(LogLevel::Error, u"sending settings %1 to zone %2"_s.arg(describe(settings), zoneID));
+        m_engine.sendSettingsToLamp(settings, zoneID);
+    }
+    m_controller.stripDidChange();
+    m_controller.setLastSelectedPreset(position);
+}
+
+bool PresetController::implementPresetWithID(const QString &presetID)
+{
+    const std::optional<qsizetype> position =
+        PresetRecord::positionOfID(PresetRecord::presetList(m_defaults), presetID);
+    if (!position)
+        return false;
+    implementPreset(static_cast<int>(*position));
+    return true;
+}
+
+void PresetController::restoreSavedPreset()
+{
+    const std::optional<PlistDict> state = m_controller.savedPresetDict();
+    if (!state)
+        return;
+    for (const PlistValue &value : state->array(PresetRecord::stripsKey).values()) {
+        const PlistDict entry = value.toDict();
+        if (LampControlStrip *strip = m_controller.getStripWithID(entry.string(RecordKeys::idKey)))
+            strip->implementSettingsFromDictionary(entry);
+    }
+    // Forgets the state and the sound trigger's timer.
+    m_controller.stripDidChange();
+}

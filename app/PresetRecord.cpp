@@ -1,0 +1,134 @@
+#include "app/PresetRecord.h"
+
+#include "engine/RecordKeys.h"
+#include "foundation/UserDefaults.h"
+
+#include <QHash>
+#include <QSet>
+
+#include <algorithm>
+
+using namespace Qt::StringLiterals;
+
+namespace PresetRecord {
+
+namespace {
+
+void copyKeys(const PlistDict &from, PlistDict &to, std::initializer_list<QString> keys)
+{
+    for (const QString &key : keys)
+        if (from.contains(key))
+            to.insert(key, from.value(key).deepCopy());
+}
+
+void copyColour(const PlistDict &from, PlistDict &to)
+{
+    copyKeys(from, to, {u"brightness"_s, u"colour"_s, u"saturation"_s, u"warmth"_s});
+}
+
+} // namespace
+
+PlistArray presetList(const UserDefaults &defaults)
+{
+    const PlistValue stored = defaults.value(presetsKey);
+    return stored.isArray() ? stored.toArray() : PlistArray();
+}
+
+void storePresetList(UserDefaults &defaults, const PlistArray &presets) { defaults.setValue(presetsKey, presets); }
+
+bool isZoneEntryID(const QString &entryID) { return entryID.contains(u'-'); }
+
+QString lampOfEntryID(const QString &entryID) { return entryID.section(u'-', 0, 0); }
+
+PlistArray capture(const std::optional<PlistArray> &lamps)
+{
+    PlistArray strips;
+    if (!lamps)
+        return strips;
+    for (const PlistValue &value : lamps->values()) {
+        const PlistDict lamp = value.toDict();
+        PlistDict entry;
+        copyColour(lamp, entry);
+        copyKeys(lamp, entry, {RecordKeys::onoffKey, RecordKeys::idKey, RecordKeys::labelKey});
+        strips.append(entry);
+        if (!lamp.contains(RecordKeys::zonesKey))
+            continue;
+        QList<PlistDict> zones;
+        for (const PlistValue &zone : lamp.array(RecordKeys::zonesKey).values())
+            zones.append(zone.toDict());
+        std::ranges::stable_sort(zones, {}, [](const PlistDict &zone) { return zone.integer(RecordKeys::zoneKey); });
+        const QString lampID = lamp.string(RecordKeys::idKey);
+        for (const PlistDict &zone : std::as_const(zones)) {
+            PlistDict zoneEntry;
+            copyColour(zone, zoneEntry);
+            zoneEntry.insert(RecordKeys::idKey, u"%1-%2"_s.arg(lampID).arg(zone.integer(RecordKeys::zoneKey)));
+            strips.append(zoneEntry);
+        }
+    }
+    return strips;
+}
+
+QString newIdentifier(const PlistArray &presets, const QDateTime &now)
+{
+    QSet<QString> taken;
+    for (const PlistValue &preset : presets.values())
+        taken.insert(preset.toDict().string(idKey));
+    QDateTime moment = now;
+    QString identifier = moment.toString(u"yyyyMMddHHmmss"_s);
+    while (taken.contains(identifier)) {
+        moment = moment.addSecs(1);
+        identifier = moment.toString(u"yyyyMMddHHmmss"_s);
+    }
+    return identifier;
+}
+
+QStringList lampIDs(const PlistArray &strips)
+{
+    QStringList ids;
+    for (const PlistValue &value : strips.values()) {
+        const PlistDict entry = value.toDict();
+        if (!entry.contains(RecordKeys::idKey))
+            continue;
+        const QString entryID = entry.string(RecordKeys::idKey);
+        if (!isZoneEntryID(entryID))
+            ids.append(entryID);
+    }
+    return ids;
+}
+
+PlistArray inclusionForStrips(const PlistArray &oldStrips, const PlistArray &inclusion, const PlistArray &newStrips)
+{
+    QHash<QString, bool> flagOf;
+    const QStringList oldIDs = lampIDs(oldStrips);
+    for (qsizetype k = 0; k < oldIDs.size() && k < inclusion.size(); ++k)
+        flagOf.insert(oldIDs.at(k), inclusion.at(k).toBool());
+    PlistArray flags;
+    for (const QString &lampID : lampIDs(newStrips))
+        flags.append(flagOf.value(lampID, true));
+    return flags;
+}
+
+double transitionFor(const PlistDict &preset, const UserDefaults &defaults)
+{
+    if (preset.contains(transitionKey))
+        return preset.real(transitionKey);
+    const PlistValue stored = defaults.value(presetTransitionKey);
+    return stored.isNull() ? fallbackTransition : stored.toReal();
+}
+
+std::optional<qsizetype> positionOfID(const PlistArray &presets, const QString &presetID)
+{
+    bool isNumber = false;
+    const qint64 wanted = presetID.trimmed().toLongLong(&isNumber);
+    if (!isNumber)
+        return std::nullopt;
+    for (qsizetype i = 0; i < presets.size(); ++i) {
+        bool ok = false;
+        const qint64 id = presets.at(i).toDict().string(idKey).trimmed().toLongLong(&ok);
+        if (ok && id == wanted)
+            return i;
+    }
+    return std::nullopt;
+}
+
+} // namespace PresetRecord
