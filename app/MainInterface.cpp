@@ -18,6 +18,7 @@
 #include "panel/EngineRoomStripEngine.h"
 #include "panel/LayoutManager.h"
 #include "panel/ManualController.h"
+#include "panel/MessageBoxAlertPresenter.h"
 #include "panel/StripTemplates.h"
 #include "platform/LauncherCount.h"
 #include "schedules/ScheduleManager.h"
@@ -59,6 +60,7 @@ MainInterface::MainInterface(UserDefaults &defaults, const EngineRoom::Options &
     , m_effectsManager(std::make_unique<LightingEffectManager>())
     , m_launcherCount(std::make_unique<LauncherCount>(u"glowmere.desktop"_s))
     , m_controller(std::make_unique<ManualController>(m_engine, m_stripEngine.get(), defaults))
+    , m_alerts(std::make_unique<MessageBoxAlertPresenter>(m_window.get()))
 {
     auto *central = new QWidget;
     auto *column = new QVBoxLayout(central);
@@ -80,6 +82,7 @@ MainInterface::~MainInterface()
 {
     // The engine reports to the controller until here; the threads stop with the engine.
     m_engine.setDelegate(nullptr);
+    m_engine.setAlertPresenter(nullptr);
     m_engine.stopHeartbeat();
 }
 
@@ -89,11 +92,12 @@ void MainInterface::buildMenus()
     m_shell->addApplicationMenuTo(menuBar);
 
     QMenu *view = menuBar->addMenu(u"View"_s);
-    const std::array<QString, 4> names{u"Classic"_s, u"Horizontal"_s, u"Thin"_s, u"Box"_s};
-    for (std::size_t i = 0; i < names.size(); ++i)
-        m_layoutMenuItems[i] = view->addAction(names[i]);
-    m_layoutManager->setLayoutMenuItems(m_layoutMenuItems[0], m_layoutMenuItems[1], m_layoutMenuItems[2],
-                                        m_layoutMenuItems[3]);
+    // Indexed by layout value, listed in the layout control's order.
+    for (const LayoutTheme theme : layoutThemesInOrder)
+        m_layoutMenuItems.at(static_cast<std::size_t>(theme)) = view->addAction(layoutThemeTitle(theme));
+    const auto itemOf = [this](LayoutTheme theme) { return m_layoutMenuItems.at(static_cast<std::size_t>(theme)); };
+    m_layoutManager->setLayoutMenuItems(itemOf(LayoutTheme::Classic), itemOf(LayoutTheme::Horizontal),
+                                        itemOf(LayoutTheme::Thin), itemOf(LayoutTheme::Box));
     for (QAction *item : m_layoutMenuItems)
         connect(item, &QAction::triggered, this, [this, item] { m_controller->switchTheme(item); });
 
@@ -108,6 +112,9 @@ void MainInterface::wireController()
 {
     ManualController &controller = *m_controller;
     controller.setStripContainer(m_host->stripContainer());
+    // The engine's and the strips' alerts, over the control window.
+    m_engine.setAlertPresenter(m_alerts.get());
+    controller.setAlerts(m_alerts.get());
     controller.setLayoutManager(m_layoutManager.get());
     for (int i = 0; i < ManualController::CategoryCount; ++i) {
         const auto category = static_cast<ManualController::Category>(i);

@@ -15,6 +15,7 @@ class LauncherCount;
 class LayoutManager;
 class LightingEffectManager;
 class ManualController;
+class MessageBoxAlertPresenter;
 class NavigationBar;
 class QAction;
 class RenamePopoverView;
@@ -85,6 +86,7 @@ private:
     std::unique_ptr<UpdateWindowController> m_updateChecker;
     std::unique_ptr<LauncherCount> m_launcherCount;
     std::unique_ptr<ManualController> m_controller;
+    std::unique_ptr<MessageBoxAlertPresenter> m_alerts;
     std::array<QAction *, 4> m_layoutMenuItems{};
     bool m_started = false;
 };

@@ -4,6 +4,7 @@
 #include "colour/PopoverInterface.h"
 #include "colour/RBButtonBackground.h"
 #include "engine/QVLIFXEngineDelegate.h"
+#include "foundation/AlertPresenter.h"
 #include "foundation/PlistValue.h"
 #include "foundation/WeakDelegate.h"
 #include "panel/LayoutManager.h"
@@ -89,6 +90,8 @@ public:
     const std::optional<NavigationFilter> &navigationFilter() const { return m_geFilterFish; }
     void setReNamePopover(WeakDelegate<RenamePopover> popover, QLineEdit *field);
     void setColourPicker(WeakDelegate<ColourPickerInterface> picker, WeakDelegate<PopoverInterface> popover);
+    // Where the strips show their alerts; handed to every strip the factory makes.
+    void setAlerts(WeakDelegate<AlertPresenter> alerts) { m_alerts = alerts; }
     // The naming and editing pop-overs: while one is shown a rebuild is put off.
     void addNamingPopover(QWidget *popover);
     // The status-bar item; without one the menu is kept all the same.
@@ -268,6 +271,7 @@ private:
     QPointer<QLineEdit> m_reNameEditingField;
     WeakDelegate<ColourPickerInterface> m_theColourPicker;
     WeakDelegate<PopoverInterface> m_newColourPickerPopover;
+    WeakDelegate<AlertPresenter> m_alerts;
     QList<QPointer<QWidget>> m_namingPopovers;
     QPointer<QSystemTrayIcon> m_statusItem;
     std::unique_ptr<QMenu> m_ownStatusMenu;
