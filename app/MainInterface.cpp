@@ -107,11 +107,12 @@ void MainInterface::buildMenus()
     m_shell->addApplicationMenuTo(menuBar);
 
     QMenu *view = menuBar->addMenu(u"View"_s);
-    const std::array<QString, 4> names{u"Classic"_s, u"Horizontal"_s, u"Thin"_s, u"Box"_s};
-    for (std::size_t i = 0; i < names.size(); ++i)
-        m_layoutMenuItems[i] = view->addAction(names[i]);
-    m_layoutManager->setLayoutMenuItems(m_layoutMenuItems[0], m_layoutMenuItems[1], m_layoutMenuItems[2],
-                                        m_layoutMenuItems[3]);
+    // Indexed by layout value, listed in the layout control's order.
+    for (const LayoutTheme theme : layoutThemesInOrder)
+        m_layoutMenuItems.at(static_cast<std::size_t>(theme)) = view->addAction(layoutThemeTitle(theme));
+    const auto itemOf = [this](LayoutTheme theme) { return m_layoutMenuItems.at(static_cast<std::size_t>(theme)); };
+    m_layoutManager->setLayoutMenuItems(itemOf(LayoutTheme::Classic), itemOf(LayoutTheme::Horizontal),
+                                        itemOf(LayoutTheme::Thin), itemOf(LayoutTheme::Box));
     for (QAction *item : m_layoutMenuItems)
         connect(item, &QAction::triggered, this, [this, item] { m_controller->switchTheme(item); });
 
@@ -129,6 +130,9 @@ void MainInterface::wireController()
 {
     ManualController &controller = *m_controller;
     controller.setStripContainer(m_host->stripContainer());
+    // The engine's, the panel's and the strips' alerts, over the control window.
+    m_engine.setAlertPresenter(m_messageBoxes.get());
+    controller.setAlerts(m_messageBoxes.get());
     controller.setLayoutManager(m_layoutManager.get());
     for (int i = 0; i < ManualController::CategoryCount; ++i) {
         const auto category = static_cast<ManualController::Category>(i);
@@ -142,10 +146,6 @@ void MainInterface::wireController()
     QButtonGroup *layouts = m_navigationBar->layoutControl();
     connect(layouts, &QButtonGroup::idClicked, &controller,
             [&controller, layouts] { controller.switchThemeToolBarControl(layouts); });
-
-    // The deletion question and the engine's edit confirmations, over the control window.
-    controller.setAlertPresenter(m_messageBoxes.get());
-    m_engine.setAlertPresenter(m_messageBoxes.get());
 
     PopoverSet &popovers = m_shell->popovers();
     controller.setReNamePopover(m_renamePopover.get(), m_renamePopover->editingField());

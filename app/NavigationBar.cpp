@@ -98,14 +98,9 @@ NavigationBar::NavigationBar(QWidget *parent)
     stack->setCurrentWidget(toggleArea);
     row->addWidget(left, 1);
 
-    const std::array<std::pair<LayoutTheme, QString>, 4> layouts{{
-        {LayoutTheme::Classic, u"Classic"_s},
-        {LayoutTheme::Horizontal, u"Horizontal"_s},
-        {LayoutTheme::Box, u"Box"_s},
-        {LayoutTheme::Thin, u"Thin"_s},
-    }};
     m_layoutControl->setExclusive(true);
-    for (const auto &[theme, text] : layouts) {
+    for (const LayoutTheme theme : layoutThemesInOrder) {
+        const QString text = layoutThemeTitle(theme);
         QToolButton *button = makeButton(text, u"Lay the strips out in the %1 layout"_s.arg(text.toLower()), this);
         button->setCheckable(true);
         m_layoutControl->addButton(button, static_cast<int>(theme));

@@ -110,28 +110,31 @@ void RBColorWell::fireFilteredAction()
 
 void RBColorWell::showThePopover()
 {
+    // Without a picker there is nothing to show: an empty pop-over would only take the
+    // next click and the wheel from the window.
+    ColourPickerInterface *picker = m_colourPicker.get();
+    if (!picker)
+        return;
     // The picker reports nothing while it is moved to this well's colour: its echo
     // would otherwise reach the well that opened it last.
-    if (ColourPickerInterface *picker = m_colourPicker.get()) {
-        picker->setDelegate(nullptr);
-        picker->setColour(m_color);
-    }
+    picker->setDelegate(nullptr);
+    picker->setColour(m_color);
     if (m_color.isCmyk()) {
         WarmthColour readable = m_color.convertedTo(WarmthColour::Space::CalibratedRGB);
         readable.setKelvin(m_color.kelvin());
         setColor(readable);
     }
-    if (ColourPickerInterface *picker = m_colourPicker.get()) {
+    if (ColourPickerInterface *shown = m_colourPicker.get()) {
         if (m_color.hasUsableKelvin() && m_color.saturationComponent() <= 0.01f)
-            picker->switchToWhitesMode();
+            shown->switchToWhitesMode();
     }
     const QPointer<RBColorWell> self(this);
     if (PopoverInterface *popover = m_popover.get())
         popover->showRelativeToRectOfViewPreferredEdge(QRectF(rect()), this, Qt::RightEdge);
     if (!self)
         return;
-    if (ColourPickerInterface *picker = m_colourPicker.get())
-        picker->setDelegate(this);
+    if (ColourPickerInterface *shown = m_colourPicker.get())
+        shown->setDelegate(this);
 }
 
 QPixmap RBColorWell::swatch() const

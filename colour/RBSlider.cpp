@@ -46,6 +46,11 @@ void RBSlider::keyPressEvent(QKeyEvent *event)
     asUserAction([&] { QSlider::keyPressEvent(event); });
 }
 
+void RBSlider::timerEvent(QTimerEvent *event)
+{
+    asUserAction([&] { QSlider::timerEvent(event); });
+}
+
 #if QT_CONFIG(wheelevent)
 void RBSlider::wheelEvent(QWheelEvent *event)
 {

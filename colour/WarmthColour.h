@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QColor>
 
+#include <algorithm>
 #include <array>
 #include <optional>
 
@@ -73,6 +74,8 @@ public:
     // True when a temperature is attached and lies within 2500..9000.
     bool hasUsableKelvin() const;
     static bool isUsableKelvin(qint64 kelvin) { return kelvin >= MinimumKelvin && kelvin <= MaximumKelvin; }
+    // `kelvin` brought within 2500..9000: stored colours carry any temperature.
+    static qint64 boundedKelvin(qint64 kelvin) { return std::clamp(kelvin, MinimumKelvin, MaximumKelvin); }
 
     // The archived colour of this colour: a keyed archive of {"hue", "saturation",
     // "brightness" (32-bit reals, device RGB), "kelvin"}. A colour without temperature

@@ -5,6 +5,8 @@
 #include <QLayout>
 #include <QScreen>
 #include <QScrollArea>
+#include <QScrollBar>
+#include <QStyle>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -67,6 +69,14 @@ QSizeF ControlPanelHost::screenSize() const
 }
 
 float ControlPanelHost::scrollViewHeight() const { return static_cast<float>(m_scrollView->viewport()->height()); }
+
+float ControlPanelHost::scrollerExtent() const
+{
+    const QStyle *style = m_scrollView->style();
+    if (style->styleHint(QStyle::SH_ScrollBar_Transient, nullptr, m_scrollView))
+        return 0.0f;
+    return static_cast<float>(m_scrollView->horizontalScrollBar()->sizeHint().height());
+}
 
 void ControlPanelHost::setScrollers(bool horizontal, bool vertical)
 {

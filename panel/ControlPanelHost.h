@@ -30,6 +30,7 @@ public:
     void setWindowContentSize(QSizeF size, QSizeF minimum, QSizeF maximum) override;
     QSizeF screenSize() const override;
     float scrollViewHeight() const override;
+    float scrollerExtent() const override;
     void setScrollers(bool horizontal, bool vertical) override;
 
 private:

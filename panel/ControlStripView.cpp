@@ -176,6 +176,8 @@ void ControlStripView::mouseMoveEvent(QMouseEvent *event)
         if (!self)
             return;
         m_isBeingDragged = true;
+        // Over its neighbours while it moves.
+        raise();
     }
     if (!m_isBeingDragged)
         return;

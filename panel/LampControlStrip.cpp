@@ -254,6 +254,7 @@ void LampControlStrip::takeControlsFromView(ControlStripView *view)
             if (auto *button = qobject_cast<QAbstractButton *>(control)) {
                 disconnect(button, nullptr, this, nullptr);
                 connect(button, &QAbstractButton::clicked, this, &LampControlStrip::showReNamePopover);
+                m_reNameButton = button;
             }
             break;
         case StripTag::KindIndicator:

@@ -184,6 +184,9 @@ public:
     QMenu *newEffectMenu(QWidget *parent);
 
     // ---- renaming ----
+    // Shows the rename pop-over at the strip's rename control, on the side where the
+    // strip has the most room for it, or above the label when the strip has no such
+    // control.
     void showReNamePopover();
     bool popoverShouldClose(RenamePopover *popover) override;
     void reName();
@@ -260,6 +263,7 @@ private:
     QPointer<RBColorWell> m_colourWell;
     QPointer<whitenessSliderCell> m_satSliderCell;
     QPointer<QAbstractButton> m_effectButton;
+    QPointer<QAbstractButton> m_reNameButton;
     QPointer<QCheckBox> m_selectedButton;
     QPointer<ControlStripView> m_controlStripView;
     QPointer<QLineEdit> m_reNameEditingField;

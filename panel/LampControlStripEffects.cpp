@@ -87,7 +87,8 @@ void LampControlStrip::effectRunnerHasColourForUserInfo(const WarmthColour &colo
     step.insert(ColourKey, static_cast<double>(shown.hueComponent()) * 65535.0);
     step.insert(SaturationKey, 255.0 - static_cast<double>(shown.saturationComponent()) * 255.0);
     step.insert(OnOffKey, brightness >= 0.001);
-    step.insert(WarmthKey, shown.kelvin() ? 9000 - *shown.kelvin() : qint64(5500));
+    step.insert(WarmthKey, shown.kelvin() ? WarmthColour::MaximumKelvin - WarmthColour::boundedKelvin(*shown.kelvin())
+                                          : qint64(5500));
     step.insert(DurationKey, 0.1);
     implementSettingsFromDictionaryWithTransitionTime(step);
 }

@@ -1,12 +1,17 @@
 #include "panel/LampControlStrip.h"
 
 #include "foundation/Log.h"
+#include "panel/ControlStripView.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPainter>
+
+#include <algorithm>
+#include <array>
 
 using namespace Qt::StringLiterals;
 
@@ -18,6 +23,20 @@ const QString LegacyText =
     "'groups' in earlier versions of Glowmere). But on the bulbs they're now deprecated (they work at the "
     "moment but are now undocumented) in favour of the newer 'Groups' and 'Locations', so Glowmere will show "
     "tags for legacy reasons but won't be able to add new ones or change existing ones."_s;
+
+// The side of `control` with the most room inside `view`, which holds it.
+Qt::Edge roomiestSide(const QWidget *control, const QWidget *view)
+{
+    const QRect frame(control->mapTo(view, QPoint(0, 0)), control->size());
+    const std::array<std::pair<int, Qt::Edge>, 4> room{{
+        {frame.top(), Qt::TopEdge},
+        {view->width() - 1 - frame.right(), Qt::RightEdge},
+        {view->height() - 1 - frame.bottom(), Qt::BottomEdge},
+        {frame.left(), Qt::LeftEdge},
+    }};
+    return std::max_element(room.begin(), room.end(), [](const auto &a, const auto &b) { return a.first < b.first; })
+        ->second;
+}
 
 } // namespace
 
@@ -34,6 +53,13 @@ void LampControlStrip::showReNamePopover()
     }
     RenamePopover *popover = m_reNamePopover.get();
     QWidget *anchor = m_label ? static_cast<QWidget *>(m_label) : mainView();
+    Qt::Edge side = Qt::TopEdge;
+    // At the control that opened it, without covering the strip's neighbours or the
+    // window's bars where the strip has room.
+    if (m_reNameButton && m_controlStripView && m_controlStripView->isAncestorOf(m_reNameButton)) {
+        anchor = m_reNameButton;
+        side = roomiestSide(m_reNameButton, m_controlStripView);
+    }
     if (!popover || !m_reNameEditingField || !anchor)
         return;
     m_reNameEditingField->setText(m_labelText);
@@ -43,7 +69,7 @@ void LampControlStrip::showReNamePopover()
             shown->close();
     });
     popover->setDelegate(this);
-    popover->showRelativeToRectOfViewPreferredEdge(QRectF(anchor->rect()), anchor, Qt::TopEdge);
+    popover->showRelativeToRectOfViewPreferredEdge(QRectF(anchor->rect()), anchor, side);
 }
 
 bool LampControlStrip::popoverShouldClose(RenamePopover *popover)

@@ -27,5 +27,8 @@ public:
     virtual QSizeF screenSize() const = 0;
 
     virtual float scrollViewHeight() const = 0;
+    // The room a scroll bar takes from the strips while it shows (0 for scroll bars
+    // that float over the content).
+    virtual float scrollerExtent() const = 0;
     virtual void setScrollers(bool horizontal, bool vertical) = 0;
 };

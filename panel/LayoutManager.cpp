@@ -110,7 +110,8 @@ void LayoutManager::reset()
 
 QPointF LayoutManager::getNextPointFor(QSizeF stripViewSize)
 {
-    const float contentWidth = m_host ? float(m_host->windowContentSize().width()) : 0.0f;
+    // The box layout wraps its rows inside the vertical scroll bar's room.
+    const float contentWidth = m_host ? float(m_host->windowContentSize().width()) - m_host->scrollerExtent() : 0.0f;
     return m_layout.nextPointFor(stripViewSize, contentWidth);
 }
 
@@ -142,11 +143,31 @@ void LayoutManager::layOutStripViews(const QList<QWidget *> &views,
         if (!isBeingDragged || !isBeingDragged(view))
             m_host->moveStripView(view, origin);
     }
-    m_host->setWindowContentSize(getWindowSize(), getMinWindowSize(), getMaxWindowSize());
+    const QSizeF window = getWindowSize();
+    const QSizeF room = scrollerRoom(window);
+    m_host->setWindowContentSize(window + room, getMinWindowSize() + room, getMaxWindowSize() + room);
     const QSizeF needed = getViewSize();
     m_host->setStripContainerSize(
         QSizeF(needed.width(), std::max(float(needed.height()), m_host->scrollViewHeight())));
     m_host->setScrollers(shouldScrollHorizontally(), shouldScrollVertically());
+}
+
+QSizeF LayoutManager::scrollerRoom(QSizeF windowSize) const
+{
+    // A scroll bar that shows takes its room beside the strips, not from them; the
+    // box layout's rows already wrap inside it.
+    const QSizeF needed = getViewSize();
+    const float extent = m_host ? m_host->scrollerExtent() : 0.0f;
+    switch (m_layout.theme()) {
+    case LayoutTheme::Classic:
+        return QSizeF(0, needed.width() > windowSize.width() ? extent : 0);
+    case LayoutTheme::Horizontal:
+    case LayoutTheme::Thin:
+        return QSizeF(needed.height() > windowSize.height() ? extent : 0, 0);
+    case LayoutTheme::Box:
+        break;
+    }
+    return QSizeF(0, 0);
 }
 
 QSizeF LayoutManager::getViewSize() const

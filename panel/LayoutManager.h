@@ -85,6 +85,9 @@ public:
     const StripLayout &lastPass() const { return m_layout; }
 
 private:
+    // What the window's content grows by for the scroll bar of a pass whose strips
+    // overflow a window of `windowSize`.
+    QSizeF scrollerRoom(QSizeF windowSize) const;
     // The stored width or height of the current layout's window state, when it is a
     // usable number.
     std::optional<float> storedDimension(const QString &name) const;

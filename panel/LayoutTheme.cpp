@@ -6,16 +6,17 @@ namespace {
 
 struct ThemeNames
 {
+    const char16_t *title;
     const char16_t *stripTemplate;
     const char16_t *windowState;
 };
 
 // Indexed by layout value.
 constexpr std::array<ThemeNames, 4> kThemeNames = {{
-    {u"SingleControl", u"classicWindowState"},
-    {u"HorizontalControl", u"horizontalWindowState"},
-    {u"SquareControl", u"boxWindowState"},
-    {u"thinControl", u"thinWindowState"},
+    {u"Classic", u"SingleControl", u"classicWindowState"},
+    {u"Horizontal", u"HorizontalControl", u"horizontalWindowState"},
+    {u"Box", u"SquareControl", u"boxWindowState"},
+    {u"Thin", u"thinControl", u"thinWindowState"},
 }};
 
 const ThemeNames &namesOf(LayoutTheme theme)
@@ -30,6 +31,11 @@ std::optional<LayoutTheme> layoutThemeFromInteger(qint64 value)
     if (value < 0 || value >= qint64(kThemeNames.size()))
         return std::nullopt;
     return static_cast<LayoutTheme>(value);
+}
+
+QString layoutThemeTitle(LayoutTheme theme)
+{
+    return QString::fromUtf16(namesOf(theme).title);
 }
 
 QString stripTemplateName(LayoutTheme theme)

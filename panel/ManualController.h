@@ -4,6 +4,7 @@
 #include "colour/PopoverInterface.h"
 #include "colour/RBButtonBackground.h"
 #include "engine/QVLIFXEngineDelegate.h"
+#include "foundation/AlertPresenter.h"
 #include "foundation/PlistValue.h"
 #include "foundation/WeakDelegate.h"
 #include "panel/LayoutManager.h"
@@ -90,15 +91,15 @@ public:
     const std::optional<NavigationFilter> &navigationFilter() const { return m_geFilterFish; }
     void setReNamePopover(WeakDelegate<RenamePopover> popover, QLineEdit *field);
     void setColourPicker(WeakDelegate<ColourPickerInterface> picker, WeakDelegate<PopoverInterface> popover);
+    // Where the panel and its strips show their alerts (the factory hands it to every
+    // strip it makes); without one nothing asked for is deleted.
+    void setAlerts(WeakDelegate<AlertPresenter> alerts) { m_alerts = alerts; }
     // The naming and editing pop-overs: while one is shown a rebuild is put off.
     void addNamingPopover(QWidget *popover);
     // The pop-over that makes (editing false) or edits a group, location or tag, with
     // its name field; it also puts off rebuilds while shown.
     void setNamingPopover(StripType kind, bool editing, WeakDelegate<PopoverInterface> popover, QWidget *window,
                           QLineEdit *field);
-    // Asks before a group, location or tag is deleted. Not owned; without one nothing is
-    // deleted.
-    void setAlertPresenter(AlertPresenter *presenter) { m_alertPresenter = presenter; }
     // The status-bar item; without one the menu is kept all the same.
     void setStatusItem(QSystemTrayIcon *item);
     QSystemTrayIcon *statusItem() const { return m_statusItem; }
@@ -354,6 +355,7 @@ private:
     QPointer<QLineEdit> m_reNameEditingField;
     WeakDelegate<ColourPickerInterface> m_theColourPicker;
     WeakDelegate<PopoverInterface> m_newColourPickerPopover;
+    WeakDelegate<AlertPresenter> m_alerts;
     QList<QPointer<QWidget>> m_namingPopovers;
     QPointer<QSystemTrayIcon> m_statusItem;
     std::unique_ptr<QMenu> m_ownStatusMenu;
@@ -367,7 +369,6 @@ private:
     std::function<void()> m_populatePresetMenus;
     std::array<std::unique_ptr<QMenu>, 6> m_groupMenus;
     std::array<NamingPopover, 6> m_namingPopoverOutlets;
-    AlertPresenter *m_alertPresenter = nullptr;
     // The record being edited, from the edit menu's item to the pop-over's close.
     std::optional<MenuRecord> m_editedRecord;
     StripType m_editedKind = StripType::None;

@@ -72,8 +72,12 @@ LampControlStrip *ManualController::makeControlStripForLampOfType(const PlistDic
 
     const QString label = record.string(LampControlStrip::LabelKey);
     strip->setObjectForKey(label.isEmpty() ? stripID : label, LampControlStrip::LabelKey);
+    // Applying no settings still runs the steps every report ends with: the well takes
+    // the sliders' colour and warmth, and the whiteness bar the hue of its saturated end.
+    strip->implementSettingsFromDictionaryWithoutActing(PlistDict());
     strip->setReNamePopover(m_reNamePopover);
     strip->setReNameEditingField(m_reNameEditingField);
+    strip->setAlerts(m_alerts);
     strip->setOwner(this);
     if (view && m_container)
         m_container->addStripView(view);

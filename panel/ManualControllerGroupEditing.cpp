@@ -336,11 +336,12 @@ void ManualController::removeMembership(StripType kind, const MenuRecord &record
     const QString noun = textsFor(kind).noun;
     if (m_layoutManager)
         m_layoutManager->saveWindowState();
-    if (!m_alertPresenter) {
+    AlertPresenter *alerts = m_alerts.get();
+    if (!alerts) {
         logLine(LogLevel::Error, u"Nothing to ask with before deleting the %1 %2: it is kept"_s.arg(noun, record.label));
         return;
     }
-    const int choice = m_alertPresenter->runModalAlert(
+    const int choice = alerts->runModalAlert(
         u"Are you sure?"_s, u"Are you sure you want to delete the %1: %2"_s.arg(noun, record.label),
         {u"Delete"_s, u"Cancel"_s});
     if (choice != 0)

@@ -3,6 +3,7 @@
 #include "panel/ManualController.h"
 
 #include "engine/EngineRoom.h"
+#include "engine/RecordKeys.h"
 #include "foundation/Log.h"
 #include "foundation/UserDefaults.h"
 #include "panel/BadgeIcon.h"
@@ -85,15 +86,17 @@ void ManualController::updateLamps(const std::optional<PlistArray> &lamps)
     if (lamps) {
         for (qsizetype i = 0; i < lamps->size(); ++i) {
             const PlistDict lamp = lamps->at(i).toDict();
-            if (!lamp.contains(LampControlStrip::OnOffKey) || !lamp.contains(LampControlStrip::BrightnessKey)
-                || !lamp.contains(LampControlStrip::LabelKey))
-                continue;
             const QString lampID = lamp.string(LampControlStrip::IDKey);
             LampControlStrip *strip = getStripWithID(lampID);
             if (!strip)
                 continue;
-            if (lamp.contains(u"zones"_s))
-                showMultizone(*strip, lamp.array(u"zones"_s).size());
+            // The zones make the strip a multizone lamp's as soon as they are known,
+            // whether or not the lamp has told its state and label yet.
+            if (lamp.contains(RecordKeys::zonesKey))
+                showMultizone(*strip, lamp.array(RecordKeys::zonesKey).size());
+            if (!lamp.contains(LampControlStrip::OnOffKey) || !lamp.contains(LampControlStrip::BrightnessKey)
+                || !lamp.contains(LampControlStrip::LabelKey))
+                continue;
             pushUpdate(lampID, false, updateRecordFrom(lamp, true));
         }
     }

@@ -18,8 +18,9 @@
 class StripLayout final
 {
 public:
-    // Width of the navigation bar beside the strips.
-    static constexpr float kNavigationWidth = 135.0f;
+    // Width kept free beside the strips for a navigation bar. Here the navigation bar
+    // runs above the strips, so nothing is kept beside them.
+    static constexpr float kNavigationWidth = 0.0f;
     static constexpr float kClassicMinimumWidth = 600.0f;
     static constexpr float kStackedMinimumHeight = 300.0f;
     static constexpr float kBoxMinimumSide = 300.0f;

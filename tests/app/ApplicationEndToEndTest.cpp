@@ -8,6 +8,10 @@
 #include "app/NavigationBar.h"
 #include "app/StatusItem.h"
 #include "app/ApplicationShell.h"
+#include "colour/RBColorWell.h"
+#include "colour/SliderCell.h"
+#include "colour/whitenessSliderCell.h"
+#include "panel/ControlPanelHost.h"
 #include "app/PopoverSet.h"
 #include "app/Throbber.h"
 #include "colour/ColourPickerView.h"
@@ -18,6 +22,7 @@
 #include "effects/EffectStore.h"
 #include "effects/LightingEffectManager.h"
 #include "engine/LifxMessage.h"
+#include "engine/LifxUnits.h"
 #include "foundation/UserDefaults.h"
 #include "panel/ControlStripView.h"
 #include "panel/LampControlStrip.h"
@@ -32,6 +37,12 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QApplication>
+#include <QMessageBox>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSlider>
+#include <QTimer>
 #include <QButtonGroup>
 #include <QCoreApplication>
 #include <QImage>
@@ -258,6 +269,177 @@ TEST_F(ApplicationEndToEnd, TheAssembledApplicationBuildsItsPanelAndCommandsTheL
     glowmere->shell().setTerminate([&] { terminated = true; });
     glowmere->shell().quit();
     EXPECT_TRUE(terminated);
+}
+
+// The assembled application, started against the fixture's lamps and waited for until
+// its window shows their strips.
+std::unique_ptr<MainInterface> startedApplication(UserDefaults &defaults)
+{
+    auto glowmere = std::make_unique<MainInterface>(defaults, MainInterface::engineOptionsFrom(defaults));
+    glowmere->start();
+    if (!QTest::qWaitFor([&] { return glowmere->controller().collection().size() == kLampCount; }, 20000)
+        || !QTest::qWaitForWindowExposed(&glowmere->window()))
+        return nullptr;
+    glowmere->shell().setTerminate([] {});
+    return glowmere;
+}
+
+int simIndexOf(const LampSimulator &sim, const LampControlStrip *strip)
+{
+    for (int index = 0; index < kLampCount; ++index)
+        if (EngineRoom::getIDFromMAC(sim.state(index).target) == strip->getID())
+            return index;
+    return -1;
+}
+
+// Switches every category toggle on and waits for the build that shows them all.
+bool showAllCategories(MainInterface &glowmere)
+{
+    ManualController &controller = glowmere.controller();
+    for (const auto category : {ManualController::Groups, ManualController::Locations, ManualController::Tags,
+                                ManualController::All}) {
+        QToolButton *toggle = glowmere.navigationBar().toggle(category);
+        if (!toggle->isChecked())
+            QTest::mouseClick(toggle, Qt::LeftButton);
+    }
+    return QTest::qWaitFor([&] { return controller.countGroupStrips() >= 4 && controller.collection().size() >= 7; },
+                           10000);
+}
+
+TEST_F(ApplicationEndToEnd, EveryClickCountsAndTheControlsFollowTheLamps)
+{
+    UserDefaults defaults(settingsFile);
+    const auto glowmere = startedApplication(defaults);
+    ASSERT_NE(glowmere, nullptr);
+    ManualController &controller = glowmere->controller();
+    LampControlStrip *strip = controller.collection().first();
+    ControlStripView *view = strip->getControlStripView();
+
+    // A click on the colour well takes nothing from the next click.
+    RBColorWell *well = view->colourWell();
+    ASSERT_NE(well, nullptr);
+    QTest::mouseClick(well, Qt::LeftButton);
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+    const qsizetype before = powerCommands();
+    QTest::mouseClick(powerButtonOf(strip), Qt::LeftButton);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return powerCommands() > before; }, 5000))
+        << "the click after the well's did not reach the power button";
+
+    // A press held on the brightness slider's groove: the lamp ends at the slider's value.
+    auto *slider = qobject_cast<QSlider *>(view->controlWithTag(StripTag::BrightnessSlider));
+    ASSERT_NE(slider, nullptr);
+    const int index = simIndexOf(sim, strip);
+    ASSERT_GE(index, 0);
+    QTest::qWait(5500); // the power click's embargo ends
+    const int start = slider->value();
+    const bool upwards = start < (slider->minimum() + slider->maximum()) / 2;
+    // The vertical slider's maximum is at its top.
+    const QPoint groove(slider->width() / 2, upwards ? 3 : slider->height() - 4);
+    QTest::mousePress(slider, Qt::LeftButton, {}, groove);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return std::abs(slider->value() - start) >= 3 * slider->pageStep(); }, 5000))
+        << "the held press did not repeat";
+    QTest::mouseRelease(slider, Qt::LeftButton, {}, groove);
+    const int held = slider->value();
+    const quint16 wanted = LifxUnits::wireColourFromApp(0, 0, held, 0, 0).brightness;
+    EXPECT_TRUE(QTest::qWaitFor([&] { return sim.state(index).brightness == wanted; }, 5000))
+        << "the lamp stayed at " << sim.state(index).brightness << ", the slider's " << held << " is " << wanted;
+
+    // After a layout switch the whiteness bar of every new strip runs from its lamp's hue.
+    QTest::mouseClick(glowmere->navigationBar().layoutControl()->button(1), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            return controller.collection().size() == kLampCount
+                   && controller.collection().first()->getControlStripView()->objectName() == u"HorizontalControl"_s;
+        },
+        5000));
+    for (const LampControlStrip *shown : controller.collection()) {
+        const QWidget *whiteness = shown->getControlStripView()->controlWithTag(StripTag::WhitenessSlider);
+        const auto *cell = qobject_cast<whitenessSliderCell *>(SliderCell::cellOf(whiteness));
+        ASSERT_NE(cell, nullptr);
+        EXPECT_NEAR(cell->saturatedHueComponent(), sim.state(simIndexOf(sim, shown)).hue / 65535.0, 0.001);
+    }
+}
+
+TEST_F(ApplicationEndToEnd, RenamingATagStripShowsTheLegacyAlert)
+{
+    UserDefaults defaults(settingsFile);
+    const auto glowmere = startedApplication(defaults);
+    ASSERT_NE(glowmere, nullptr);
+    ManualController &controller = glowmere->controller();
+    QTest::mouseClick(glowmere->navigationBar().toggle(ManualController::Tags), Qt::LeftButton);
+    const LampControlStrip *tag = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            for (const LampControlStrip *strip : controller.collection())
+                if (strip->type() == StripType::Tag)
+                    tag = strip;
+            return tag != nullptr;
+        },
+        10000));
+    auto *rename = qobject_cast<QAbstractButton *>(tag->getControlStripView()->controlWithTag(StripTag::RenameButton));
+    ASSERT_NE(rename, nullptr);
+
+    // The alert is modal: it is read and answered from the event loop it runs.
+    QString title;
+    Qt::TextFormat format = Qt::AutoText;
+    QTimer answer;
+    answer.setInterval(50);
+    QObject::connect(&answer, &QTimer::timeout, &answer, [&] {
+        if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+            title = box->text();
+            format = box->textFormat();
+            box->done(0);
+        }
+    });
+    answer.start();
+    QTest::mouseClick(rename, Qt::LeftButton);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !title.isEmpty(); }, 5000)) << "no alert was shown";
+    answer.stop();
+    EXPECT_EQ(title, u"Legacy functionality"_s);
+    EXPECT_EQ(format, Qt::PlainText);
+    EXPECT_FALSE(glowmere->shell().popovers().reNamePopover()->isVisible());
+}
+
+TEST_F(ApplicationEndToEnd, TheWindowFitsItsStripsAndItsScrollBarLeavesThemWhole)
+{
+    UserDefaults defaults(settingsFile);
+    const auto glowmere = startedApplication(defaults);
+    ASSERT_NE(glowmere, nullptr);
+    ManualController &controller = glowmere->controller();
+    ASSERT_TRUE(showAllCategories(*glowmere));
+    QScrollArea *scroller = glowmere->controlPanelHost().scrollView();
+    const auto stripsWidth = [&] {
+        int width = 0;
+        for (const LampControlStrip *strip : controller.collection())
+            width += strip->getControlStripView()->width();
+        return width;
+    };
+    const QWidget *firstView = controller.collection().first()->getControlStripView();
+
+    // Classic: as wide as the strips side by side, as high as one.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return glowmere->window().width() == stripsWidth(); }, 5000))
+        << glowmere->window().width() << " wide for strips " << stripsWidth() << " wide";
+    EXPECT_FALSE(scroller->horizontalScrollBar()->isVisible());
+    EXPECT_EQ(scroller->viewport()->height(), firstView->height());
+
+    // A window narrower than its strips: the scroll bar shows below them, not over them.
+    PlistDict narrow;
+    narrow.insert(u"width"_s, 600.0);
+    narrow.insert(u"height"_s, 400.0);
+    defaults.setValue(u"classicWindowState"_s, narrow);
+    controller.refreshSetUpUsingRecycling(true);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return scroller->horizontalScrollBar()->isVisible(); }, 5000));
+    EXPECT_EQ(glowmere->window().width(), 600);
+    EXPECT_EQ(scroller->viewport()->height(), firstView->height()) << "the scroll bar covers the strips";
+
+    // Stacked: as wide as one strip.
+    QTest::mouseClick(glowmere->navigationBar().layoutControl()->button(3), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return controller.collection().first()->getControlStripView()->objectName() == u"thinControl"_s; },
+        5000));
+    const int thinWidth = controller.collection().first()->getControlStripView()->width();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return glowmere->window().width() == thinWidth; }, 5000))
+        << glowmere->window().width() << " wide for strips " << thinWidth << " wide";
 }
 
 // Where the first lamp's power button sits in the control window, as this process

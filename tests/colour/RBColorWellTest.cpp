@@ -617,6 +617,16 @@ INSTANTIATE_TEST_SUITE_P(Colours, WellPicker,
                                            PickerModeCase{"printedRed", cmyk(0.0f, 1.0f, 1.0f, 0.0f, 3000), false}),
                          caseName<PickerModeCase>);
 
+TEST(WellPicker, WithoutAPickerAClickOpensNothing)
+{
+    WellFixture f;
+    f.well.setColourPicker(nullptr);
+    mouse(f.well, QEvent::MouseButtonPress, {30, 30}, Qt::LeftButton);
+    mouse(f.well, QEvent::MouseButtonRelease, {30, 30}, Qt::NoButton);
+    EXPECT_TRUE(f.picker.calls.isEmpty()) << "an empty pop-over was shown";
+    EXPECT_EQ(f.popover.shownBeside, nullptr);
+}
+
 TEST(WellPicker, PickedColoursReachTheTargetThroughTheCoalescer)
 {
     WellFixture f;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QElapsedTimer>
+#include <QProxyStyle>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -135,6 +136,39 @@ TEST_F(RBSliderTest, MouseDragReports)
     ASSERT_TRUE(QTest::qWaitFor([&] { return !target.filtered.isEmpty(); }, 1000));
     EXPECT_EQ(target.filtered.last().value, slider.value());
     EXPECT_GT(slider.value(), 500);
+}
+
+// A press on the groove steps the slider by pages while it is held, as most styles do.
+class PagingStyle final : public QProxyStyle
+{
+public:
+    int styleHint(StyleHint hint, const QStyleOption *option, const QWidget *widget,
+                  QStyleHintReturn *returnData) const override
+    {
+        if (hint == SH_Slider_AbsoluteSetButtons)
+            return Qt::NoButton;
+        if (hint == SH_Slider_PageSetButtons)
+            return Qt::LeftButton;
+        return QProxyStyle::styleHint(hint, option, widget, returnData);
+    }
+};
+
+TEST_F(RBSliderTest, APressHeldOnTheGrooveReportsEveryRepeatedStep)
+{
+    auto *style = new PagingStyle;
+    style->setParent(&slider);
+    slider.setStyle(style);
+    slider.setPageStep(50);
+    const QPoint groove(slider.width() - 5, slider.height() / 2);
+    QTest::mousePress(&slider, Qt::LeftButton, {}, groove);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return slider.value() >= 200; }, 5000)) << "the press did not repeat";
+    QTest::mouseRelease(&slider, Qt::LeftButton, {}, groove);
+    const int held = slider.value();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !slider.actionFilter()->isPending(); }, 1000));
+    QTest::qWait(150);
+    EXPECT_EQ(target.unfiltered.size(), held / 50);
+    ASSERT_FALSE(target.filtered.isEmpty());
+    EXPECT_EQ(target.filtered.last().value, held);
 }
 
 TEST_F(RBSliderTest, AnEmptyOrVanishedTargetStillCoalescesAndGetsNothing)

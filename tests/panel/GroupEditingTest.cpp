@@ -32,7 +32,7 @@ struct AskedAlert {
 };
 
 // Answers each alert with the next scripted choice (0 once the script has run out).
-class ScriptedAlerts final : public AlertPresenter
+class ScriptedAlerts final : public QObject, public AlertPresenter
 {
 public:
     int runModalAlert(const QString &title, const QString &text, const QStringList &buttons) override
@@ -59,7 +59,7 @@ protected:
         PanelFixture::SetUp();
         popovers = std::make_unique<PopoverSet>(window.get());
         wireGroupEditing(*controller, *popovers, nullptr);
-        controller->setAlertPresenter(&alerts);
+        controller->setAlerts(&alerts);
         engine->setAlertPresenter(&alerts);
     }
 

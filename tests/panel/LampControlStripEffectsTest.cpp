@@ -2,7 +2,10 @@
 // drag reports it passes on.
 #include "effects/EffectRecord.h"
 #include "effects/EffectRunner.h"
+#include "panel/ControlStripView.h"
 #include "panel/MessageBoxAlertPresenter.h"
+#include "panel/StripTag.h"
+#include "panel/StripTemplates.h"
 #include "tests/panel/StripFixture.h"
 
 #include <QAction>
@@ -12,6 +15,8 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QTest>
+
+#include <limits>
 
 using namespace Qt::StringLiterals;
 using namespace StripTest;
@@ -124,6 +129,11 @@ TEST_F(StripEffects, StepsAreSentWithTheirTransitionAndMoveTheControls)
         {"printingColourIsReadAsRgb", withKelvin(WarmthColour::fromCmyk(0, 1, 1, 0), 3000),
          u"brightness=255.0 colour=0.0 duration=0.1 onoff=YES saturation=0 warmth=6000"_s},
         {"noNodeYetSendsNothing", WarmthColour::fromHsb(0.5f, 1, 1, 0.0f), QString()},
+        // A stored colour's temperature comes unchecked: it is bounded to what a lamp shows.
+        {"hugeKelvinIsTheColdest", withKelvin(WarmthColour::fromHsb(0.5f, 1, 1), std::numeric_limits<qint64>::max()),
+         u"brightness=255.0 colour=32767.5 duration=0.1 onoff=YES saturation=0 warmth=0"_s},
+        {"negativeKelvinIsTheWarmest", withKelvin(WarmthColour::fromHsb(0.5f, 1, 1), std::numeric_limits<qint64>::min()),
+         u"brightness=255.0 colour=32767.5 duration=0.1 onoff=YES saturation=0 warmth=6500"_s},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -281,6 +291,26 @@ TEST_F(StripRename, NewNameGoesToTheKindsRename)
         EXPECT_EQ(log.calls, c.expected);
         EXPECT_EQ(label->text(), u"New"_s);
         EXPECT_TRUE(field->text().isEmpty());
+    }
+}
+
+// At the rename button, on the side where its own strip has the most room: never over
+// the window's bars above a classic strip, nor over a stacked strip's neighbours.
+TEST_F(StripRename, OpensAtTheRenameButtonWhereItsStripHasRoom)
+{
+    const std::pair<QString, Qt::Edge> cases[] = {{u"SingleControl"_s, Qt::TopEdge},
+                                                  {u"HorizontalControl"_s, Qt::RightEdge},
+                                                  {u"SquareControl"_s, Qt::LeftEdge},
+                                                  {u"thinControl"_s, Qt::LeftEdge}};
+    for (const auto &[templateName, side] : cases) {
+        SCOPED_TRACE(templateName.toStdString());
+        ControlStripView *view = stripTemplateNamed(templateName, host.get());
+        ASSERT_NE(view, nullptr);
+        strip->takeControlsFromView(view);
+        strip->showReNamePopover();
+        EXPECT_EQ(popover.shownBeside, view->controlWithTag(StripTag::RenameButton));
+        EXPECT_EQ(popover.shownEdge, side);
+        popover.close();
     }
 }
 

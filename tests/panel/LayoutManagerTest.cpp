@@ -33,6 +33,7 @@ public:
     }
     QSizeF screenSize() const override { return screen; }
     float scrollViewHeight() const override { return scrollHeight; }
+    float scrollerExtent() const override { return scroller; }
     void setScrollers(bool horizontal, bool vertical) override { scrollers = {horizontal, vertical}; }
 
     std::optional<bool> flipped;
@@ -40,6 +41,7 @@ public:
     QSizeF content{635, 700};
     QSizeF screen{1440, 900};
     float scrollHeight = 500;
+    float scroller = 0;
 
     QList<std::pair<QWidget *, QPointF>> moves;
     QSizeF containerSize;
@@ -140,11 +142,11 @@ TEST_F(LayoutManagerTest, SavedWindowSizeIsUsedForItsLayoutOnly)
     EXPECT_EQ(state.value(u"height"_s), PlistValue(900.0));
     EXPECT_EQ(defaults().value(u"currentTheme"_s), PlistValue(1));
 
-    // Three strips 500 wide: 900 high as stored, and w + 135 wide (the stored width is not used).
+    // Three strips 500 wide: 900 high as stored, and as wide as a strip (the stored width is not used).
     manager->reset();
     for (int index = 0; index < 3; ++index)
         manager->getNextPointFor(QSizeF(500, 60));
-    EXPECT_EQ(manager->getWindowSize(), QSizeF(635, 900));
+    EXPECT_EQ(manager->getWindowSize(), QSizeF(500, 900));
 
     // The thin layout has no stored size: it follows its strips.
     manager->setTheme(3);
@@ -152,7 +154,7 @@ TEST_F(LayoutManagerTest, SavedWindowSizeIsUsedForItsLayoutOnly)
     manager->reset();
     for (int index = 0; index < 3; ++index)
         manager->getNextPointFor(QSizeF(500, 60));
-    EXPECT_EQ(manager->getWindowSize(), QSizeF(635, 300));
+    EXPECT_EQ(manager->getWindowSize(), QSizeF(500, 300));
 }
 
 TEST_F(LayoutManagerTest, DamagedStoredSizeFallsBackToTheStrips)
@@ -169,7 +171,7 @@ TEST_F(LayoutManagerTest, DamagedStoredSizeFallsBackToTheStrips)
         manager->reset();
         for (int index = 0; index < 4; ++index)
             manager->getNextPointFor(QSizeF(120, 400));
-        EXPECT_EQ(manager->getWindowSize(), QSizeF(615, 400));
+        EXPECT_EQ(manager->getWindowSize(), QSizeF(600, 400));
     }
 }
 
@@ -177,6 +179,7 @@ TEST_F(LayoutManagerTest, BoxWrapsAtTheWindowWidthAndKeepsTheWindowSize)
 {
     const auto manager = makeManager();
     manager->setTheme(2);
+    host.content = QSizeF(500, 700);
     manager->reset();
     QPointF sixth;
     for (int index = 0; index < 6; ++index)
@@ -221,7 +224,7 @@ TEST_F(LayoutManagerTest, ALayoutPassMovesEveryStripButTheDraggedOne)
     const QList<std::pair<QWidget *, QPointF>> moves = {
         {views.at(0), {0, 0}}, {views.at(2), {240, 0}}, {views.at(3), {360, 0}}};
     EXPECT_EQ(host.moves, moves);
-    EXPECT_EQ(host.window, QList<QSizeF>({{615, 400}, {600, 400}, {1440, 400}}));
+    EXPECT_EQ(host.window, QList<QSizeF>({{600, 400}, {600, 400}, {1440, 400}}));
     EXPECT_EQ(host.containerSize, QSizeF(480, 500)) << "at least as high as the scroll view";
     EXPECT_EQ(host.scrollers, std::pair(true, false));
 
@@ -237,6 +240,50 @@ TEST_F(LayoutManagerTest, ALayoutPassMovesEveryStripButTheDraggedOne)
     EXPECT_EQ(host.containerSize, QSizeF(500, 240));
     EXPECT_EQ(host.scrollers, std::pair(false, true));
     EXPECT_EQ(host.flipped, true);
+}
+
+// A scroll bar 15 high (or wide) that shows when the strips overflow the window takes
+// its room beside them; one that does not show takes none.
+TEST_F(LayoutManagerTest, AScrollBarThatShowsGetsRoomBesideTheStrips)
+{
+    const struct
+    {
+        const char *name;
+        int theme;
+        QSizeF strip;
+        int count;
+        QList<QSizeF> window; // size, minimum, maximum
+    } cases[] = {
+        {"classicFits", 0, {120, 400}, 4, {{600, 400}, {600, 400}, {1440, 400}}},
+        {"classicOverflows", 0, {120, 400}, 16, {{1440, 415}, {600, 415}, {1440, 415}}},
+        {"thinFits", 3, {500, 60}, 3, {{500, 300}, {500, 300}, {500, 900}}},
+        {"thinOverflows", 3, {500, 60}, 20, {{515, 900}, {515, 300}, {515, 900}}},
+    };
+    host.scroller = 15;
+    QWidget container;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto manager = makeManager();
+        manager->setTheme(c.theme);
+        QList<QWidget *> views;
+        for (int index = 0; index < c.count; ++index) {
+            views.append(new QWidget(&container));
+            views.last()->resize(c.strip.toSize());
+        }
+        manager->layOutStripViews(views, {});
+        EXPECT_EQ(host.window, c.window);
+        qDeleteAll(views);
+    }
+
+    // The box layout wraps its rows inside the vertical bar's room.
+    const auto manager = makeManager();
+    manager->setTheme(2);
+    host.content = QSizeF(515, 700);
+    manager->reset();
+    QPointF sixth;
+    for (int index = 0; index < 6; ++index)
+        sixth = manager->getNextPointFor(QSizeF(100, 80));
+    EXPECT_EQ(sixth, QPointF(0, 80));
 }
 
 } // namespace

@@ -3,6 +3,9 @@
 // coalesced rebuild, reported states reaching the strips, and the badge.
 #include "app/StatusItem.h"
 #include "foundation/Log.h"
+#include "colour/RBColorWell.h"
+#include "colour/SliderCell.h"
+#include "colour/whitenessSliderCell.h"
 #include "panel/BadgeIcon.h"
 #include "panel/ControlStripView.h"
 #include "panel/StripTag.h"
@@ -261,6 +264,62 @@ TEST_F(ManualControllerTest, RecyclingKeepsStripsAndViewsAcrossRebuildsAndALayou
     EXPECT_TRUE(old.isNull());
     ASSERT_EQ(controller->collection().size(), 3);
     EXPECT_EQ(controller->collection().at(0)->getControlStripView()->objectName(), u"HorizontalControl"_s);
+}
+
+// Every new strip shows its lamp's colour at once: the whiteness bar runs from the lamp's
+// hue, and the well carries the warmth, in every layout's template.
+TEST_F(ManualControllerTest, NewStripsShowTheirLampsHueOnTheWhitenessBar)
+{
+    QList<SimLampState> lamps = SimFleet::makeLamps(1, 0, 0);
+    lamps[0].hue = 43690; // blue
+    lamps[0].saturation = 65535;
+    lamps[0].kelvin = 4000;
+    ASSERT_TRUE(addLampsAndWait(lamps));
+    showOnly({ManualController::Lamps});
+    for (int theme : {0, 1, 2, 3}) {
+        SCOPED_TRACE(theme);
+        layout->setTheme(theme);
+        controller->refreshSetUpUsingRecycling(false);
+        ASSERT_EQ(controller->collection().size(), 1);
+        const ControlStripView *view = controller->collection().first()->getControlStripView();
+        // The thin template has no whiteness slider.
+        if (const QWidget *whiteness = view->controlWithTag(StripTag::WhitenessSlider)) {
+            const auto *cell = qobject_cast<whitenessSliderCell *>(SliderCell::cellOf(whiteness));
+            ASSERT_NE(cell, nullptr);
+            EXPECT_NEAR(cell->saturatedHueComponent(), 2.0 / 3.0, 0.001);
+        }
+        if (const RBColorWell *well = view->colourWell()) {
+            EXPECT_NEAR(well->color().hueComponent(), 2.0 / 3.0, 0.001);
+            EXPECT_EQ(well->color().kelvin(), 4000);
+        }
+    }
+}
+
+// The zones make a strip a multizone lamp's as soon as the engine knows them, even from
+// a record that lacks the lamp's state or label.
+TEST_F(ManualControllerTest, AStripGainsItsZoneArrowAtTheFirstReportOfZones)
+{
+    ASSERT_TRUE(addLampsAndWait(SimFleet::makeLamps(1, 0, 0)));
+    showOnly({ManualController::Lamps});
+    controller->setUp();
+    ASSERT_EQ(controller->collection().size(), 1);
+    const LampControlStrip *strip = controller->collection().first();
+    const QWidget *arrow = strip->getControlStripView()->controlWithTag(StripTag::DrillDownButton);
+    ASSERT_NE(arrow, nullptr);
+    EXPECT_TRUE(arrow->isHidden());
+
+    PlistDict record;
+    record.insert(u"id"_s, strip->getID());
+    PlistArray zones;
+    for (int zone = 0; zone < 8; ++zone)
+        zones.append(PlistDict());
+    record.insert(u"zones"_s, zones);
+    PlistArray reported;
+    reported.append(record);
+    controller->updateLamps(reported);
+    EXPECT_FALSE(arrow->isHidden());
+    EXPECT_EQ(arrow->toolTip(), u"View 8 zones"_s);
+    EXPECT_EQ(toolTipOf(strip, StripTag::KindIndicator), u"Light strip"_s);
 }
 
 TEST_F(ManualControllerTest, ColourPickerTypeTakesTheWellsAwayForGood)

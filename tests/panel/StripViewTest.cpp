@@ -155,6 +155,23 @@ TEST_F(StripDragTest, AViewTakenOutMidDragEndsItsDrag)
     EXPECT_EQ(target.reports, (QStringList{u"begin"_s, u"move"_s, u"begin"_s, u"move"_s, u"finish"_s}));
 }
 
+TEST_F(StripDragTest, ADraggedStripSlidesOverItsNeighbours)
+{
+    // A neighbour added after the view lies above it until the drag begins.
+    auto *neighbour = new ControlStripView;
+    neighbour->resize(120, 200);
+    container.addStripView(neighbour);
+    container.moveStripView(neighbour, {160, 30});
+    const auto stackIndex = [&](const QWidget *child) { return container.children().indexOf(child); };
+    ASSERT_LT(stackIndex(view), stackIndex(neighbour));
+    press({60, 40});
+    moveTo({70, 40});
+    moveTo({200, 40});
+    EXPECT_GT(stackIndex(view), stackIndex(neighbour)) << "the dragged strip is under its neighbour";
+    EXPECT_EQ(container.childAt(QPoint(200, 100)), view);
+    release({200, 40});
+}
+
 TEST_F(StripDragTest, APressAfterALostReleaseEndsTheOldDragFirst)
 {
     press({60, 40});
