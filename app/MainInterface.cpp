@@ -3,10 +3,12 @@
 #include "app/ApplicationShell.h"
 #include "app/Console.h"
 #include "app/ControlWindow.h"
+#include "app/ListeningMode.h"
 #include "app/LocationServices.h"
 #include "app/NavigationBar.h"
 #include "app/RegisteredDefaults.h"
 #include "app/RenamePopoverView.h"
+#include "app/SettingsWindowController.h"
 #include "app/StatusItem.h"
 #include "app/Throbber.h"
 #include "app/UpdateWindowController.h"
@@ -20,6 +22,7 @@
 #include "panel/ManualController.h"
 #include "panel/StripTemplates.h"
 #include "platform/LauncherCount.h"
+#include "platform/MicListener.h"
 #include "schedules/ScheduleManager.h"
 
 #include <QAbstractButton>
@@ -28,6 +31,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QScrollArea>
+#include <QSlider>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -59,6 +63,9 @@ MainInterface::MainInterface(UserDefaults &defaults, const EngineRoom::Options &
     , m_effectsManager(std::make_unique<LightingEffectManager>())
     , m_launcherCount(std::make_unique<LauncherCount>(u"glowmere.desktop"_s))
     , m_controller(std::make_unique<ManualController>(m_engine, m_stripEngine.get(), defaults))
+    , m_micListener(std::make_unique<MicListener>())
+    , m_levelWindow(std::make_unique<SettingsWindowController>())
+    , m_listeningMode(std::make_unique<ListeningMode>(m_navigationBar->listenButton(), m_micListener.get()))
 {
     auto *central = new QWidget;
     auto *column = new QVBoxLayout(central);
@@ -73,6 +80,7 @@ MainInterface::MainInterface(UserDefaults &defaults, const EngineRoom::Options &
     buildMenus();
     wireController();
     wireShutdown();
+    wireListening();
     connect(m_window.get(), &ControlWindow::liveResizeEnded, this, &MainInterface::windowDidEndLiveResize);
 }
 
@@ -97,8 +105,13 @@ void MainInterface::buildMenus()
     for (QAction *item : m_layoutMenuItems)
         connect(item, &QAction::triggered, this, [this, item] { m_controller->switchTheme(item); });
 
+    QMenu *listen = menuBar->addMenu(u"Listen"_s);
+    listen->addAction(u"Start Listening"_s, m_listeningMode.get(), &ListeningMode::StartListenMenuItem);
+    listen->addAction(u"Stop Listening"_s, m_listeningMode.get(), &ListeningMode::StopListenMenuItem);
+
     QMenu *window = menuBar->addMenu(u"Window"_s);
     window->addAction(u"Manual Control"_s, m_shell.get(), &ApplicationShell::showManualControl);
+    window->addAction(u"Levels"_s, m_levelWindow.get(), &QWidget::show);
     if (m_console)
         window->addAction(u"Console"_s, m_console, &Console::show);
     m_shell->addHelpMenuTo(menuBar);
@@ -155,6 +168,15 @@ void MainInterface::wireShutdown()
     steps.saveStripOrder = [this] { m_controller->saveStripOrder(); };
     m_shell->locationServices()->setRequiresLocation(
         [this] { return m_scheduleManager->requiresLocationManager(); });
+}
+
+void MainInterface::wireListening()
+{
+    connect(m_micListener.get(), &MicListener::ambientSoundIs, m_levelWindow.get(),
+            &SettingsWindowController::ambientSoundIs);
+    connect(m_levelWindow.get(), &SettingsWindowController::soundSensitivityChanged, m_micListener.get(),
+            &MicListener::setTriggerLevel);
+    m_micListener->setTriggerLevel(m_levelWindow->slSoundSensitivity()->value());
 }
 
 void MainInterface::start()

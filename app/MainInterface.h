@@ -14,11 +14,14 @@ class EngineRoomStripEngine;
 class LauncherCount;
 class LayoutManager;
 class LightingEffectManager;
+class ListeningMode;
 class ManualController;
+class MicListener;
 class NavigationBar;
 class QAction;
 class RenamePopoverView;
 class ScheduleManager;
+class SettingsWindowController;
 class Throbber;
 class UpdateWindowController;
 class UserDefaults;
@@ -60,11 +63,15 @@ public:
     NavigationBar &navigationBar() { return *m_navigationBar; }
     ApplicationShell &shell() { return *m_shell; }
     Throbber &throbber() { return *m_throbber; }
+    ListeningMode &listeningMode() { return *m_listeningMode; }
+    MicListener &micListener() { return *m_micListener; }
+    SettingsWindowController &levelWindow() { return *m_levelWindow; }
 
 private:
     void buildMenus();
     void wireController();
     void wireShutdown();
+    void wireListening();
     // At the end of the user's resizing: the window size of the current layout is
     // stored, and the panel is rebuilt once.
     void windowDidEndLiveResize();
@@ -85,6 +92,9 @@ private:
     std::unique_ptr<UpdateWindowController> m_updateChecker;
     std::unique_ptr<LauncherCount> m_launcherCount;
     std::unique_ptr<ManualController> m_controller;
+    std::unique_ptr<MicListener> m_micListener;
+    std::unique_ptr<SettingsWindowController> m_levelWindow;
+    std::unique_ptr<ListeningMode> m_listeningMode;
     std::array<QAction *, 4> m_layoutMenuItems{};
     bool m_started = false;
 };

@@ -14,7 +14,7 @@ class RBButtonBackground;
 
 // The bar across the top of the control window: the five category toggles, each on
 // the band that is coloured while it is on, and on the right the layout control, whose
-// buttons carry the layouts as ids. Entering a drill-down slides the toggles out to the
+// buttons carry the layouts as ids, and the listen button. Entering a drill-down slides the toggles out to the
 // left (each to minus its width) and the back button and the drill-down's description
 // in (to x = 3); leaving slides them back (toggles to 0, back button and description to
 // the all-lamps toggle's width + 5, where they are out of sight).
@@ -34,6 +34,8 @@ public:
     QToolButton *backButton() const { return m_back; }
     QLabel *description() const { return m_description; }
     QButtonGroup *layoutControl() const { return m_layoutControl; }
+    // Checkable; on while listening is wanted.
+    QToolButton *listenButton() const { return m_listen; }
 
     static constexpr int kSlideMilliseconds = 250;
     // Out with `description` shown, or back with none.
@@ -48,6 +50,7 @@ private:
     QToolButton *m_back;
     QLabel *m_description;
     QButtonGroup *m_layoutControl;
+    QToolButton *m_listen;
     // Over the toggles: where the back button and the description slide in.
     QWidget *m_drillArea;
     bool m_slidOut = false;
