@@ -54,6 +54,9 @@ void qvPopover::showRelativeToRectOfViewPreferredEdge(const QRectF &, QWidget *v
     m_window->adjustSize();
     m_window->move(placement(corner, m_window->frameGeometry().size()));
     m_window->show();
+    // The frame is known once the window is shown; a frame of another height than the
+    // one guessed moves the window up or down to keep the corner in place.
+    m_window->move(placement(corner, m_window->frameGeometry().size()));
     m_window->raise();
     m_window->activateWindow();
 }

@@ -23,7 +23,7 @@ void MicListener::start()
     m_armed = true;
     QIODevice *device = m_capture->start();
     if (!device) {
-        logLine(LogLevel::Ordinary, u"listening: there is no sound input; no levels will be reported"_s);
+        logLine(LogLevel::Error, u"listening: there is no sound input; no levels will be reported"_s);
         return;
     }
     const QAudioFormat format = m_capture->format();
