@@ -1,8 +1,12 @@
 // Listening mode on a fake clock: the countdown, Skip, Cancel, starting again, the
 // listen button and menu items; and the level window's arithmetic.
+#include "app/ControlWindow.h"
 #include "app/LevelIndicator.h"
 #include "app/ListeningMode.h"
+#include "app/MainInterface.h"
+#include "app/NavigationBar.h"
 #include "app/SettingsWindowController.h"
+#include "foundation/UserDefaults.h"
 #include "platform/MicListener.h"
 #include "tests/support/FakeTicker.h"
 #include "tests/support/GeneratedAudioCapture.h"
@@ -10,6 +14,8 @@
 #include <gtest/gtest.h>
 
 #include <QLabel>
+#include <QMenuBar>
+#include <QTemporaryDir>
 #include <QPushButton>
 #include <QSlider>
 #include <QToolButton>
@@ -216,6 +222,55 @@ TEST(LevelIndicator, ZoneOfAValue)
     for (const Case &c : cases)
         EXPECT_EQ(LevelIndicator::zoneOf(c.value, c.warning, c.critical), c.zone)
             << c.value << " " << c.warning << " " << c.critical;
+}
+
+QAction *menuItem(QMenuBar *bar, const QString &menu, const QString &item)
+{
+    for (const QAction *top : bar->actions()) {
+        if (top->text() != menu || !top->menu())
+            continue;
+        for (QAction *action : top->menu()->actions())
+            if (action->text() == item)
+                return action;
+    }
+    return nullptr;
+}
+
+// The application's listen button, menu items and level window reach the listening
+// mode and the sound listener.
+TEST(ListeningInTheApplication, ButtonMenusAndLevelWindowAreWired)
+{
+    QTemporaryDir config;
+    UserDefaults defaults(config.filePath(u"Glowmere.plist"_s));
+    MainInterface glowmere(defaults, MainInterface::engineOptionsFrom(defaults));
+    QMenuBar *bar = glowmere.window().menuBar();
+    QToolButton *listen = glowmere.navigationBar().listenButton();
+    ListenCountdownPanel &panel = glowmere.listeningMode().countdownPanel();
+
+    QAction *start = menuItem(bar, u"Listen"_s, u"Start Listening"_s);
+    QAction *stop = menuItem(bar, u"Listen"_s, u"Stop Listening"_s);
+    ASSERT_TRUE(start && stop);
+    start->trigger();
+    EXPECT_TRUE(listen->isChecked());
+    EXPECT_TRUE(panel.isCounting());
+    stop->trigger();
+    EXPECT_FALSE(listen->isChecked());
+    EXPECT_FALSE(panel.isCounting());
+    listen->click();
+    EXPECT_TRUE(panel.isCounting());
+    listen->click();
+    EXPECT_FALSE(panel.isCounting());
+
+    SettingsWindowController &levels = glowmere.levelWindow();
+    QAction *show = menuItem(bar, u"Window"_s, u"Levels"_s);
+    ASSERT_TRUE(show);
+    show->trigger();
+    EXPECT_TRUE(levels.isVisible());
+    Q_EMIT glowmere.micListener().ambientSoundIs(-20.0);
+    EXPECT_DOUBLE_EQ(levels.soundIndicator()->value(), 5.0);
+    EXPECT_EQ(glowmere.micListener().triggerLevel(), levels.slSoundSensitivity()->value());
+    levels.slSoundSensitivity()->setValue(-33);
+    EXPECT_EQ(glowmere.micListener().triggerLevel(), -33.0);
 }
 
 } // namespace
