@@ -20,6 +20,7 @@
 #include <QSlider>
 #include <QToolButton>
 
+#include <functional>
 #include <memory>
 
 using namespace Qt::StringLiterals;
@@ -77,26 +78,24 @@ TEST_F(ListeningFixture, CountsDownSixtySecondsThenStartsTheListenerOnce)
     EXPECT_EQ(capture->starts, 1);
 }
 
-TEST_F(ListeningFixture, CancelClosesThePanelTurnsTheButtonOffAndStartsNothing)
+// Cancel, or closing the panel's window, which counts as Cancel.
+TEST_F(ListeningFixture, CancelTurnsTheButtonOffAndStartsNothing)
 {
-    mode->StartListenMenuItem();
-    EXPECT_TRUE(button.isChecked());
-    clock->advance(10s);
-    panel().cancelButton()->click();
-    EXPECT_FALSE(panel().isVisible());
-    EXPECT_FALSE(button.isChecked());
-    clock->advance(120s);
-    EXPECT_EQ(capture->starts, 0);
-}
-
-TEST_F(ListeningFixture, ClosingThePanelWindowCancels)
-{
-    clickListen();
-    clock->advance(10s);
-    panel().close();
-    EXPECT_FALSE(button.isChecked());
-    clock->advance(120s);
-    EXPECT_EQ(capture->starts, 0);
+    const std::pair<const char *, std::function<void()>> ways[] = {
+        {"Cancel button", [this] { panel().cancelButton()->click(); }},
+        {"window closed", [this] { panel().close(); }},
+    };
+    for (const auto &[way, cancel] : ways) {
+        SCOPED_TRACE(way);
+        mode->StartListenMenuItem();
+        EXPECT_TRUE(button.isChecked());
+        clock->advance(10s);
+        cancel();
+        EXPECT_FALSE(panel().isVisible());
+        EXPECT_FALSE(button.isChecked());
+        clock->advance(120s);
+        EXPECT_EQ(capture->starts, 0);
+    }
 }
 
 TEST_F(ListeningFixture, SkipStartsTheListenerAtOnceAndOnlyOnce)
