@@ -25,7 +25,13 @@ public:
     QList<Update> updates;
 
 public Q_SLOTS:
-    void update(const QString &uri, const QVariantMap &properties) { updates.append({uri, properties}); }
+    // Other programs on the bus (the application under test elsewhere in the suite)
+    // send updates of their own: only this test's entry counts.
+    void update(const QString &uri, const QVariantMap &properties)
+    {
+        if (uri == u"application://glowmere-test.desktop"_s)
+            updates.append({uri, properties});
+    }
 };
 
 TEST(LauncherCountTest, SendsEachNewCountOnceAndHidesZero)
