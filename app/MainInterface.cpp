@@ -4,6 +4,7 @@
 #include "app/Console.h"
 #include "app/ControlWindow.h"
 #include "app/GroupEditingWiring.h"
+#include "app/ListeningMode.h"
 #include "app/LocationServices.h"
 #include "app/NavigationBar.h"
 #include "app/PresetController.h"
@@ -11,6 +12,7 @@
 #include "app/RegisteredDefaults.h"
 #include "app/RenamePopoverView.h"
 #include "app/SettingsRecoveryNotice.h"
+#include "app/SettingsWindowController.h"
 #include "app/StatusItem.h"
 #include "app/Throbber.h"
 #include "app/UpdateWindowController.h"
@@ -28,6 +30,7 @@
 #include "panel/StripTemplates.h"
 #include "platform/LauncherCount.h"
 #include "schedules/PanelScheduleTargets.h"
+#include "platform/MicListener.h"
 #include "schedules/ScheduleManager.h"
 #include "schedules/WakeNotifier.h"
 
@@ -38,6 +41,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QScrollArea>
+#include <QSlider>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -73,6 +77,9 @@ MainInterface::MainInterface(UserDefaults &defaults, const EngineRoom::Options &
     , m_launcherCount(std::make_unique<LauncherCount>(u"glowmere.desktop"_s))
     , m_controller(std::make_unique<ManualController>(m_engine, m_stripEngine.get(), defaults))
     , m_scheduleTargets(std::make_unique<PanelScheduleTargets>(m_engine, *m_controller))
+    , m_micListener(std::make_unique<MicListener>())
+    , m_levelWindow(std::make_unique<SettingsWindowController>())
+    , m_listeningMode(std::make_unique<ListeningMode>(m_navigationBar->listenButton(), m_micListener.get()))
 {
     m_scheduleManager->setTargets(m_scheduleTargets.get());
     auto *central = new QWidget;
@@ -89,6 +96,7 @@ MainInterface::MainInterface(UserDefaults &defaults, const EngineRoom::Options &
     wireController();
     wirePresets();
     wireShutdown();
+    wireListening();
     connect(m_window.get(), &ControlWindow::liveResizeEnded, this, &MainInterface::windowDidEndLiveResize);
 }
 
@@ -118,9 +126,14 @@ void MainInterface::buildMenus()
 
     wireGroupEditing(*m_controller, m_shell->popovers(), menuBar);
 
+    QMenu *listen = menuBar->addMenu(u"Listen"_s);
+    listen->addAction(u"Start Listening"_s, m_listeningMode.get(), &ListeningMode::StartListenMenuItem);
+    listen->addAction(u"Stop Listening"_s, m_listeningMode.get(), &ListeningMode::StopListenMenuItem);
+
     QMenu *window = menuBar->addMenu(u"Window"_s);
     window->addAction(u"Manual Control"_s, m_shell.get(), &ApplicationShell::showManualControl);
     window->addAction(u"Effects"_s, m_effectsManager.get(), &LightingEffectManager::showEffects);
+    window->addAction(u"Levels"_s, m_levelWindow.get(), &QWidget::show);
     if (m_console)
         window->addAction(u"Console"_s, m_console, &Console::show);
     m_shell->addHelpMenuTo(menuBar);
@@ -199,6 +212,15 @@ void MainInterface::wireShutdown()
     steps.saveStripOrder = [this] { m_controller->saveStripOrder(); };
     m_shell->locationServices()->setRequiresLocation(
         [this] { return m_scheduleManager->requiresLocationManager(); });
+}
+
+void MainInterface::wireListening()
+{
+    connect(m_micListener.get(), &MicListener::ambientSoundIs, m_levelWindow.get(),
+            &SettingsWindowController::ambientSoundIs);
+    connect(m_levelWindow.get(), &SettingsWindowController::soundSensitivityChanged, m_micListener.get(),
+            &MicListener::setTriggerLevel);
+    m_micListener->setTriggerLevel(m_levelWindow->slSoundSensitivity()->value());
 }
 
 void MainInterface::start()

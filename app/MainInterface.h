@@ -15,15 +15,18 @@ class EngineRoomStripEngine;
 class LauncherCount;
 class LayoutManager;
 class LightingEffectManager;
+class ListeningMode;
 class ManualController;
 class MessageBoxAlertPresenter;
 class PresetController;
+class MicListener;
 class NavigationBar;
 class PanelScheduleTargets;
 class RBColourPicker;
 class QAction;
 class RenamePopoverView;
 class ScheduleManager;
+class SettingsWindowController;
 class Throbber;
 class UpdateWindowController;
 class UserDefaults;
@@ -76,12 +79,16 @@ public:
     RBColourPicker &colourPicker() { return *m_colourPicker; }
     LightingEffectManager &effectsManager() { return *m_effectsManager; }
     PresetController &presets() { return *m_presets; }
+    ListeningMode &listeningMode() { return *m_listeningMode; }
+    MicListener &micListener() { return *m_micListener; }
+    SettingsWindowController &levelWindow() { return *m_levelWindow; }
 
 private:
     void buildMenus();
     void wireController();
     void wireShutdown();
     void wirePresets();
+    void wireListening();
     // At the end of the user's resizing: the window size of the current layout is
     // stored, and the panel is rebuilt once.
     void windowDidEndLiveResize();
@@ -110,6 +117,9 @@ private:
     std::unique_ptr<PanelScheduleTargets> m_scheduleTargets;
     std::unique_ptr<WakeNotifier> m_wakeNotifier;
     std::unique_ptr<PresetController> m_presets;
+    std::unique_ptr<MicListener> m_micListener;
+    std::unique_ptr<SettingsWindowController> m_levelWindow;
+    std::unique_ptr<ListeningMode> m_listeningMode;
     std::array<QAction *, 4> m_layoutMenuItems{};
     bool m_started = false;
 };
