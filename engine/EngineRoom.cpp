@@ -1,7 +1,9 @@
 #include "engine/EngineRoom.h"
+#include "engine/RecordKeys.h"
 
 #include "engine/DiscoveryAddresses.h"
 #include "engine/LifxFrame.h"
+#include "engine/NetworkText.h"
 #include "engine/QVLIFXEngineDelegate.h"
 #include "engine/ThreadName.h"
 #include "foundation/Dispatch.h"
@@ -10,13 +12,17 @@
 #include "platform/UdpSocket.h"
 
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QPointer>
 #include <QProcess>
 
 #include <algorithm>
 #include <cmath>
 
+#include <sys/resource.h>
+
 using namespace Qt::StringLiterals;
+using namespace RecordKeys;
 
 namespace {
 
@@ -26,13 +32,29 @@ constexpr double slowestHeartbeatSpeed = 0.01;
 constexpr double fastestHeartbeatSpeed = 100.0;
 
 constexpr int arpTimeoutMs = 30000;
+// How often the ARP thread looks whether the engine is stopping while the command runs.
+constexpr int arpStopPollMs = 50;
+
+const QString knownIPsKey = u"knownIPs"_s;
+
+// The most lamps the engine keeps: every lamp has a socket of its own, and a flood of
+// forged discovery replies must not use up the process's descriptors (settings could no
+// longer be saved). Far below the descriptor limit, and never more than 256.
+qsizetype lampLimit()
+{
+    rlimit limit{};
+    if (::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY)
+        return 256;
+    return std::clamp<qsizetype>(static_cast<qsizetype>(limit.rlim_cur / 4), 16, 256);
+}
 
 } // namespace
 
 EngineRoom::EngineRoom(UserDefaults &defaults, QObject *parent) : EngineRoom(defaults, Options{}, parent) {}
 
 EngineRoom::EngineRoom(UserDefaults &defaults, Options options, QObject *parent)
-    : QObject(parent), m_defaults(defaults), m_options(std::move(options))
+    : QObject(parent), m_defaults(defaults), m_options(std::move(options)),
+      m_lampCap(m_options.lampCap > 0 ? m_options.lampCap : lampLimit())
 {
     if (m_options.startQueue)
         startQueingSystem();
@@ -44,8 +66,12 @@ EngineRoom::~EngineRoom()
 {
     stopHeartbeat();
     stopQueingSystem();
+    // A running ARP command is killed rather than waited for.
+    m_arpStopping.store(true);
     if (m_arpThread.joinable())
         m_arpThread.join();
+    if (m_knownIPsSavePending)
+        saveKnownIPs();
     std::lock_guard lock(m_registryMutex);
     m_lampSockets.clear();
     m_broadcastSocket.reset();
@@ -175,7 +201,7 @@ std::optional<PlistDict> EngineRoom::getRespondingLampWithID(const QString &lamp
         return std::nullopt;
     for (const PlistValue &value : m_respondingLamps->values()) {
         const PlistDict lamp = value.toDict();
-        if (lamp.string(u"id"_s) == lampID)
+        if (lamp.string(idKey) == lampID)
             return lamp;
     }
     return std::nullopt;
@@ -183,11 +209,11 @@ std::optional<PlistDict> EngineRoom::getRespondingLampWithID(const QString &lamp
 
 std::optional<PlistDict> EngineRoom::getZoneFromLamp(qint64 zone, const PlistDict &lamp)
 {
-    if (!lamp.contains(u"zones"_s))
+    if (!lamp.contains(zonesKey))
         return std::nullopt;
-    for (const PlistValue &value : lamp.array(u"zones"_s).values()) {
+    for (const PlistValue &value : lamp.array(zonesKey).values()) {
         const PlistDict record = value.toDict();
-        if (record.integer(u"zone"_s) == zone)
+        if (record.integer(zoneKey) == zone)
             return record;
     }
     return std::nullopt;
@@ -206,19 +232,38 @@ std::optional<QSet<QString>> EngineRoom::knownIPs() const
 
 // ---- discovery ----
 
+// Only addresses reach a lamp: a host name is dropped, with one log line per name for the
+// run, rather than failing to send at every pass.
 QSet<QString> EngineRoom::getManualIPs() const
 {
-    return DiscoveryAddresses::manualAddressesFromText(m_defaults.value(u"manualIPAddresses"_s).toString());
+    QSet<QString> addresses =
+        DiscoveryAddresses::manualAddressesFromText(m_defaults.value(u"manualIPAddresses"_s).toString());
+    for (auto it = addresses.begin(); it != addresses.end();) {
+        if (DiscoveryAddresses::isDottedIPv4(*it)) {
+            ++it;
+            continue;
+        }
+        {
+            std::lock_guard lock(m_droppedNamesMutex);
+            if (!m_droppedManualNames.contains(*it) && m_droppedManualNames.size() < registryCap) {
+                m_droppedManualNames.insert(*it);
+                logLine(LogLevel::Error,
+                        u"manualIPAddresses: \"%1\" is not an IPv4 address (such as 192.168.1.20) and is left out; "
+                        u"host names are not looked up"_s.arg(NetworkText::escaped(*it)));
+            }
+        }
+        it = addresses.erase(it);
+    }
+    return addresses;
 }
 
 void EngineRoom::addIPsToKnownIPs(const QStringList &addresses)
 {
-    PlistArray list;
     {
         std::lock_guard lock(m_registryMutex);
         if (!m_knownIPs)
             m_knownIPs.emplace();
-        const PlistArray stored = m_defaults.value(u"knownIPs"_s).toArray();
+        const PlistArray stored = m_defaults.value(knownIPsKey).toArray();
         QStringList incoming;
         for (const PlistValue &address : stored.values())
             incoming.append(address.toString());
@@ -229,7 +274,7 @@ void EngineRoom::addIPsToKnownIPs(const QStringList &addresses)
                 continue;
             if (m_knownIPs->size() >= registryCap) {
                 logLine(LogLevel::Error,
-                        u"known addresses are full (%1); %2 is not kept"_s.arg(registryCap).arg(address));
+                        u"known addresses are full (%1); %2 is not kept"_s.arg(registryCap).arg(NetworkText::escaped(address)));
                 break;
             }
             m_knownIPs->insert(address);
@@ -238,13 +283,41 @@ void EngineRoom::addIPsToKnownIPs(const QStringList &addresses)
         // The stored list already holds the whole set when nothing was added and the sizes agree.
         if (!added && stored.size() == m_knownIPs->size())
             return;
+    }
+    // New addresses come in bursts (a whole network answering, an ARP table): the
+    // settings file is written once for each burst, on the main thread.
+    if (m_knownIPsSavePending.exchange(true))
+        return;
+    QPointer<EngineRoom> self(this);
+    Dispatch::onMainThreadAfter(m_options.knownAddressesSaveDelay, [self] {
+        if (self && self->m_knownIPsSavePending)
+            self->saveKnownIPs();
+    });
+}
+
+void EngineRoom::saveKnownIPs()
+{
+    m_knownIPsSavePending.store(false);
+    PlistArray list;
+    {
+        std::lock_guard lock(m_registryMutex);
         QStringList sorted(m_knownIPs->begin(), m_knownIPs->end());
         sorted.sort();
         for (const QString &address : std::as_const(sorted))
             list.append(address);
     }
     // Saved outside the registry lock: the store writes its file here.
-    m_defaults.setValue(u"knownIPs"_s, list);
+    m_defaults.setValue(knownIPsKey, list);
+}
+
+void EngineRoom::noteAnswerFromAddress(const QString &address)
+{
+    {
+        std::lock_guard lock(m_registryMutex);
+        if (m_knownIPs && m_knownIPs->contains(address))
+            return;
+    }
+    addIPsToKnownIPs({address});
 }
 
 QSet<QString> EngineRoom::knownAddressesSnapshot() const
@@ -343,13 +416,22 @@ void EngineRoom::arpScan()
     arp.start();
     int exitCode = -1;
     if (arp.waitForStarted(arpTimeoutMs)) {
-        if (!arp.waitForFinished(arpTimeoutMs)) {
+        QElapsedTimer running;
+        running.start();
+        bool finished = false;
+        while (!(finished = arp.waitForFinished(arpStopPollMs))) {
+            if (m_arpStopping.load() || running.hasExpired(arpTimeoutMs) || arp.state() == QProcess::NotRunning)
+                break;
+        }
+        if (!finished) {
             arp.kill();
             arp.waitForFinished(1000);
         } else if (arp.exitStatus() == QProcess::NormalExit) {
             exitCode = arp.exitCode();
         }
     }
+    if (m_arpStopping.load())
+        return;
     const QByteArray output = arp.readAllStandardOutput();
     sendEngineIsSsearchingToDelegate(false);
     if (exitCode == 0)

@@ -375,7 +375,9 @@ TEST_F(EngineOnSockets, LampBuildersSendTheirFramesFromTheLampsSocket)
               "64000000");
 }
 
-TEST_F(EngineOnSockets, ALampsSocketHearsOnlyItsLamp)
+// Only what the lamp's own address sends to its socket counts, and only that makes the
+// address known for later discovery: a forged service reply is not kept.
+TEST_F(EngineOnSockets, ALampsSocketHearsOnlyItsLampAndItsAnswerMakesTheAddressKnown)
 {
     PortListener lamp(u"127.0.0.46"_s);
     PortListener stranger(u"127.0.0.47"_s);
@@ -394,9 +396,13 @@ TEST_F(EngineOnSockets, ALampsSocketHearsOnlyItsLamp)
     stateFrom(stranger, 111);
     QTest::qWait(200);
     EXPECT_FALSE(record.contains(u"colour"_s));
+    EXPECT_FALSE(engine->knownIPs());
     stateFrom(lamp, 222);
     ASSERT_TRUE(QTest::qWaitFor([&] { return record.contains(u"colour"_s); }, 2000));
     EXPECT_EQ(record.integer(u"colour"_s), 222);
+    EXPECT_EQ(engine->knownIPs(), QSet<QString>{u"127.0.0.46"_s});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return defaults.isStored(u"knownIPs"_s); }, 5000));
+    EXPECT_EQ(defaults.value(u"knownIPs"_s).toArray().size(), 1);
 }
 
 TEST_F(EngineOnSockets, HeartbeatPassLengthFollowsTheSpeedAndNonPositiveSpeedsAreClamped)
