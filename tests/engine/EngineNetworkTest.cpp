@@ -232,6 +232,24 @@ TEST(EngineArpScan, AFailingCommandIsLoggedWithItsStatusAndLeavesNoAddresses)
     }
 }
 
+// Quitting does not wait for a slow ARP command: the engine kills it when it stops.
+TEST(EngineArpScan, StoppingTheEngineKillsARunningCommand)
+{
+    QTemporaryDir dir;
+    UserDefaults defaults(dir.filePath(u"defaults.plist"_s));
+    defaults.setValue(u"noBroadcastSupport"_s, true);
+    EngineRoom::Options options;
+    options.arpProgram = u"/bin/sleep"_s;
+    options.arpArguments = {u"30"_s};
+    QElapsedTimer stopping;
+    {
+        EngineRoom engine(defaults, options);
+        QTest::qWait(300); // the command is running
+        stopping.start();
+    }
+    EXPECT_LT(stopping.elapsed(), 10000);
+}
+
 TEST(EngineArpScan, TellsTheDelegateFromItsOwnThreadAndLearnsOnlyLifxLines)
 {
     QTemporaryDir dir;

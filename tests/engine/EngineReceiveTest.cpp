@@ -237,6 +237,42 @@ TEST_F(EngineReceive, ZoneIndicesWrapAtEightBitsAndSingleZoneReportsCount)
     EXPECT_EQ(EngineRoom::getZoneFromLamp(3, lamp)->integer(u"warmth"_s), 6300);
 }
 
+// A strip of ten zones fills the rest of its second eight-colour reply with zones it does
+// not have: once its count is known they are not recorded, and those recorded before the
+// count arrived are dropped.
+TEST_F(EngineReceive, ZonesAtOrPastTheZoneCountAreNotRecorded)
+{
+    const PlistDict lamp = discoverLamp();
+    receive(LifxMessage::MultizoneStateMultizone, multiZonePayload(8, {1, 2, 3, 4, 5, 6, 7, 8}));
+    ASSERT_EQ(zoneOrder(lamp).size(), 8); // no count yet: all eight are taken
+    delegate.clear();
+
+    receive(LifxMessage::MultizoneStateZone, QByteArray("\x0a\x00", 2) + zoneColour(9, 0, 65535, 3500));
+    EXPECT_EQ(zoneOrder(lamp), (QList<qint64>{8, 9, 0}));
+    EXPECT_EQ(delegate.calls(), (QStringList{u"newZoneAdded"_s, u"newZoneAdded"_s})); // the drop, then zone 0
+    delegate.clear();
+
+    receive(LifxMessage::MultizoneStateMultizone, multiZonePayload(8, {11, 12, 0, 0, 0, 0, 0, 0}));
+    receive(LifxMessage::MultizoneStateZone, QByteArray("\x0a\x0c", 2) + zoneColour(9, 0, 0, 0));
+    EXPECT_EQ(zoneOrder(lamp), (QList<qint64>{0, 8, 9}));
+    EXPECT_EQ(delegate.calls(), (QStringList{u"lampZoneStatesChanged"_s, u"lampZoneStatesChanged"_s}));
+    EXPECT_FLOAT_EQ(engine->settingsForMultiZoneLamp(lamp).real(u"brightness"_s), 255.0f);
+}
+
+// Only addresses can reach a lamp: names are left out, each logged once for the run.
+TEST_F(EngineReceive, HostNamesInManualAddressesAreLeftOutWithOneLogLineEach)
+{
+    defaults.setValue(u"manualIPAddresses"_s, u"lamp.local, 127.0.0.5 hall.lan\n127.1 \x1b]0;x"_s);
+    StderrCapture log;
+    for (int pass = 0; pass < 3; ++pass)
+        EXPECT_EQ(engine->getManualIPs(), QSet<QString>{u"127.0.0.5"_s});
+    const QStringList lines = log.lines().filter(u"manualIPAddresses: "_s);
+    EXPECT_EQ(lines.size(), 3) << lines.join(u'|').toStdString(); // lamp.local, hall.lan, 127.1
+    EXPECT_EQ(lines.filter(u"\"lamp.local\""_s).size(), 1);
+    for (const QString &line : lines)
+        EXPECT_FALSE(line.contains(u'\x1b'));
+}
+
 TEST_F(EngineReceive, TagsNamingNoKnownTagStillTellNewLamps)
 {
     discoverLamp();
