@@ -9,12 +9,11 @@
 #include "foundation/Dispatch.h"
 #include "foundation/Log.h"
 #include "foundation/UserDefaults.h"
+#include "platform/CommandOutput.h"
 #include "platform/UdpSocket.h"
 
 #include <QDateTime>
-#include <QElapsedTimer>
 #include <QPointer>
-#include <QProcess>
 
 #include <algorithm>
 #include <cmath>
@@ -32,8 +31,6 @@ constexpr double slowestHeartbeatSpeed = 0.01;
 constexpr double fastestHeartbeatSpeed = 100.0;
 
 constexpr int arpTimeoutMs = 30000;
-// How often the ARP thread looks whether the engine is stopping while the command runs.
-constexpr int arpStopPollMs = 50;
 
 const QString knownIPsKey = u"knownIPs"_s;
 
@@ -123,6 +120,7 @@ void EngineRoom::stopQueingSystem()
 
 void EngineRoom::startHeartbeat()
 {
+    broadcastSocket(true); // made here, on the main thread, for the heartbeat's requests
     if (!m_heartbeat.start([this] { heartbeatLoop(); }))
         logLine(LogLevel::Error, u"attempt to start heartbeatRunning while already running!"_s);
 }
@@ -407,32 +405,13 @@ void EngineRoom::findLIFXDevices()
 void EngineRoom::arpScan()
 {
     ThreadName::set("glowmere-arp");
-    QProcess arp;
-    arp.setProgram(m_options.arpProgram);
-    arp.setArguments(m_options.arpArguments);
-    arp.setProcessChannelMode(QProcess::SeparateChannels);
-    arp.setStandardInputFile(QProcess::nullDevice());
     sendEngineIsSsearchingToDelegate(true);
-    arp.start();
-    int exitCode = -1;
-    if (arp.waitForStarted(arpTimeoutMs)) {
-        QElapsedTimer running;
-        running.start();
-        bool finished = false;
-        while (!(finished = arp.waitForFinished(arpStopPollMs))) {
-            if (m_arpStopping.load() || running.hasExpired(arpTimeoutMs) || arp.state() == QProcess::NotRunning)
-                break;
-        }
-        if (!finished) {
-            arp.kill();
-            arp.waitForFinished(1000);
-        } else if (arp.exitStatus() == QProcess::NormalExit) {
-            exitCode = arp.exitCode();
-        }
-    }
+    const CommandOutput::Result arp = CommandOutput::run(m_options.arpProgram, m_options.arpArguments,
+                                                         std::chrono::milliseconds(arpTimeoutMs), m_arpStopping);
     if (m_arpStopping.load())
         return;
-    const QByteArray output = arp.readAllStandardOutput();
+    const int exitCode = arp.exitedNormally ? arp.exitCode : -1;
+    const QByteArray output = arp.output;
     sendEngineIsSsearchingToDelegate(false);
     if (exitCode == 0)
         logLine(LogLevel::Ordinary, u"arp completed successfully\n"_s);
@@ -457,8 +436,19 @@ void EngineRoom::readCompleted(const QByteArray &output)
 void EngineRoom::invalidateSockets()
 {
     std::lock_guard lock(m_registryMutex);
+    const bool hadBroadcastSocket = m_broadcastSocket != nullptr;
     m_broadcastSocket.reset();
     m_lampSockets.clear();
+    // The new ones are made at once, here on the main thread, rather than by the
+    // heartbeat's next requests.
+    if (!Dispatch::isMainThread())
+        return;
+    if (hadBroadcastSocket)
+        broadcastSocket(true);
+    if (m_respondingLamps)
+        for (const PlistValue &lamp : m_respondingLamps->values())
+            if (lamp.toDict().contains(addressKey))
+                lampSocket(lamp.toDict().string(addressKey));
 }
 
 void EngineRoom::closeUp()

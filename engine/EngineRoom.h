@@ -131,8 +131,9 @@ public:
     void findLIFXDevices();
     void readCompleted(const QByteArray &output);
 
-    // Drops the broadcast socket and every lamp's socket; new ones are made by the next
-    // sends. A socket still held by a queued entry is used for that entry first.
+    // Drops the broadcast socket and every lamp's socket and makes new ones (on the main
+    // thread, where every socket is made). A socket still held by a queued entry is used
+    // for that entry first.
     void invalidateSockets();
     // Closes every lamp's socket and the broadcast socket; they stay closed.
     void closeUp();

@@ -8,6 +8,7 @@
 #include "engine/LifxMessage.h"
 #include "engine/LifxUnits.h"
 #include "engine/NetworkText.h"
+#include "foundation/Dispatch.h"
 #include "foundation/Log.h"
 #include "foundation/UserDefaults.h"
 #include "platform/UdpSocket.h"
@@ -28,10 +29,14 @@ std::optional<double> storedTransition(const UserDefaults &defaults)
 
 } // namespace
 
+// Sockets are made on the main thread only, where they deliver: a socket made on another
+// thread would be handed to the main thread through Qt's event queue. The main thread
+// makes them where they are first needed (discovery, startHeartbeat(), invalidateSockets(),
+// the commands); a request from another thread that finds none is dropped.
 std::shared_ptr<UdpSocket> EngineRoom::broadcastSocket(bool create)
 {
     std::lock_guard lock(m_registryMutex);
-    if (!m_broadcastSocket && create) {
+    if (!m_broadcastSocket && create && Dispatch::isMainThread()) {
         UdpSocket::Options options;
         options.broadcast = true;
         m_broadcastSocket = UdpSocket::create(options);
@@ -48,6 +53,8 @@ std::shared_ptr<UdpSocket> EngineRoom::lampSocket(const QString &address)
     auto found = m_lampSockets.constFind(address);
     if (found != m_lampSockets.cend())
         return *found;
+    if (!Dispatch::isMainThread())
+        return {};
     std::shared_ptr<UdpSocket> socket = UdpSocket::create();
     if (!socket)
         return {};
