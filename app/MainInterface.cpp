@@ -20,6 +20,7 @@
 #include "panel/ManualController.h"
 #include "panel/StripTemplates.h"
 #include "platform/LauncherCount.h"
+#include "schedules/LocationBox.h"
 #include "schedules/PanelScheduleTargets.h"
 #include "schedules/ScheduleManager.h"
 #include "schedules/WakeNotifier.h"
@@ -28,6 +29,8 @@
 #include <QAction>
 #include <QButtonGroup>
 #include <QDBusConnection>
+#include <QDialog>
+#include <QDialogButtonBox>
 #include <QMenu>
 #include <QMenuBar>
 #include <QScrollArea>
@@ -78,6 +81,7 @@ MainInterface::MainInterface(UserDefaults &defaults, const EngineRoom::Options &
     buildMenus();
     wireController();
     wireShutdown();
+    wireSunTimes();
     connect(m_window.get(), &ControlWindow::liveResizeEnded, this, &MainInterface::windowDidEndLiveResize);
 }
 
@@ -106,6 +110,7 @@ void MainInterface::buildMenus()
     window->addAction(u"Manual Control"_s, m_shell.get(), &ApplicationShell::showManualControl);
     if (m_console)
         window->addAction(u"Console"_s, m_console, &Console::show);
+    window->addAction(u"Location…"_s, this, &MainInterface::showLocationSettings);
     m_shell->addHelpMenuTo(menuBar);
 }
 
@@ -160,6 +165,32 @@ void MainInterface::wireShutdown()
     steps.saveStripOrder = [this] { m_controller->saveStripOrder(); };
     m_shell->locationServices()->setRequiresLocation(
         [this] { return m_scheduleManager->requiresLocationManager(); });
+}
+
+void MainInterface::wireSunTimes()
+{
+    LocationServices *location = m_shell->locationServices();
+    connect(location, &LocationServices::sourceStarted, m_scheduleManager.get(),
+            [this, location] { m_scheduleManager->watchPositionSource(location->source()); });
+    // The hourly check of the day's times starts with the first complete panel build.
+    connect(m_controller.get(), &ManualController::setUpCompleted, m_scheduleManager.get(),
+            &ScheduleManager::adjustTimes);
+}
+
+void MainInterface::showLocationSettings()
+{
+    if (!m_locationDialog) {
+        m_locationDialog = new QDialog(m_window.get());
+        m_locationDialog->setWindowTitle(u"Location"_s);
+        auto *column = new QVBoxLayout(m_locationDialog);
+        column->addWidget(new LocationBox(*m_scheduleManager, m_defaults));
+        auto *buttons = new QDialogButtonBox(QDialogButtonBox::Close);
+        connect(buttons, &QDialogButtonBox::rejected, m_locationDialog, &QDialog::reject);
+        column->addWidget(buttons);
+    }
+    m_locationDialog->show();
+    m_locationDialog->raise();
+    m_locationDialog->activateWindow();
 }
 
 void MainInterface::start()

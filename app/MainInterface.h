@@ -18,6 +18,7 @@ class ManualController;
 class NavigationBar;
 class PanelScheduleTargets;
 class QAction;
+class QDialog;
 class RenamePopoverView;
 class ScheduleManager;
 class Throbber;
@@ -63,6 +64,8 @@ public:
     ApplicationShell &shell() { return *m_shell; }
     Throbber &throbber() { return *m_throbber; }
     ScheduleManager &scheduleManager() { return *m_scheduleManager; }
+    // Window > Location…: the position entered by hand and the day's sun times.
+    void showLocationSettings();
     // Where the schedules act; the presets hand it their recall (setPresetRecall).
     PanelScheduleTargets &scheduleTargets() { return *m_scheduleTargets; }
 
@@ -70,6 +73,8 @@ private:
     void buildMenus();
     void wireController();
     void wireShutdown();
+    // Positions reach the schedule manager; its hourly check starts with the panel.
+    void wireSunTimes();
     // At the end of the user's resizing: the window size of the current layout is
     // stored, and the panel is rebuilt once.
     void windowDidEndLiveResize();
@@ -92,6 +97,7 @@ private:
     std::unique_ptr<ManualController> m_controller;
     std::unique_ptr<PanelScheduleTargets> m_scheduleTargets;
     std::unique_ptr<WakeNotifier> m_wakeNotifier;
+    QDialog *m_locationDialog = nullptr;
     std::array<QAction *, 4> m_layoutMenuItems{};
     bool m_started = false;
 };

@@ -13,6 +13,8 @@ int main(int argc, char *argv[])
     QApplication::setApplicationName(u"Glowmere"_s);
     QApplication::setOrganizationName(u"Glowmere"_s);
     QApplication::setApplicationVersion(bundleShortVersion());
+    // Location services (GeoClue) and the desktop's launcher know the application by it.
+    QGuiApplication::setDesktopFileName(u"glowmere"_s);
 
     UserDefaults &defaults = UserDefaults::standard();
     // From the wake on the log is shown in the console window (GLOWMERE_CONSOLE_TEE=1
