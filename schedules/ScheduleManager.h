@@ -138,6 +138,7 @@ public:
     // given, hears how it ended, on the main thread, possibly before this returns. A
     // fetch asked for while one is under way ends with it.
     void fetchSunriseSunetTimes(FetchDone done = {});
+    bool isFetchingSunTimes() const;
     // Starts the hourly check (the first an hour from now); later calls do nothing.
     void adjustTimes();
     bool isAdjustingTimes() const { return m_dailyTimer.isActive(); }

@@ -154,6 +154,11 @@ void ScheduleManager::fetchSunriseSunetTimes(FetchDone done)
     });
 }
 
+bool ScheduleManager::isFetchingSunTimes() const
+{
+    return m_sunTimesFetcher->isBusy();
+}
+
 void ScheduleManager::sunTimesArrived(const std::optional<QString> &body, const QString &error,
                                       const QString &request)
 {
