@@ -2,6 +2,7 @@
 
 #include "foundation/UserDefaults.h"
 #include "schedules/ScheduleManager.h"
+#include "schedules/SunTimes.h"
 
 #include <QDoubleSpinBox>
 #include <QFormLayout>
@@ -9,11 +10,9 @@
 #include <QPushButton>
 
 using namespace Qt::StringLiterals;
+using namespace SunTimes;
 
 namespace {
-
-const QString LatitudeKey = u"latitude"_s;
-const QString LongitudeKey = u"longitude"_s;
 
 QDoubleSpinBox *coordinateField(double limit, const QString &name)
 {
@@ -55,7 +54,7 @@ LocationBox::LocationBox(ScheduleManager &manager, UserDefaults &defaults, QWidg
     connect(&m_defaults, &UserDefaults::valueChanged, this, [this](const QString &key) {
         if (key == LatitudeKey || key == LongitudeKey)
             showStoredValue(key);
-        else if (key == u"sunrise"_s || key == u"sunset"_s)
+        else if (key == SunriseKey || key == SunsetKey)
             showTimes();
     });
 }
@@ -70,8 +69,8 @@ void LocationBox::showStoredValue(const QString &key)
 
 void LocationBox::showTimes()
 {
-    const QString sunrise = m_defaults.stringForKey(u"sunrise"_s);
-    const QString sunset = m_defaults.stringForKey(u"sunset"_s);
+    const QString sunrise = m_defaults.stringForKey(SunriseKey);
+    const QString sunset = m_defaults.stringForKey(SunsetKey);
     if (sunrise.isEmpty() && sunset.isEmpty())
         m_times->setText(u"No sunrise and sunset times are known yet."_s);
     else

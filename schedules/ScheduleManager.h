@@ -177,6 +177,7 @@ private:
     bool triggerPreset(const Action &action, const QString &lamp, const QString &lampID);
     void startEffect(const Action &action, const QString &lamp, const QString &lampID);
     void loadFromStore();
+    void storePosition(double latitude, double longitude);
     void finishFetch(FetchOutcome outcome);
     void sunTimesArrived(const std::optional<QString> &body, const QString &error, const QString &request);
     // Stores the local time of one of the reply's UTC times; false when it is absent

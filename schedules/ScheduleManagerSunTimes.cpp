@@ -17,15 +17,9 @@
 #include <utility>
 
 using namespace Qt::StringLiterals;
+using namespace SunTimes;
 
 namespace {
-
-const QString LatitudeKey = u"latitude"_s;
-const QString LongitudeKey = u"longitude"_s;
-const QString SunriseKey = u"sunrise"_s;
-const QString SunsetKey = u"sunset"_s;
-const QString ChecksLastPerformedKey = u"dailyChecksLastPerformed"_s;
-const QString SunriseTypeKey = u"sunrisetype"_s;
 
 // A reading of a position, 0 where the position has none.
 double orZero(double value)
@@ -90,9 +84,7 @@ void ScheduleManager::locationManagerDidUpdateToLocation(const QGeoPositionInfo 
     if (now.longitude() == orZero(before.longitude()) && now.latitude() == orZero(before.latitude())
         && accuracyOf(location) == accuracyOf(previous))
         return;
-    logLine(LogLevel::Ordinary, u"New location: %1, %2"_s.arg(now.latitude(), 0, 'f', 6).arg(now.longitude(), 0, 'f', 6));
-    m_defaults.setValue(LatitudeKey, now.latitude());
-    m_defaults.setValue(LongitudeKey, now.longitude());
+    storePosition(now.latitude(), now.longitude());
     if (!m_defaults.isStored(SunriseKey))
         fetchSunriseSunetTimes();
 }
@@ -101,12 +93,17 @@ bool ScheduleManager::setManualLocation(double latitude, double longitude)
 {
     if (!onTheGlobe(latitude, longitude))
         return false;
-    logLine(LogLevel::Ordinary, u"New location: %1, %2"_s.arg(latitude, 0, 'f', 6).arg(longitude, 0, 'f', 6));
-    m_defaults.setValue(LatitudeKey, latitude);
-    m_defaults.setValue(LongitudeKey, longitude);
+    storePosition(latitude, longitude);
     invalidateChecksLastPerformed();
     checkDailyTimes();
     return true;
+}
+
+void ScheduleManager::storePosition(double latitude, double longitude)
+{
+    logLine(LogLevel::Ordinary, u"New location: %1, %2"_s.arg(latitude, 0, 'f', 6).arg(longitude, 0, 'f', 6));
+    m_defaults.setValue(LatitudeKey, latitude);
+    m_defaults.setValue(LongitudeKey, longitude);
 }
 
 void ScheduleManager::invalidateChecksLastPerformed()
@@ -146,7 +143,7 @@ void ScheduleManager::fetchSunriseSunetTimes(FetchDone done)
         finishFetch(FetchOutcome::Failed);
         return;
     }
-    const QUrl url = SunTimes::requestUrl(m_defaults.stringForKey(SunTimes::HostKey), latitude, longitude);
+    const QUrl url = requestUrl(m_defaults.stringForKey(HostKey), latitude, longitude);
     const QString request = url.toString();
     logLine(LogLevel::Ordinary, u"calling url: %1"_s.arg(request));
     m_sunTimesFetcher->get(url, [this, request](const WebTextFetcher::Result &result) {
@@ -174,7 +171,7 @@ void ScheduleManager::sunTimesArrived(const std::optional<QString> &body, const 
         return;
     }
     const PlistDict times = results.toDict();
-    const auto kind = SunTimes::kindForType(m_defaults.integerForKey(SunriseTypeKey));
+    const auto kind = kindForType(m_defaults.integerForKey(SunriseTypeKey));
     const QString morning = kind ? times.value(kind->morningKey).toString() : QString();
     const QString evening = kind ? times.value(kind->eveningKey).toString() : QString();
     logLine(LogLevel::Ordinary, u"Sunrise/set type is %1, times are %2 and %3"_s.arg(
@@ -194,13 +191,13 @@ bool ScheduleManager::storeSunTime(const QString &utcText, const QString &key)
 {
     if (utcText.isEmpty())
         return false;
-    const auto time = SunTimes::timeOfDay(utcText);
+    const auto time = timeOfDay(utcText);
     if (!time) {
         logLine(LogLevel::Error, u"the time \"%1\" for %2 could not be read"_s.arg(utcText, key));
         return false;
     }
     const QDate utcToday = m_clock->now().toUTC().date();
-    m_defaults.setValue(key, SunTimes::localTimeText(*time, utcToday, m_clock->timeZone()));
+    m_defaults.setValue(key, localTimeText(*time, utcToday, m_clock->timeZone()));
     return true;
 }
 

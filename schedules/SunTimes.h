@@ -12,6 +12,15 @@
 // the local "HH:mm" the schedules use.
 namespace SunTimes {
 
+// The user-defaults keys: the last position (degrees), the day's times (local "HH:mm"),
+// when the daily check last succeeded, and which pair of times is wanted.
+inline const QString LatitudeKey = QStringLiteral("latitude");
+inline const QString LongitudeKey = QStringLiteral("longitude");
+inline const QString SunriseKey = QStringLiteral("sunrise");
+inline const QString SunsetKey = QStringLiteral("sunset");
+inline const QString ChecksLastPerformedKey = QStringLiteral("dailyChecksLastPerformed");
+inline const QString SunriseTypeKey = QStringLiteral("sunrisetype");
+
 // The user default naming the service's host: "host" or "host:port", served over
 // HTTPS. "http://" before a loopback address (127.x.x.x or ::1) is accepted too, for a
 // test server; anything else that is not a plain host is refused with a log line and
