@@ -18,7 +18,8 @@ std::optional<WebTextFetcher::Result> fetched(WebTextFetcher &fetcher, const QUr
     std::optional<WebTextFetcher::Result> result;
     if (!fetcher.get(url, [&result](const WebTextFetcher::Result &answer) { result = answer; }))
         return std::nullopt;
-    QTest::qWaitFor([&result] { return result.has_value(); }, 10000);
+    if (!QTest::qWaitFor([&result] { return result.has_value(); }, 10000))
+        ADD_FAILURE() << "no answer within 10 s";
     return result;
 }
 
