@@ -29,6 +29,7 @@
 #include "panel/MessageBoxAlertPresenter.h"
 #include "panel/StripTemplates.h"
 #include "platform/LauncherCount.h"
+#include "schedules/LocationBox.h"
 #include "schedules/PanelScheduleTargets.h"
 #include "platform/MicListener.h"
 #include "schedules/ScheduleManager.h"
@@ -38,6 +39,8 @@
 #include <QAction>
 #include <QButtonGroup>
 #include <QDBusConnection>
+#include <QDialog>
+#include <QDialogButtonBox>
 #include <QMenu>
 #include <QMenuBar>
 #include <QScrollArea>
@@ -97,6 +100,7 @@ MainInterface::MainInterface(UserDefaults &defaults, const EngineRoom::Options &
     wirePresets();
     wireShutdown();
     wireListening();
+    wireSunTimes();
     connect(m_window.get(), &ControlWindow::liveResizeEnded, this, &MainInterface::windowDidEndLiveResize);
 }
 
@@ -136,6 +140,7 @@ void MainInterface::buildMenus()
     window->addAction(u"Levels"_s, m_levelWindow.get(), &QWidget::show);
     if (m_console)
         window->addAction(u"Console"_s, m_console, &Console::show);
+    window->addAction(u"Location…"_s, this, &MainInterface::showLocationSettings);
     m_shell->addHelpMenuTo(menuBar);
 }
 
@@ -221,6 +226,32 @@ void MainInterface::wireListening()
     connect(m_levelWindow.get(), &SettingsWindowController::soundSensitivityChanged, m_micListener.get(),
             &MicListener::setTriggerLevel);
     m_micListener->setTriggerLevel(m_levelWindow->slSoundSensitivity()->value());
+}
+
+void MainInterface::wireSunTimes()
+{
+    LocationServices *location = m_shell->locationServices();
+    connect(location, &LocationServices::sourceStarted, m_scheduleManager.get(),
+            [this, location] { m_scheduleManager->watchPositionSource(location->source()); });
+    // The hourly check of the day's times starts with the first complete panel build.
+    connect(m_controller.get(), &ManualController::setUpCompleted, m_scheduleManager.get(),
+            &ScheduleManager::adjustTimes);
+}
+
+void MainInterface::showLocationSettings()
+{
+    if (!m_locationDialog) {
+        m_locationDialog = new QDialog(m_window.get());
+        m_locationDialog->setWindowTitle(u"Location"_s);
+        auto *column = new QVBoxLayout(m_locationDialog);
+        column->addWidget(new LocationBox(*m_scheduleManager, m_defaults));
+        auto *buttons = new QDialogButtonBox(QDialogButtonBox::Close);
+        connect(buttons, &QDialogButtonBox::rejected, m_locationDialog, &QDialog::reject);
+        column->addWidget(buttons);
+    }
+    m_locationDialog->show();
+    m_locationDialog->raise();
+    m_locationDialog->activateWindow();
 }
 
 void MainInterface::start()

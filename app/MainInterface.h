@@ -24,6 +24,7 @@ class NavigationBar;
 class PanelScheduleTargets;
 class RBColourPicker;
 class QAction;
+class QDialog;
 class RenamePopoverView;
 class ScheduleManager;
 class SettingsWindowController;
@@ -74,6 +75,8 @@ public:
     ApplicationShell &shell() { return *m_shell; }
     Throbber &throbber() { return *m_throbber; }
     ScheduleManager &scheduleManager() { return *m_scheduleManager; }
+    // Window > Location…: the position entered by hand and the day's sun times.
+    void showLocationSettings();
     // Where the schedules act.
     PanelScheduleTargets &scheduleTargets() { return *m_scheduleTargets; }
     RBColourPicker &colourPicker() { return *m_colourPicker; }
@@ -89,6 +92,8 @@ private:
     void wireShutdown();
     void wirePresets();
     void wireListening();
+    // Positions reach the schedule manager; its hourly check starts with the panel.
+    void wireSunTimes();
     // At the end of the user's resizing: the window size of the current layout is
     // stored, and the panel is rebuilt once.
     void windowDidEndLiveResize();
@@ -120,6 +125,7 @@ private:
     std::unique_ptr<MicListener> m_micListener;
     std::unique_ptr<SettingsWindowController> m_levelWindow;
     std::unique_ptr<ListeningMode> m_listeningMode;
+    QDialog *m_locationDialog = nullptr;
     std::array<QAction *, 4> m_layoutMenuItems{};
     bool m_started = false;
 };

@@ -1,7 +1,9 @@
 #include "schedules/ScheduleManager.h"
 
+#include "engine/JsonReader.h"
 #include "foundation/Log.h"
 #include "foundation/UserDefaults.h"
+#include "platform/WebTextFetcher.h"
 #include "schedules/ScheduleClock.h"
 #include "schedules/ScheduleTime.h"
 #include "schedules/WakeNotifier.h"
@@ -14,6 +16,7 @@ ScheduleManager::ScheduleManager(UserDefaults &defaults, QObject *parent)
     , m_systemClock(std::make_unique<SystemScheduleClock>())
     , m_clock(m_systemClock.get())
     , m_random(sharedScheduleRandom())
+    , m_sunTimesFetcher(new WebTextFetcher(maximumJsonTextLength, this))
 {
     // A run-loop timer that also fires while a menu is open or a drag is tracked (Qt's
     // nested event loops serve it); precise, as a coarse timer may be minutes off over
@@ -21,6 +24,9 @@ ScheduleManager::ScheduleManager(UserDefaults &defaults, QObject *parent)
     m_timer.setSingleShot(true);
     m_timer.setTimerType(Qt::PreciseTimer);
     connect(&m_timer, &QTimer::timeout, this, &ScheduleManager::timerFired);
+    // The daily check needs no precision; a coarse hourly timer lets the system batch it.
+    m_dailyTimer.setInterval(DailyCheckInterval);
+    connect(&m_dailyTimer, &QTimer::timeout, this, &ScheduleManager::checkDailyTimes);
 }
 
 ScheduleManager::~ScheduleManager() = default;

@@ -8,17 +8,23 @@
 #include "schedules/ScheduleSlot.h"
 
 #include <QDateTime>
+#include <QGeoPositionInfo>
 #include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QTimer>
 
+#include <chrono>
+#include <functional>
 #include <memory>
 #include <optional>
 
+class QGeoPositionInfoSource;
 class ScheduleClock;
 class ScheduleTargets;
 class UserDefaults;
 class WakeNotifier;
+class WebTextFetcher;
 
 // The owner of the schedules and their scheduler. It keeps the schedule list, stores it
 // under "Orbisan actions", and keeps one timer aimed at the next local date and minute
@@ -29,6 +35,13 @@ class WakeNotifier;
 // fired, a timer that fires early is aimed again, and one that fires late (by up to
 // LateLimitSecs) still carries out what was due. Minutes that passed while the
 // computer slept are not made up at wake.
+//
+// It also keeps the day's sunrise and sunset for the schedules that follow the sun:
+// the last reported position under "latitude" and "longitude", the times (local
+// "HH:mm") under "sunrise" and "sunset", fetched from the sunrise/sunset web service
+// without blocking. An hourly check fetches them anew at most once a day and moves
+// every linked schedule to them; "dailyChecksLastPerformed" records the last check
+// that succeeded, so a failed one is tried again the next hour.
 class ScheduleManager final : public QObject
 {
     Q_OBJECT
@@ -54,8 +67,9 @@ public:
     // Re-aims whenever `notifier` tells of a wake.
     void watchWake(const WakeNotifier &notifier);
 
-    // Whether a schedule follows sunrise or sunset, so that the position is needed.
-    bool requiresLocationManager() const { return false; }
+    // Whether a schedule of the list, enabled or not, follows sunrise and sunset, so
+    // that the position is needed.
+    bool requiresLocationManager() const;
     // The shared colour-picker pop-over that the schedule editor's colour well shows.
     void setColourwellPopover(WeakDelegate<PopoverInterface> popover) { m_colourwellPopover = popover; }
 
@@ -99,9 +113,50 @@ public:
     // Milliseconds from now until the timer fires.
     qint64 aimedInterval() const;
 
+    // ---- sunrise and sunset ----
+    enum class FetchOutcome {
+        Stored,  // both times were read from a reply and stored
+        Skipped, // the stored times are less than a day old and stand
+        Failed,  // no position, no reply, or a reply without both times
+    };
+    Q_ENUM(FetchOutcome)
+    using FetchDone = std::function<void(FetchOutcome)>;
+
+    static constexpr std::chrono::hours DailyCheckInterval{1};
+    static constexpr qint64 DaySecs = 86400;
+
+    // Positions are taken from `source` (not owned) as it reports them.
+    void watchPositionSource(QGeoPositionInfoSource *source);
+    // A reported position; `previous` is the one reported before it, invalid for none.
+    void locationManagerDidUpdateToLocation(const QGeoPositionInfo &location, const QGeoPositionInfo &previous);
+    // A position the user entered, for computers where location services give none. It
+    // is stored as a reported one would be, and the daily check runs at once with it.
+    // False, with nothing stored, for coordinates off the globe.
+    bool setManualLocation(double latitude, double longitude);
+
+    // Fetches the day's times for the stored position and stores them; `done`, when
+    // given, hears how it ended, on the main thread, possibly before this returns. A
+    // fetch asked for while one is under way ends with it.
+    void fetchSunriseSunetTimes(FetchDone done = {});
+    bool isFetchingSunTimes() const;
+    // Starts the hourly check (the first an hour from now); later calls do nothing.
+    void adjustTimes();
+    bool isAdjustingTimes() const { return m_dailyTimer.isActive(); }
+    // One hourly check: once "dailyChecksLastPerformed" is more than a day old and a
+    // position is stored, fetches the times; when that succeeds, every linked schedule is
+    // switched on at sunset and off at sunrise, the list is stored and re-aimed, and the
+    // check's date is stored.
+    void checkDailyTimes();
+    // Forgets when the daily check last succeeded, so that the next check and fetch run.
+    void invalidateChecksLastPerformed();
+    // The longest a fetch may take before it counts as failed.
+    void setSunTimesTimeout(std::chrono::milliseconds timeout);
+
 Q_SIGNALS:
     // The list or a schedule's times changed: whatever was drawn from them is stale.
     void actionsChanged();
+    // A fetch of the times ended, after whatever waited on it (a daily rewrite) ran.
+    void sunTimesFetchFinished(ScheduleManager::FetchOutcome outcome);
 
 private:
     struct DueItem
@@ -122,6 +177,13 @@ private:
     bool triggerPreset(const Action &action, const QString &lamp, const QString &lampID);
     void startEffect(const Action &action, const QString &lamp, const QString &lampID);
     void loadFromStore();
+    void storePosition(double latitude, double longitude);
+    void finishFetch(FetchOutcome outcome);
+    void sunTimesArrived(const std::optional<QString> &body, const QString &error, const QString &request);
+    // Stores the local time of one of the reply's UTC times; false when it is absent
+    // or unreadable.
+    bool storeSunTime(const QString &utcText, const QString &key);
+    void rewriteLinkedSchedules();
 
     UserDefaults &m_defaults;
     std::unique_ptr<ScheduleClock> m_systemClock;
@@ -137,4 +199,10 @@ private:
     std::optional<ScheduleSlot> m_aimedSlot;
     QDateTime m_aimedAt;
     std::optional<ScheduleSlot> m_lastFired;
+
+    QPointer<QGeoPositionInfoSource> m_positionSource;
+    QGeoPositionInfo m_lastPosition;
+    WebTextFetcher *m_sunTimesFetcher;
+    QList<FetchDone> m_fetchWaiters;
+    QTimer m_dailyTimer;
 };
