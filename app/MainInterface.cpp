@@ -1,6 +1,7 @@
 #include "app/MainInterface.h"
 
 #include "app/ApplicationShell.h"
+#include "app/bridgeExplorer.h"
 #include "app/Console.h"
 #include "app/ControlWindow.h"
 #include "app/LocationServices.h"
@@ -57,6 +58,8 @@ MainInterface::MainInterface(UserDefaults &defaults, const EngineRoom::Options &
     , m_renamePopover(std::make_unique<RenamePopoverView>(m_shell->popovers().reNamePopover()))
     , m_scheduleManager(std::make_unique<ScheduleManager>())
     , m_effectsManager(std::make_unique<LightingEffectManager>())
+    , m_updateChecker(std::make_unique<UpdateWindowController>(defaults, m_shell->webPages()))
+    , m_explorer(std::make_unique<bridgeExplorer>(&m_engine))
     , m_launcherCount(std::make_unique<LauncherCount>(u"glowmere.desktop"_s))
     , m_controller(std::make_unique<ManualController>(m_engine, m_stripEngine.get(), defaults))
 {
@@ -86,7 +89,15 @@ MainInterface::~MainInterface()
 void MainInterface::buildMenus()
 {
     QMenuBar *menuBar = m_window->menuBar();
-    m_shell->addApplicationMenuTo(menuBar);
+    if (QMenu *application = m_shell->addApplicationMenuTo(menuBar)) {
+        QAction *quit = m_shell->quitAction();
+        application->insertAction(quit, m_updateChecker->checkForUpdatesMenuItem());
+        application->insertAction(quit, m_updateChecker->turnOnAutoUpdatesMenuItem());
+        application->insertSeparator(quit);
+    }
+    menuBar->setCornerWidget(m_updateChecker->newVersionButton());
+    m_updateChecker->setMainWindow(m_window.get());
+    m_updateChecker->setTerminate([this] { m_shell->quit(); });
 
     QMenu *view = menuBar->addMenu(u"View"_s);
     const std::array<QString, 4> names{u"Classic"_s, u"Horizontal"_s, u"Thin"_s, u"Box"_s};
@@ -101,6 +112,7 @@ void MainInterface::buildMenus()
     window->addAction(u"Manual Control"_s, m_shell.get(), &ApplicationShell::showManualControl);
     if (m_console)
         window->addAction(u"Console"_s, m_console, &Console::show);
+    window->addAction(u"Lamp Data Explorer"_s, m_explorer.get(), &bridgeExplorer::loadData);
     m_shell->addHelpMenuTo(menuBar);
 }
 
@@ -173,7 +185,7 @@ void MainInterface::awakeFromNib()
     if (m_console)
         m_console->start();
     RegisteredDefaults::registerApplicationDefaults(m_defaults);
-    m_updateChecker = std::make_unique<UpdateWindowController>(m_defaults);
+    m_updateChecker->awakeFromNib();
     PopoverSet &popovers = m_shell->popovers();
     m_scheduleManager->setColourwellPopover(popovers.newColourPickerPopover());
     // There is no shared colour picker to hand over yet, only its pop-over.

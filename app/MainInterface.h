@@ -7,6 +7,7 @@
 #include <memory>
 
 class ApplicationShell;
+class bridgeExplorer;
 class Console;
 class ControlPanelHost;
 class ControlWindow;
@@ -26,7 +27,7 @@ class UserDefaults;
 // The objects the application is made of, each made once and wired together: the
 // engine, the control window with its navigation bar and strip area, the layout
 // manager, the main controller, the shell (pop-overs, status item, shutdown), the
-// schedule and effects managers and the update checker. They live as long as this
+// schedule and effects managers, the update checker and the lamp-data explorer. They live as long as this
 // object.
 //
 // start() runs the wake and the launch in their order and ends with the first panel
@@ -60,6 +61,8 @@ public:
     NavigationBar &navigationBar() { return *m_navigationBar; }
     ApplicationShell &shell() { return *m_shell; }
     Throbber &throbber() { return *m_throbber; }
+    UpdateWindowController &updateChecker() { return *m_updateChecker; }
+    bridgeExplorer &explorer() { return *m_explorer; }
 
 private:
     void buildMenus();
@@ -83,6 +86,7 @@ private:
     std::unique_ptr<ScheduleManager> m_scheduleManager;
     std::unique_ptr<LightingEffectManager> m_effectsManager;
     std::unique_ptr<UpdateWindowController> m_updateChecker;
+    std::unique_ptr<bridgeExplorer> m_explorer;
     std::unique_ptr<LauncherCount> m_launcherCount;
     std::unique_ptr<ManualController> m_controller;
     std::array<QAction *, 4> m_layoutMenuItems{};
