@@ -63,6 +63,11 @@ void UpdateFetch::abort()
 
 void UpdateFetch::onMetaData()
 {
+    const int status = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    if (status != 0 && (status < 200 || status > 299) && (status < 300 || status > 399)) {
+        fail(u"HTTP status %1"_s.arg(status)); // an error page is never read
+        return;
+    }
     const QVariant length = m_reply->header(QNetworkRequest::ContentLengthHeader);
     if (length.isValid() && length.toLongLong() > m_maxBytes)
         fail(u"the reply announces %1 bytes, more than the %2 allowed"_s.arg(length.toLongLong()).arg(m_maxBytes));
