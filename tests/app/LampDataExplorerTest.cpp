@@ -1,5 +1,6 @@
 #include "app/LampDataCopy.h"
 #include "app/bridgeExplorer.h"
+#include "tests/support/PlistRecord.h"
 
 #include <gtest/gtest.h>
 
@@ -8,14 +9,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
-PlistDict record(std::initializer_list<std::pair<QString, PlistValue>> entries)
-{
-    PlistDict dict;
-    for (const auto &[key, value] : entries)
-        dict.insert(key, value);
-    return dict;
-}
 
 // Two lamps labelled "Desk" (the later one wins) and a strip, as the engine keeps them.
 PlistArray fixtureRegistry()
