@@ -1,6 +1,7 @@
 #include "app/MainInterface.h"
 
 #include "app/ApplicationShell.h"
+#include "app/bridgeExplorer.h"
 #include "app/Console.h"
 #include "app/ControlWindow.h"
 #include "app/GroupEditingWiring.h"
@@ -77,6 +78,8 @@ MainInterface::MainInterface(UserDefaults &defaults, const EngineRoom::Options &
     , m_colourPicker(std::make_unique<RBColourPicker>())
     , m_scheduleManager(std::make_unique<ScheduleManager>(defaults))
     , m_effectsManager(std::make_unique<LightingEffectManager>(defaults))
+    , m_updateChecker(std::make_unique<UpdateWindowController>(defaults, m_shell->webPages()))
+    , m_explorer(std::make_unique<bridgeExplorer>(&m_engine))
     , m_launcherCount(std::make_unique<LauncherCount>(u"glowmere.desktop"_s))
     , m_controller(std::make_unique<ManualController>(m_engine, m_stripEngine.get(), defaults))
     , m_scheduleTargets(std::make_unique<PanelScheduleTargets>(m_engine, *m_controller))
@@ -116,7 +119,15 @@ MainInterface::~MainInterface()
 void MainInterface::buildMenus()
 {
     QMenuBar *menuBar = m_window->menuBar();
-    m_shell->addApplicationMenuTo(menuBar);
+    if (QMenu *application = m_shell->addApplicationMenuTo(menuBar)) {
+        QAction *quit = m_shell->quitAction();
+        application->insertAction(quit, m_updateChecker->checkForUpdatesMenuItem());
+        application->insertAction(quit, m_updateChecker->turnOnAutoUpdatesMenuItem());
+        application->insertSeparator(quit);
+    }
+    menuBar->setCornerWidget(m_updateChecker->newVersionButton());
+    m_updateChecker->setMainWindow(m_window.get());
+    m_updateChecker->setTerminate([this] { m_shell->quit(); });
 
     QMenu *view = menuBar->addMenu(u"View"_s);
     // Indexed by layout value, listed in the layout control's order.
@@ -141,6 +152,7 @@ void MainInterface::buildMenus()
     if (m_console)
         window->addAction(u"Console"_s, m_console, &Console::show);
     window->addAction(u"Location…"_s, this, &MainInterface::showLocationSettings);
+    window->addAction(u"Lamp Data Explorer"_s, m_explorer.get(), &bridgeExplorer::loadData);
     m_shell->addHelpMenuTo(menuBar);
 }
 
@@ -270,7 +282,7 @@ void MainInterface::awakeFromNib()
     if (m_console)
         m_console->start();
     RegisteredDefaults::registerApplicationDefaults(m_defaults);
-    m_updateChecker = std::make_unique<UpdateWindowController>(m_defaults);
+    m_updateChecker->awakeFromNib();
     PopoverSet &popovers = m_shell->popovers();
     m_scheduleManager->setColourwellPopover(popovers.newColourPickerPopover());
     m_wakeNotifier = std::make_unique<WakeNotifier>(QDBusConnection::systemBus(), m_scheduleManager->clock());

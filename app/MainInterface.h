@@ -8,6 +8,7 @@
 
 class AlertPresenter;
 class ApplicationShell;
+class bridgeExplorer;
 class Console;
 class ControlPanelHost;
 class ControlWindow;
@@ -36,7 +37,7 @@ class WakeNotifier;
 // The objects the application is made of, each made once and wired together: the
 // engine, the control window with its navigation bar and strip area, the layout
 // manager, the main controller, the shell (pop-overs, status item, shutdown), the
-// schedule and effects managers and the update checker. They live as long as this
+// schedule and effects managers, the update checker and the lamp-data explorer. They live as long as this
 // object.
 //
 // start() runs the wake and the launch in their order and ends with the first panel
@@ -85,6 +86,8 @@ public:
     ListeningMode &listeningMode() { return *m_listeningMode; }
     MicListener &micListener() { return *m_micListener; }
     SettingsWindowController &levelWindow() { return *m_levelWindow; }
+    UpdateWindowController &updateChecker() { return *m_updateChecker; }
+    bridgeExplorer &explorer() { return *m_explorer; }
 
 private:
     void buildMenus();
@@ -117,6 +120,7 @@ private:
     std::unique_ptr<ScheduleManager> m_scheduleManager;
     std::unique_ptr<LightingEffectManager> m_effectsManager;
     std::unique_ptr<UpdateWindowController> m_updateChecker;
+    std::unique_ptr<bridgeExplorer> m_explorer;
     std::unique_ptr<LauncherCount> m_launcherCount;
     std::unique_ptr<ManualController> m_controller;
     std::unique_ptr<PanelScheduleTargets> m_scheduleTargets;
