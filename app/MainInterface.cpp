@@ -70,6 +70,7 @@ MainInterface::MainInterface(UserDefaults &defaults, const EngineRoom::Options &
     , m_scheduleTargets(std::make_unique<PanelScheduleTargets>(m_engine, *m_controller))
 {
     m_scheduleManager->setTargets(m_scheduleTargets.get());
+    m_scheduleManager->setLampDirectory(m_scheduleTargets.get());
     auto *central = new QWidget;
     auto *column = new QVBoxLayout(central);
     column->setContentsMargins(0, 0, 0, 0);

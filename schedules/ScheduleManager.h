@@ -4,18 +4,24 @@
 #include "foundation/PlistValue.h"
 #include "foundation/WeakDelegate.h"
 #include "schedules/Action.h"
+#include "schedules/ChartEvent.h"
 #include "schedules/ScheduleRandom.h"
 #include "schedules/ScheduleSlot.h"
+#include "schedules/qvGanttChartDelegate.h"
 
 #include <QDateTime>
 #include <QList>
 #include <QObject>
+#include <QRectF>
 #include <QTimer>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
+class QWidget;
 class ScheduleClock;
+class ScheduleLampDirectory;
 class ScheduleTargets;
 class UserDefaults;
 class WakeNotifier;
@@ -29,13 +35,22 @@ class WakeNotifier;
 // fired, a timer that fires early is aimed again, and one that fires late (by up to
 // LateLimitSecs) still carries out what was due. Minutes that passed while the
 // computer slept are not made up at wake.
-class ScheduleManager final : public QObject
+//
+// It is also the timeline chart's delegate: the enabled schedules become per-lamp
+// events, kept until clearRenderedEvents(), and each row's blocks are worked out from
+// them and the settings "GCShowWeek" and "GCSelectedWeekday" on every request.
+class ScheduleManager final : public QObject, public qvGanttChartDelegate
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(ScheduleManager)
 
 public:
-    using ActionList = QList<std::shared_ptr<Action>>;
+    using ActionList = ActionPtrList;
+    // Opens the schedule editor on `action` for a click in the timeline chart, its
+    // pop-over against `frame` (the block, in `chart`'s coordinates) at `edge`: the
+    // left edge for the schedule that began the block, else the right.
+    using ChartEditorOpener =
+        std::function<void(const std::shared_ptr<Action> &action, QWidget *chart, const QRectF &frame, Qt::Edge edge)>;
 
     // The longest a firing may come after its minute began and still be carried out.
     static constexpr qint64 LateLimitSecs = 5 * 60;
@@ -91,6 +106,32 @@ public:
     std::optional<QString> effectNameFromID(const QString &effectID) const;
     std::optional<QString> effectIDFromName(const QString &name) const;
 
+    // ---- the timeline chart ----
+    // Not owned; must outlive this object. Without it a group schedule shows no lamps
+    // and a first block without colour takes none from the lamp's strip.
+    void setLampDirectory(const ScheduleLampDirectory *directory) { m_lampDirectory = directory; }
+    // Set by the schedule editor; until then a click in the chart is only logged.
+    void setChartEditorOpener(ChartEditorOpener opener) { m_chartEditorOpener = std::move(opener); }
+    // The weekday mask of the schedule's days, and of the days after them, as text.
+    static QString getBinaryForWeekdays(const Action &action);
+    static QString getShiftedBinaryForWeekdays(const Action &action);
+    static bool actionCrossesMidnight(const Action &action) { return action.crossesMidnight(); }
+    // The per-lamp schedules that `action` stands for: itself for one lamp, a copy per
+    // member of a group, location or tag, a copy per lamp entry a preset applies to.
+    ActionList breakDownActionForRendering(const std::shared_ptr<Action> &action) const;
+    // The event table, built on the first request after it was cleared; nothing while
+    // no enabled schedule yields an event.
+    const std::optional<RenderedEvents> &getRenderedEvents();
+    const std::optional<RenderedEvents> &renderedEvents() const { return m_renderedEvents; }
+    // The schedules changed in a way the chart shows: the table is built anew when next asked.
+    void clearRenderedEvents() { m_renderedEvents.reset(); }
+
+    int numberOfRowsInGanttChart(const qvGanttChart *chart) override;
+    int numberOfColumnsInGanttChart(const qvGanttChart *chart) override;
+    QString qvGanttChartTitleForRow(const qvGanttChart *chart, int row) override;
+    ChartBlockList qvGanttChartDataForRow(const qvGanttChart *chart, int row) override;
+    void clickInGantChartBlock(const std::shared_ptr<qvGanttChartBlock> &block) override;
+
     // The minutes of the day at which schedules have times, ascending.
     const QList<int> &orderedList() const { return m_orderedList; }
     // The slot the timer is aimed at and when it fires; nothing while no timer runs.
@@ -122,6 +163,8 @@ private:
     bool triggerPreset(const Action &action, const QString &lamp, const QString &lampID);
     void startEffect(const Action &action, const QString &lamp, const QString &lampID);
     void loadFromStore();
+    ActionList membersOfGroup(const std::shared_ptr<Action> &action) const;
+    ActionList lampsOfPreset(const std::shared_ptr<Action> &action) const;
 
     UserDefaults &m_defaults;
     std::unique_ptr<ScheduleClock> m_systemClock;
@@ -137,4 +180,8 @@ private:
     std::optional<ScheduleSlot> m_aimedSlot;
     QDateTime m_aimedAt;
     std::optional<ScheduleSlot> m_lastFired;
+
+    const ScheduleLampDirectory *m_lampDirectory = nullptr;
+    ChartEditorOpener m_chartEditorOpener;
+    std::optional<RenderedEvents> m_renderedEvents;
 };
