@@ -18,10 +18,12 @@ void qvGanttChartBlock::mouseUp(double x)
     if (!m_chart)
         return;
     // Queued on the chart, so the report comes after the mouse event and is dropped
-    // should the chart go first.
+    // should the chart go first. A second click before the report must not change
+    // what the first one chose.
     QMetaObject::invokeMethod(
         m_chart.data(),
-        [block = shared_from_this()] {
+        [block = shared_from_this(), chosen = m_appropriateAction] {
+            block->setAppropriateAction(chosen);
             if (qvGanttChartDelegate *delegate = block->delegate())
                 delegate->clickInGantChartBlock(block);
         },
