@@ -2,6 +2,7 @@
 // events, and each row's blocks for the shown day or week.
 #include "schedules/ScheduleManager.h"
 
+#include "engine/RecordKeys.h"
 #include "foundation/Log.h"
 #include "foundation/UserDefaults.h"
 #include "schedules/ChartBlocks.h"
@@ -76,8 +77,8 @@ ScheduleManager::ActionList ScheduleManager::membersOfGroup(const std::shared_pt
     for (const PlistValue &value : members->values()) {
         const PlistDict lamp = value.toDict();
         auto element = newAction();
-        element->setObjectForKey(lamp.value(u"id"_s), ActionKeys::LampID);
-        element->setObjectForKey(LampTitle.arg(lamp.string(u"label"_s)), ActionKeys::Lamp);
+        element->setObjectForKey(lamp.value(RecordKeys::idKey), ActionKeys::LampID);
+        element->setObjectForKey(LampTitle.arg(lamp.string(RecordKeys::labelKey)), ActionKeys::Lamp);
         element->setObjectForKey(false, ActionKeys::Group);
         element->setObjectForKey(false, ActionKeys::Preset);
         copyKeys(source, *element, GroupCopiedKeys);
@@ -104,9 +105,9 @@ ScheduleManager::ActionList ScheduleManager::lampsOfPreset(const std::shared_ptr
     ActionList elements;
     for (const PlistDict &entry : StoredPresets::includedLampEntries(presets.at(*position).toDict())) {
         auto element = newAction();
-        element->setObjectForKey(entry.value(StoredPresets::EntryIDKey), ActionKeys::LampID);
-        element->setObjectForKey(LampTitle.arg(entry.string(StoredPresets::EntryLabelKey)), ActionKeys::Lamp);
-        element->setObjectForKey(entry.boolean(StoredPresets::EntryOnOffKey) ? 1 : 2, ActionKeys::Kind);
+        element->setObjectForKey(entry.value(RecordKeys::idKey), ActionKeys::LampID);
+        element->setObjectForKey(LampTitle.arg(entry.string(RecordKeys::labelKey)), ActionKeys::Lamp);
+        element->setObjectForKey(entry.boolean(RecordKeys::onoffKey) ? 1 : 2, ActionKeys::Kind);
         element->setObjectForKey(true, ActionKeys::ColourBrightness);
         element->setObjectForKey(entry.value(StoredPresets::EntryBrightnessKey), ActionKeys::Brightness);
         element->setObjectForKey(entry.value(StoredPresets::EntryColourKey), ActionKeys::Colour);

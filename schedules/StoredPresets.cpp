@@ -1,5 +1,7 @@
 #include "schedules/StoredPresets.h"
 
+#include "engine/RecordKeys.h"
+
 namespace StoredPresets {
 
 std::optional<qsizetype> positionOfID(const PlistArray &presets, qint64 id)
@@ -14,7 +16,7 @@ std::optional<qsizetype> positionOfID(const PlistArray &presets, qint64 id)
 
 bool isZoneEntry(const PlistDict &entry)
 {
-    return entry.string(EntryIDKey).contains(u'-');
+    return entry.string(RecordKeys::idKey).contains(u'-');
 }
 
 QList<PlistDict> includedLampEntries(const PlistDict &preset)

@@ -18,10 +18,8 @@ inline const QString PresetsKey = QStringLiteral("presets");
 inline const QString IDKey = QStringLiteral("ID");
 inline const QString StripsKey = QStringLiteral("strips");
 inline const QString InclusionKey = QStringLiteral("inclusion");
-// Keys of one entry of "strips", in the control strips' units (saturation is whiteness).
-inline const QString EntryIDKey = QStringLiteral("id");
-inline const QString EntryLabelKey = QStringLiteral("label");
-inline const QString EntryOnOffKey = QStringLiteral("onoff");
+// An entry of "strips" holds the lamp record's "id", "label" and "onoff" (RecordKeys)
+// and these values, in the control strips' units (saturation is whiteness).
 inline const QString EntryBrightnessKey = QStringLiteral("brightness");
 inline const QString EntryColourKey = QStringLiteral("colour");
 inline const QString EntrySaturationKey = QStringLiteral("saturation");

@@ -4,7 +4,6 @@
 
 #include <QMouseEvent>
 #include <QPainter>
-#include <QPainterPath>
 #include <QStringList>
 
 #include <algorithm>
@@ -69,20 +68,20 @@ void qvGanttChart::draw(QPainter &painter)
 void qvGanttChart::drawGrid(QPainter &painter, const Geometry &geometry) const
 {
     // A line between the hour columns, and one under each row.
-    QPainterPath path;
+    QList<QLineF> lines;
+    lines.reserve(geometry.columns + geometry.rows);
     for (int i = 0; i < geometry.columns; ++i) {
         const double x = TitleWidth + i * geometry.columnWidth;
-        path.moveTo(x, 0.0);
-        path.lineTo(x, geometry.height);
+        lines.append(QLineF(x, 0.0, x, geometry.height));
     }
     for (int row = 0; row < geometry.rows; ++row) {
         const double y = (row + 1) * geometry.rowHeight;
-        path.moveTo(0.0, y);
-        path.lineTo(geometry.width, y);
+        lines.append(QLineF(0.0, y, geometry.width, y));
     }
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing, false);
-    painter.strokePath(path, QPen(GridColour, 1.0));
+    painter.setPen(QPen(GridColour, 1.0));
+    painter.drawLines(lines);
     painter.restore();
 }
 
@@ -110,6 +109,7 @@ void qvGanttChart::drawBlocks(QPainter &painter, const Geometry &geometry)
         return;
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing, true);
+    painter.setPen(QPen(OutlineColour, 1.0));
     const double inset = geometry.rowHeight * BlockInsetPart;
     // A block with neither colour nor a known effect keeps the fill of the block drawn
     // before it. Rows are drawn from the bottom up.
@@ -138,10 +138,8 @@ void qvGanttChart::drawBlocks(QPainter &painter, const Geometry &geometry)
             } else if (block.hasAllColourValues()) {
                 current = QBrush(blockColour(block));
             }
-            QPainterPath shape;
-            shape.addRoundedRect(frame.adjusted(0.0, inset, 0.0, -inset), BlockRadius, BlockRadius);
-            painter.fillPath(shape, current);
-            painter.strokePath(shape, QPen(OutlineColour, 1.0));
+            painter.setBrush(current);
+            painter.drawRoundedRect(frame.adjusted(0.0, inset, 0.0, -inset), BlockRadius, BlockRadius);
         }
     }
     painter.restore();
