@@ -52,3 +52,13 @@ bool PanelScheduleTargets::startEffectOnStrip(const QString &stripID, const QStr
     strip->implementEffect(effectName);
     return true;
 }
+
+std::optional<PlistArray> PanelScheduleTargets::lightsArrayForGroup(const QString &groupID) const
+{
+    return m_engine.lightsArrayForGroup(groupID);
+}
+
+std::optional<PlistDict> PanelScheduleTargets::getSettingsForLampID(const QString &lampID) const
+{
+    return m_controller.getSettingsForLampID(lampID);
+}

@@ -77,6 +77,7 @@ void ScheduleManager::removeAction(const Action *action)
 
 void ScheduleManager::actionsEdited()
 {
+    clearRenderedEvents();
     constructList();
     Q_EMIT actionsChanged();
 }

@@ -4,14 +4,17 @@
 #include "foundation/PlistValue.h"
 #include "foundation/WeakDelegate.h"
 #include "schedules/Action.h"
+#include "schedules/ChartEvent.h"
 #include "schedules/ScheduleRandom.h"
 #include "schedules/ScheduleSlot.h"
+#include "schedules/qvGanttChartDelegate.h"
 
 #include <QDateTime>
 #include <QGeoPositionInfo>
 #include <QList>
 #include <QObject>
 #include <QPointer>
+#include <QRectF>
 #include <QTimer>
 
 #include <chrono>
@@ -20,7 +23,9 @@
 #include <optional>
 
 class QGeoPositionInfoSource;
+class QWidget;
 class ScheduleClock;
+class ScheduleLampDirectory;
 class ScheduleTargets;
 class UserDefaults;
 class WakeNotifier;
@@ -42,13 +47,22 @@ class WebTextFetcher;
 // without blocking. An hourly check fetches them anew at most once a day and moves
 // every linked schedule to them; "dailyChecksLastPerformed" records the last check
 // that succeeded, so a failed one is tried again the next hour.
-class ScheduleManager final : public QObject
+//
+// It is also the timeline chart's delegate: the enabled schedules become per-lamp
+// events, kept until clearRenderedEvents(), and each row's blocks are worked out from
+// them and the settings "GCShowWeek" and "GCSelectedWeekday" on every request.
+class ScheduleManager final : public QObject, public qvGanttChartDelegate
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(ScheduleManager)
 
 public:
-    using ActionList = QList<std::shared_ptr<Action>>;
+    using ActionList = ActionPtrList;
+    // Opens the schedule editor on `action` for a click in the timeline chart, its
+    // pop-over against `frame` (the block, in `chart`'s coordinates) at `edge`: the
+    // left edge for the schedule that began the block, else the right.
+    using ChartEditorOpener =
+        std::function<void(const std::shared_ptr<Action> &action, QWidget *chart, const QRectF &frame, Qt::Edge edge)>;
 
     // The longest a firing may come after its minute began and still be carried out.
     static constexpr qint64 LateLimitSecs = 5 * 60;
@@ -104,6 +118,32 @@ public:
     static PlistDict colourSettingsFromAction(const Action &action);
     std::optional<QString> effectNameFromID(const QString &effectID) const;
     std::optional<QString> effectIDFromName(const QString &name) const;
+
+    // ---- the timeline chart ----
+    // Not owned; must outlive this object. Without it a group schedule shows no lamps
+    // and a first block without colour takes none from the lamp's strip.
+    void setLampDirectory(const ScheduleLampDirectory *directory) { m_lampDirectory = directory; }
+    // Set by the schedule editor; until then a click in the chart is only logged.
+    void setChartEditorOpener(ChartEditorOpener opener) { m_chartEditorOpener = std::move(opener); }
+    // The weekday mask of the schedule's days, and of the days after them, as text.
+    static QString getBinaryForWeekdays(const Action &action);
+    static QString getShiftedBinaryForWeekdays(const Action &action);
+    static bool actionCrossesMidnight(const Action &action) { return action.crossesMidnight(); }
+    // The per-lamp schedules that `action` stands for: itself for one lamp, a copy per
+    // member of a group, location or tag, a copy per lamp entry a preset applies to.
+    ActionList breakDownActionForRendering(const std::shared_ptr<Action> &action) const;
+    // The event table, built on the first request after it was cleared; nothing while
+    // no enabled schedule yields an event.
+    const std::optional<RenderedEvents> &getRenderedEvents();
+    const std::optional<RenderedEvents> &renderedEvents() const { return m_renderedEvents; }
+    // The schedules changed in a way the chart shows: the table is built anew when next asked.
+    void clearRenderedEvents() { m_renderedEvents.reset(); }
+
+    int numberOfRowsInGanttChart(const qvGanttChart *chart) override;
+    int numberOfColumnsInGanttChart(const qvGanttChart *chart) override;
+    QString qvGanttChartTitleForRow(const qvGanttChart *chart, int row) override;
+    ChartBlockList qvGanttChartDataForRow(const qvGanttChart *chart, int row) override;
+    void clickInGantChartBlock(const std::shared_ptr<qvGanttChartBlock> &block) override;
 
     // The minutes of the day at which schedules have times, ascending.
     const QList<int> &orderedList() const { return m_orderedList; }
@@ -184,6 +224,8 @@ private:
     // or unreadable.
     bool storeSunTime(const QString &utcText, const QString &key);
     void rewriteLinkedSchedules();
+    ActionList membersOfGroup(const std::shared_ptr<Action> &action) const;
+    ActionList lampsOfPreset(const std::shared_ptr<Action> &action) const;
 
     UserDefaults &m_defaults;
     std::unique_ptr<ScheduleClock> m_systemClock;
@@ -205,4 +247,7 @@ private:
     WebTextFetcher *m_sunTimesFetcher;
     QList<FetchDone> m_fetchWaiters;
     QTimer m_dailyTimer;
+    const ScheduleLampDirectory *m_lampDirectory = nullptr;
+    ChartEditorOpener m_chartEditorOpener;
+    std::optional<RenderedEvents> m_renderedEvents;
 };
