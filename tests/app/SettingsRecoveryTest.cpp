@@ -63,6 +63,7 @@ TEST(SettingsRecovery, TheUserIsToldOnceWhereTheUnreadableFileWasKept)
     const QString file = config.filePath(u"Glowmere/Glowmere.plist"_s);
     writeFile(file, kKeyHoldingNul);
     UserDefaults defaults(file);
+    defaults.setValue(u"automaticUpdateCheck"_s, false); // the launch check would leave this machine
     RecordingAlerts alerts;
     {
         MainInterface glowmere(defaults, loopbackOptions());
