@@ -4,10 +4,12 @@
 #include "app/Console.h"
 #include "app/ControlWindow.h"
 #include "app/GroupEditingWiring.h"
+#include "app/HotKeyController.h"
 #include "app/LocationServices.h"
 #include "app/NavigationBar.h"
 #include "app/PresetController.h"
 #include "app/PresetMenus.h"
+#include "app/PreferencesWindow.h"
 #include "app/RegisteredDefaults.h"
 #include "app/RenamePopoverView.h"
 #include "app/SettingsRecoveryNotice.h"
@@ -26,6 +28,8 @@
 #include "panel/ManualController.h"
 #include "panel/MessageBoxAlertPresenter.h"
 #include "panel/StripTemplates.h"
+#include "platform/FlicTrigger.h"
+#include "platform/GlobalHotKeys.h"
 #include "platform/LauncherCount.h"
 #include "schedules/PanelScheduleTargets.h"
 #include "schedules/ScheduleManager.h"
@@ -88,12 +92,14 @@ MainInterface::MainInterface(UserDefaults &defaults, const EngineRoom::Options &
     buildMenus();
     wireController();
     wirePresets();
+    wireHotKeys();
     wireShutdown();
     connect(m_window.get(), &ControlWindow::liveResizeEnded, this, &MainInterface::windowDidEndLiveResize);
 }
 
 MainInterface::~MainInterface()
 {
+    m_controller->setHotKeyHooks(nullptr, nullptr);
     m_presets.reset();
     // The engine reports to the controller until here; the threads stop with the engine.
     m_engine.setDelegate(nullptr);
@@ -190,9 +196,35 @@ void MainInterface::wirePresets()
     m_navigationBar->addAccessory(m_presets->menus().makePullDownButton(nullptr));
 }
 
+void MainInterface::wireHotKeys()
+{
+    m_preferences = std::make_unique<PreferencesWindow>(m_defaults);
+    connect(m_shell->preferencesAction(), &QAction::triggered, m_preferences.get(), &PreferencesWindow::showWindow);
+    PresetMenus &menus = m_presets->menus();
+    menus.setHotKeyPopUps(m_preferences->hotKeyPopUps());
+    menus.setModifierPopUp(m_preferences->modifierPopUp());
+    menus.setSettingsPresetPullDown(m_preferences->presetPopUp());
+    menus.setSoundTriggerPresetPopUp(m_preferences->presetPopUp());
+    menus.setShowHotkeys([this] { m_preferences->showHotkeys(); });
+
+    m_globalHotKeys = GlobalHotKeys::forThisDesktop();
+    m_hotKeys = std::make_unique<HotKeyController>(m_defaults, *m_globalHotKeys);
+    m_hotKeys->setPopUps(m_preferences->hotKeyPopUps(), m_preferences->modifierPopUp());
+    m_hotKeys->setPresetSubMenu(m_controller->statusPresetSubMenu());
+    m_presets->setHotKeyHooks([this] { m_hotKeys->saveHotKeyPreferences(); },
+                              [this](const QString &oldName, const QString &newName) {
+                                  m_hotKeys->updateHotkeysFor(oldName, newName);
+                              });
+    m_flic = std::make_unique<FlicTrigger>(QDBusConnection::sessionBus());
+    connect(m_flic.get(), &FlicTrigger::singleClick, m_hotKeys.get(), &HotKeyController::flickSingleClic);
+    m_controller->setHotKeyHooks([this] { m_hotKeys->registerHotKeys(); }, [this] { m_flic->observe(); });
+}
+
 void MainInterface::wireShutdown()
 {
     ShutdownSequence::Steps &steps = m_shell->shutdown().steps();
+    steps.saveHotKeyPreferences = [this] { m_hotKeys->saveHotKeyPreferences(); };
+    steps.unregisterHotKeys = [this] { m_hotKeys->unregisterHotKeys(); };
     steps.closeUpEngine = [this] { m_engine.closeUp(); };
     steps.saveWindowState = [this] { m_layoutManager->saveWindowState(); };
     steps.saveSchedules = [this] { m_scheduleManager->saveActions(); };

@@ -12,12 +12,16 @@ class Console;
 class ControlPanelHost;
 class ControlWindow;
 class EngineRoomStripEngine;
+class FlicTrigger;
+class GlobalHotKeys;
+class HotKeyController;
 class LauncherCount;
 class LayoutManager;
 class LightingEffectManager;
 class ManualController;
 class MessageBoxAlertPresenter;
 class PresetController;
+class PreferencesWindow;
 class NavigationBar;
 class PanelScheduleTargets;
 class RBColourPicker;
@@ -76,12 +80,16 @@ public:
     RBColourPicker &colourPicker() { return *m_colourPicker; }
     LightingEffectManager &effectsManager() { return *m_effectsManager; }
     PresetController &presets() { return *m_presets; }
+    PreferencesWindow &preferences() { return *m_preferences; }
+    HotKeyController &hotKeys() { return *m_hotKeys; }
 
 private:
     void buildMenus();
     void wireController();
     void wireShutdown();
     void wirePresets();
+    // The preferences window, the global hot keys in it and the Flic click.
+    void wireHotKeys();
     // At the end of the user's resizing: the window size of the current layout is
     // stored, and the panel is rebuilt once.
     void windowDidEndLiveResize();
@@ -110,6 +118,10 @@ private:
     std::unique_ptr<PanelScheduleTargets> m_scheduleTargets;
     std::unique_ptr<WakeNotifier> m_wakeNotifier;
     std::unique_ptr<PresetController> m_presets;
+    std::unique_ptr<PreferencesWindow> m_preferences;
+    std::unique_ptr<GlobalHotKeys> m_globalHotKeys;
+    std::unique_ptr<HotKeyController> m_hotKeys;
+    std::unique_ptr<FlicTrigger> m_flic;
     std::array<QAction *, 4> m_layoutMenuItems{};
     bool m_started = false;
 };
