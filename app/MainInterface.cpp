@@ -10,6 +10,8 @@
 #include "app/PresetMenus.h"
 #include "app/RegisteredDefaults.h"
 #include "app/RenamePopoverView.h"
+#include "app/ScriptingAdaptor.h"
+#include "app/ScriptingModel.h"
 #include "app/SettingsRecoveryNotice.h"
 #include "app/StatusItem.h"
 #include "app/Throbber.h"
@@ -88,12 +90,16 @@ MainInterface::MainInterface(UserDefaults &defaults, const EngineRoom::Options &
     buildMenus();
     wireController();
     wirePresets();
+    wireScripting();
     wireShutdown();
     connect(m_window.get(), &ControlWindow::liveResizeEnded, this, &MainInterface::windowDidEndLiveResize);
 }
 
 MainInterface::~MainInterface()
 {
+    m_scriptingAdaptor.reset();
+    m_controller->setScriptingCacheHooks({}, {});
+    m_scripting.reset();
     m_presets.reset();
     // The engine reports to the controller until here; the threads stop with the engine.
     m_engine.setDelegate(nullptr);
@@ -190,6 +196,15 @@ void MainInterface::wirePresets()
     m_navigationBar->addAccessory(m_presets->menus().makePullDownButton(nullptr));
 }
 
+void MainInterface::wireScripting()
+{
+    m_scripting = std::make_unique<ScriptingModel>(*m_controller, *m_presets, m_defaults);
+    ScriptingModel &scripting = *m_scripting;
+    m_controller->setScriptingCacheHooks([&scripting] { scripting.dropCaches(); },
+                                         [&scripting] { static_cast<void>(scripting.getGroups()); });
+    m_scriptingAdaptor = std::make_unique<ScriptingAdaptor>(scripting);
+}
+
 void MainInterface::wireShutdown()
 {
     ShutdownSequence::Steps &steps = m_shell->shutdown().steps();
@@ -240,6 +255,8 @@ void MainInterface::applicationDidFinishLaunching()
         m_navigationBar->toggleBackground(category)->update();
     }
     m_engine.startHeartbeat();
+    // Scripts reach the application on the session bus only.
+    m_scriptingAdaptor->offerOn(QDBusConnection::sessionBus());
     m_window->show();
     testWindowLoaded();
     // Once the window is up and the launch has returned to the event loop.

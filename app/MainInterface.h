@@ -24,6 +24,8 @@ class RBColourPicker;
 class QAction;
 class RenamePopoverView;
 class ScheduleManager;
+class ScriptingAdaptor;
+class ScriptingModel;
 class Throbber;
 class UpdateWindowController;
 class UserDefaults;
@@ -76,12 +78,14 @@ public:
     RBColourPicker &colourPicker() { return *m_colourPicker; }
     LightingEffectManager &effectsManager() { return *m_effectsManager; }
     PresetController &presets() { return *m_presets; }
+    ScriptingModel &scripting() { return *m_scripting; }
 
 private:
     void buildMenus();
     void wireController();
     void wireShutdown();
     void wirePresets();
+    void wireScripting();
     // At the end of the user's resizing: the window size of the current layout is
     // stored, and the panel is rebuilt once.
     void windowDidEndLiveResize();
@@ -110,6 +114,8 @@ private:
     std::unique_ptr<PanelScheduleTargets> m_scheduleTargets;
     std::unique_ptr<WakeNotifier> m_wakeNotifier;
     std::unique_ptr<PresetController> m_presets;
+    std::unique_ptr<ScriptingModel> m_scripting;
+    std::unique_ptr<ScriptingAdaptor> m_scriptingAdaptor;
     std::array<QAction *, 4> m_layoutMenuItems{};
     bool m_started = false;
 };
