@@ -14,6 +14,8 @@
 #include "app/PreferencesWindow.h"
 #include "app/RegisteredDefaults.h"
 #include "app/RenamePopoverView.h"
+#include "app/ScriptingAdaptor.h"
+#include "app/ScriptingModel.h"
 #include "app/SettingsRecoveryNotice.h"
 #include "app/SettingsWindowController.h"
 #include "app/StatusItem.h"
@@ -105,6 +107,7 @@ MainInterface::MainInterface(UserDefaults &defaults, const EngineRoom::Options &
     wireController();
     wirePresets();
     wireHotKeys();
+    wireScripting();
     wireShutdown();
     wireListening();
     wireSunTimes();
@@ -114,6 +117,9 @@ MainInterface::MainInterface(UserDefaults &defaults, const EngineRoom::Options &
 MainInterface::~MainInterface()
 {
     m_controller->setHotKeyHooks(nullptr, nullptr);
+    m_scriptingAdaptor.reset();
+    m_controller->setScriptingCacheHooks({}, {});
+    m_scripting.reset();
     m_presets.reset();
     // The engine reports to the controller until here; the threads stop with the engine.
     m_engine.setDelegate(nullptr);
@@ -250,6 +256,15 @@ void MainInterface::wireHotKeys()
     m_controller->setHotKeyHooks([this] { m_hotKeys->registerHotKeys(); }, [this] { m_flic->observe(); });
 }
 
+void MainInterface::wireScripting()
+{
+    m_scripting = std::make_unique<ScriptingModel>(*m_controller, *m_presets, m_defaults);
+    ScriptingModel &scripting = *m_scripting;
+    m_controller->setScriptingCacheHooks([&scripting] { scripting.dropCaches(); },
+                                         [&scripting] { static_cast<void>(scripting.getGroups()); });
+    m_scriptingAdaptor = std::make_unique<ScriptingAdaptor>(scripting);
+}
+
 void MainInterface::wireShutdown()
 {
     ShutdownSequence::Steps &steps = m_shell->shutdown().steps();
@@ -326,6 +341,8 @@ void MainInterface::applicationDidFinishLaunching()
         m_navigationBar->toggleBackground(category)->update();
     }
     m_engine.startHeartbeat();
+    // Scripts reach the application on the session bus only.
+    m_scriptingAdaptor->offerOn(QDBusConnection::sessionBus());
     m_window->show();
     testWindowLoaded();
     // Once the window is up and the launch has returned to the event loop.

@@ -32,6 +32,8 @@ class QAction;
 class RenamePopoverView;
 class ScheduleManager;
 class SettingsWindowController;
+class ScriptingAdaptor;
+class ScriptingModel;
 class Throbber;
 class UpdateWindowController;
 class UserDefaults;
@@ -91,6 +93,7 @@ public:
     bridgeExplorer &explorer() { return *m_explorer; }
     PreferencesWindow &preferences() { return *m_preferences; }
     HotKeyController &hotKeys() { return *m_hotKeys; }
+    ScriptingModel &scripting() { return *m_scripting; }
 
 private:
     void buildMenus();
@@ -102,6 +105,7 @@ private:
     void wireSunTimes();
     // The preferences window, the global hot keys in it and the Flic click.
     void wireHotKeys();
+    void wireScripting();
     // At the end of the user's resizing: the window size of the current layout is
     // stored, and the panel is rebuilt once.
     void windowDidEndLiveResize();
@@ -138,6 +142,8 @@ private:
     std::unique_ptr<GlobalHotKeys> m_globalHotKeys;
     std::unique_ptr<HotKeyController> m_hotKeys;
     std::unique_ptr<FlicTrigger> m_flic;
+    std::unique_ptr<ScriptingModel> m_scripting;
+    std::unique_ptr<ScriptingAdaptor> m_scriptingAdaptor;
     std::array<QAction *, 4> m_layoutMenuItems{};
     bool m_started = false;
 };
