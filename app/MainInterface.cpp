@@ -75,6 +75,7 @@ MainInterface::MainInterface(UserDefaults &defaults, const EngineRoom::Options &
     , m_scheduleTargets(std::make_unique<PanelScheduleTargets>(m_engine, *m_controller))
 {
     m_scheduleManager->setTargets(m_scheduleTargets.get());
+    m_controller->setLampsPopUpFiller([this] { m_scheduleManager->populateLampsPopUp(); });
     auto *central = new QWidget;
     auto *column = new QVBoxLayout(central);
     column->setContentsMargins(0, 0, 0, 0);
@@ -121,6 +122,7 @@ void MainInterface::buildMenus()
     QMenu *window = menuBar->addMenu(u"Window"_s);
     window->addAction(u"Manual Control"_s, m_shell.get(), &ApplicationShell::showManualControl);
     window->addAction(u"Effects"_s, m_effectsManager.get(), &LightingEffectManager::showEffects);
+    window->addAction(u"Schedules"_s, m_scheduleManager.get(), &ScheduleManager::showScheduleWindow);
     if (m_console)
         window->addAction(u"Console"_s, m_console, &Console::show);
     m_shell->addHelpMenuTo(menuBar);
@@ -220,6 +222,7 @@ void MainInterface::awakeFromNib()
     m_updateChecker = std::make_unique<UpdateWindowController>(m_defaults);
     PopoverSet &popovers = m_shell->popovers();
     m_scheduleManager->setColourwellPopover(popovers.newColourPickerPopover());
+    m_scheduleManager->setColourPicker(m_colourPicker.get());
     m_wakeNotifier = std::make_unique<WakeNotifier>(QDBusConnection::systemBus(), m_scheduleManager->clock());
     m_scheduleManager->watchWake(*m_wakeNotifier);
     m_scheduleManager->awakeFromNib();

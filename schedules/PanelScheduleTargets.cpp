@@ -52,3 +52,13 @@ bool PanelScheduleTargets::startEffectOnStrip(const QString &stripID, const QStr
     strip->implementEffect(effectName);
     return true;
 }
+
+ScheduleTargetLists PanelScheduleTargets::targetLists() const
+{
+    return {m_engine.lightsArray(), m_engine.groupsArray(), m_engine.locationssArray(), m_engine.tagsArray()};
+}
+
+std::optional<QString> PanelScheduleTargets::stripStyleIDforIntTag(qint64 tag) const
+{
+    return m_engine.stripStyleIDforIntTag(tag);
+}

@@ -26,6 +26,8 @@ public:
     void sendSettingsToGroup(const PlistDict &settings, const QString &groupID) override;
     void implementPreset(int position) override;
     bool startEffectOnStrip(const QString &stripID, const QString &effectName) override;
+    ScheduleTargetLists targetLists() const override;
+    std::optional<QString> stripStyleIDforIntTag(qint64 tag) const override;
 
 private:
     EngineRoom &m_engine;

@@ -1,6 +1,11 @@
 #include "schedules/ScheduleManager.h"
 
+#include "app/AppPopover.h"
+#include "colour/RBColorWell.h"
 #include "foundation/Log.h"
+#include "panel/MessageBoxAlertPresenter.h"
+#include "schedules/ScheduleEditorView.h"
+#include "schedules/ScheduleTableModel.h"
 #include "foundation/UserDefaults.h"
 #include "schedules/ScheduleClock.h"
 #include "schedules/ScheduleTime.h"
@@ -21,9 +26,16 @@ ScheduleManager::ScheduleManager(UserDefaults &defaults, QObject *parent)
     m_timer.setSingleShot(true);
     m_timer.setTimerType(Qt::PreciseTimer);
     connect(&m_timer, &QTimer::timeout, this, &ScheduleManager::timerFired);
+    buildWindow();
 }
 
-ScheduleManager::~ScheduleManager() = default;
+ScheduleManager::~ScheduleManager()
+{
+    // The window's widgets go before this object: they report to it no more.
+    m_popover->removeEventFilter(this);
+    m_scheduleWindow->removeEventFilter(this);
+    m_scheduleWindow.reset();
+}
 
 void ScheduleManager::setClock(const ScheduleClock *clock)
 {
@@ -41,7 +53,14 @@ void ScheduleManager::awakeFromNib()
         return;
     m_loaded = true;
     loadFromStore();
+    m_tableModel->reload();
     constructList();
+    // With another colour picker chosen the editor has no colour well; otherwise the
+    // well reports its colour here.
+    if (m_defaults.integerForKey(u"colourPickerType"_s) != 0)
+        m_editorView->removeColourWell();
+    else if (RBColorWell *well = m_editorView->controls().colourWell)
+        well->setFilteredTarget(this);
 }
 
 std::shared_ptr<Action> ScheduleManager::newAction() const
@@ -103,6 +122,9 @@ void ScheduleManager::saveActions()
 void ScheduleManager::reloadActions()
 {
     m_loaded = true;
+    // A schedule being edited belongs to the list that was replaced.
+    m_currentItem.reset();
+    m_newItemState.reset();
     loadFromStore();
     actionsEdited();
 }

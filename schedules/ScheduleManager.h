@@ -1,6 +1,9 @@
 #pragma once
 
+#include "colour/ColourPickerInterface.h"
+#include "colour/FilteredTarget.h"
 #include "colour/PopoverInterface.h"
+#include "foundation/AlertPresenter.h"
 #include "foundation/PlistValue.h"
 #include "foundation/WeakDelegate.h"
 #include "schedules/Action.h"
@@ -12,10 +15,21 @@
 #include <QObject>
 #include <QTimer>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
+class ActionWindowController;
+class AppPopover;
+class MessageBoxAlertPresenter;
+class QLabel;
+class QLineEdit;
+class QTableView;
+class QVBoxLayout;
 class ScheduleClock;
+class ScheduleEditorView;
+class ScheduleKeyResponder;
+class ScheduleTableModel;
 class ScheduleTargets;
 class UserDefaults;
 class WakeNotifier;
@@ -29,7 +43,10 @@ class WakeNotifier;
 // fired, a timer that fires early is aimed again, and one that fires late (by up to
 // LateLimitSecs) still carries out what was due. Minutes that passed while the
 // computer slept are not made up at wake.
-class ScheduleManager final : public QObject
+//
+// It also runs the schedule window: the list as a table, and the editor, shown in a
+// pop-over beside the schedule it edits.
+class ScheduleManager final : public QObject, public FilteredTarget
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(ScheduleManager)
@@ -56,8 +73,56 @@ public:
 
     // Whether a schedule follows sunrise or sunset, so that the position is needed.
     bool requiresLocationManager() const { return false; }
-    // The shared colour-picker pop-over that the schedule editor's colour well shows.
-    void setColourwellPopover(WeakDelegate<PopoverInterface> popover) { m_colourwellPopover = popover; }
+    // The shared colour-picker pop-over and picker that the editor's colour well shows.
+    void setColourwellPopover(WeakDelegate<PopoverInterface> popover);
+    void setColourPicker(WeakDelegate<ColourPickerInterface> picker);
+    // Where the deletion question and the editor's warnings are asked; a message box
+    // over the schedule window unless set.
+    void setAlerts(WeakDelegate<AlertPresenter> alerts) { m_alerts = alerts; }
+    // Starts location services and fetches the day's sunrise and sunset, for a schedule
+    // linked to them; the editor then shows the stored "sunrise" and "sunset".
+    void setSunTimesRequest(std::function<void()> request) { m_sunTimesRequest = std::move(request); }
+
+    // ---- the schedule window ----
+    void showScheduleWindow();
+    QWidget *scheduleWindow() const { return m_scheduleWindow.get(); }
+    QTableView *tableView() const { return m_tableView; }
+    ScheduleTableModel *tableModel() const { return m_tableModel; }
+    QLabel *statusLine() const { return m_status; }
+    // Places the timeline chart under the list.
+    void setChartView(QWidget *chart);
+    // Refills the editor's target pop-up from the targets' lamps, groups, locations and
+    // tags and the stored presets.
+    void populateLampsPopUp();
+    // New schedule, edit the selected row (also its double-click), delete the selected
+    // row once the user agrees (also its delete keys).
+    void create();
+    void edit();
+    void deleteSchedule();
+    // The "enabled" cell of `row` was clicked.
+    void toggleEnabled(int row);
+
+    // ---- the editor ----
+    ScheduleEditorView *editorView() const { return m_editorView; }
+    AppPopover *editorPopover() const { return m_popover; }
+    ActionWindowController &layoutController() const { return *m_layoutController; }
+    const std::shared_ptr<Action> &currentItem() const { return m_currentItem; }
+    // Edits `action` in the pop-over beside `rect` of `view` (a block of the chart, say),
+    // committing the schedule edited before.
+    void openEditorForAction(const std::shared_ptr<Action> &action, const QRectF &rect, QWidget *view);
+    // Shows a schedule in the editor's controls.
+    void setItem(Action &action);
+    // The link box, the colour well and the four sliders changed.
+    void handleControl(QWidget *control) override;
+    // Rewrites a valid time field as "HH:MM"; false, leaving it, for an invalid one.
+    static bool validateTime(QLineEdit *field);
+    // The pop-over asks to close: refused, with a beep, while a shown time field is
+    // invalid; otherwise the schedule is committed.
+    bool popoverShouldClose();
+    // After the pop-over closed: a warning about inconsistent choices, if any.
+    void popoverDidClose();
+    // Commits the edited schedule.
+    void finish();
 
     // ---- the list ----
     // At start, once: loads the stored list and aims the timer.
@@ -103,6 +168,9 @@ Q_SIGNALS:
     // The list or a schedule's times changed: whatever was drawn from them is stale.
     void actionsChanged();
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     struct DueItem
     {
@@ -122,13 +190,47 @@ private:
     bool triggerPreset(const Action &action, const QString &lamp, const QString &lampID);
     void startEffect(const Action &action, const QString &lamp, const QString &lampID);
     void loadFromStore();
+    void buildWindow();
+    void showEditor(const QRectF &rect, QWidget *view);
+    void connectEditor();
+    // What a commit writes into the schedule, from the editor's controls.
+    PlistDict editedValues() const;
+    struct EditorState
+    {
+        PlistDict values;
+        QString target;
+        QString effect;
+        bool operator==(const EditorState &) const = default;
+    };
+    EditorState editorState() const;
+    void linkSunriseSunsetChanged();
+    void colourWellChanged();
+    void slidersChanged();
+    int selectedRow() const;
+    AlertPresenter *alerts() const;
 
     UserDefaults &m_defaults;
     std::unique_ptr<ScheduleClock> m_systemClock;
     const ScheduleClock *m_clock;
     ScheduleTargets *m_targets = nullptr;
     ScheduleRandom m_random;
-    WeakDelegate<PopoverInterface> m_colourwellPopover;
+    WeakDelegate<AlertPresenter> m_alerts;
+    std::function<void()> m_sunTimesRequest;
+
+    std::unique_ptr<QWidget> m_scheduleWindow;
+    QVBoxLayout *m_windowColumn = nullptr;
+    QTableView *m_tableView = nullptr;
+    ScheduleTableModel *m_tableModel = nullptr;
+    QLabel *m_status = nullptr;
+    ScheduleKeyResponder *m_keyResponder = nullptr;
+    std::unique_ptr<MessageBoxAlertPresenter> m_messageBoxes;
+    AppPopover *m_popover = nullptr;
+    ScheduleEditorView *m_editorView = nullptr;
+    ActionWindowController *m_layoutController = nullptr;
+    std::shared_ptr<Action> m_currentItem;
+    // The editor as setItem() left it for a schedule made by create(): one committed
+    // unchanged is dropped again.
+    std::optional<EditorState> m_newItemState;
 
     ActionList m_collection;
     bool m_loaded = false;
