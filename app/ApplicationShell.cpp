@@ -52,10 +52,13 @@ void ApplicationShell::setTerminate(Terminate terminate)
     m_terminate = std::move(terminate);
 }
 
-void ApplicationShell::addApplicationMenuTo(QMenuBar *menuBar)
+QMenu *ApplicationShell::addApplicationMenuTo(QMenuBar *menuBar)
 {
-    if (menuBar)
-        menuBar->addMenu(QCoreApplication::applicationName())->addAction(m_quitAction);
+    if (!menuBar)
+        return nullptr;
+    QMenu *menu = menuBar->addMenu(QCoreApplication::applicationName());
+    menu->addAction(m_quitAction);
+    return menu;
 }
 
 void ApplicationShell::addHelpMenuTo(QMenuBar *menuBar)

@@ -12,6 +12,7 @@
 
 class LocationServices;
 class QAction;
+class QMenu;
 class QMenuBar;
 class QWidget;
 class StatusItem;
@@ -50,8 +51,9 @@ public:
     QAction *helpAction() const { return m_helpAction; }
     QAction *homePageAction() const { return m_homeAction; }
     // The application's menu (Quit) goes first in the control window's menu bar, the
-    // Help menu (the maker's web pages) last.
-    void addApplicationMenuTo(QMenuBar *menuBar);
+    // Help menu (the maker's web pages) last. The application's menu is answered so
+    // that others can add to it (null without a menu bar).
+    QMenu *addApplicationMenuTo(QMenuBar *menuBar);
     void addHelpMenuTo(QMenuBar *menuBar);
 
     // The launch steps of the shell: the mode from "hideDockIcon", location services

@@ -3,6 +3,8 @@
 #include "foundation/Log.h"
 
 #include <QGeoPositionInfoSource>
+#include <QGuiApplication>
+#include <QVariantMap>
 
 #include <utility>
 
@@ -11,7 +13,16 @@ using namespace Qt::StringLiterals;
 LocationServices::LocationServices(QObject *parent)
     : QObject(parent)
     , m_requiresLocation([] { return false; })
-    , m_makeSource([](QObject *owner) { return QGeoPositionInfoSource::createDefaultSource(owner); })
+    , m_makeSource([](QObject *owner) {
+        // GeoClue answers an application that names its desktop file; some Qt versions
+        // would name the application instead.
+        QVariantMap parameters;
+        QString desktopId = QGuiApplication::desktopFileName();
+        if (desktopId.isEmpty())
+            desktopId = QCoreApplication::applicationName();
+        parameters.insert(u"desktopId"_s, desktopId);
+        return QGeoPositionInfoSource::createDefaultSource(parameters, owner);
+    })
 {
 }
 

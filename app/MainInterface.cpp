@@ -1,9 +1,11 @@
 #include "app/MainInterface.h"
 
 #include "app/ApplicationShell.h"
+#include "app/bridgeExplorer.h"
 #include "app/Console.h"
 #include "app/ControlWindow.h"
 #include "app/GroupEditingWiring.h"
+#include "app/ListeningMode.h"
 #include "app/LocationServices.h"
 #include "app/NavigationBar.h"
 #include "app/PresetController.h"
@@ -11,6 +13,7 @@
 #include "app/RegisteredDefaults.h"
 #include "app/RenamePopoverView.h"
 #include "app/SettingsRecoveryNotice.h"
+#include "app/SettingsWindowController.h"
 #include "app/StatusItem.h"
 #include "app/Throbber.h"
 #include "app/UpdateWindowController.h"
@@ -27,7 +30,9 @@
 #include "panel/MessageBoxAlertPresenter.h"
 #include "panel/StripTemplates.h"
 #include "platform/LauncherCount.h"
+#include "schedules/LocationBox.h"
 #include "schedules/PanelScheduleTargets.h"
+#include "platform/MicListener.h"
 #include "schedules/ScheduleManager.h"
 #include "schedules/WakeNotifier.h"
 
@@ -35,9 +40,12 @@
 #include <QAction>
 #include <QButtonGroup>
 #include <QDBusConnection>
+#include <QDialog>
+#include <QDialogButtonBox>
 #include <QMenu>
 #include <QMenuBar>
 #include <QScrollArea>
+#include <QSlider>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -70,12 +78,18 @@ MainInterface::MainInterface(UserDefaults &defaults, const EngineRoom::Options &
     , m_colourPicker(std::make_unique<RBColourPicker>())
     , m_scheduleManager(std::make_unique<ScheduleManager>(defaults))
     , m_effectsManager(std::make_unique<LightingEffectManager>(defaults))
+    , m_updateChecker(std::make_unique<UpdateWindowController>(defaults, m_shell->webPages()))
+    , m_explorer(std::make_unique<bridgeExplorer>(&m_engine))
     , m_launcherCount(std::make_unique<LauncherCount>(u"glowmere.desktop"_s))
     , m_controller(std::make_unique<ManualController>(m_engine, m_stripEngine.get(), defaults))
     , m_scheduleTargets(std::make_unique<PanelScheduleTargets>(m_engine, *m_controller))
+    , m_micListener(std::make_unique<MicListener>())
+    , m_levelWindow(std::make_unique<SettingsWindowController>())
+    , m_listeningMode(std::make_unique<ListeningMode>(m_navigationBar->listenButton(), m_micListener.get()))
 {
     m_scheduleManager->setTargets(m_scheduleTargets.get());
     m_controller->setLampsPopUpFiller([this] { m_scheduleManager->populateLampsPopUp(); });
+    m_scheduleManager->setLampDirectory(m_scheduleTargets.get());
     auto *central = new QWidget;
     auto *column = new QVBoxLayout(central);
     column->setContentsMargins(0, 0, 0, 0);
@@ -90,6 +104,8 @@ MainInterface::MainInterface(UserDefaults &defaults, const EngineRoom::Options &
     wireController();
     wirePresets();
     wireShutdown();
+    wireListening();
+    wireSunTimes();
     connect(m_window.get(), &ControlWindow::liveResizeEnded, this, &MainInterface::windowDidEndLiveResize);
 }
 
@@ -105,7 +121,15 @@ MainInterface::~MainInterface()
 void MainInterface::buildMenus()
 {
     QMenuBar *menuBar = m_window->menuBar();
-    m_shell->addApplicationMenuTo(menuBar);
+    if (QMenu *application = m_shell->addApplicationMenuTo(menuBar)) {
+        QAction *quit = m_shell->quitAction();
+        application->insertAction(quit, m_updateChecker->checkForUpdatesMenuItem());
+        application->insertAction(quit, m_updateChecker->turnOnAutoUpdatesMenuItem());
+        application->insertSeparator(quit);
+    }
+    menuBar->setCornerWidget(m_updateChecker->newVersionButton());
+    m_updateChecker->setMainWindow(m_window.get());
+    m_updateChecker->setTerminate([this] { m_shell->quit(); });
 
     QMenu *view = menuBar->addMenu(u"View"_s);
     // Indexed by layout value, listed in the layout control's order.
@@ -119,12 +143,19 @@ void MainInterface::buildMenus()
 
     wireGroupEditing(*m_controller, m_shell->popovers(), menuBar);
 
+    QMenu *listen = menuBar->addMenu(u"Listen"_s);
+    listen->addAction(u"Start Listening"_s, m_listeningMode.get(), &ListeningMode::StartListenMenuItem);
+    listen->addAction(u"Stop Listening"_s, m_listeningMode.get(), &ListeningMode::StopListenMenuItem);
+
     QMenu *window = menuBar->addMenu(u"Window"_s);
     window->addAction(u"Manual Control"_s, m_shell.get(), &ApplicationShell::showManualControl);
     window->addAction(u"Effects"_s, m_effectsManager.get(), &LightingEffectManager::showEffects);
     window->addAction(u"Schedules"_s, m_scheduleManager.get(), &ScheduleManager::showScheduleWindow);
+    window->addAction(u"Levels"_s, m_levelWindow.get(), &QWidget::show);
     if (m_console)
         window->addAction(u"Console"_s, m_console, &Console::show);
+    window->addAction(u"Location…"_s, this, &MainInterface::showLocationSettings);
+    window->addAction(u"Lamp Data Explorer"_s, m_explorer.get(), &bridgeExplorer::loadData);
     m_shell->addHelpMenuTo(menuBar);
 }
 
@@ -203,6 +234,43 @@ void MainInterface::wireShutdown()
         [this] { return m_scheduleManager->requiresLocationManager(); });
 }
 
+void MainInterface::wireListening()
+{
+    connect(m_micListener.get(), &MicListener::ambientSoundIs, m_levelWindow.get(),
+            &SettingsWindowController::ambientSoundIs);
+    connect(m_levelWindow.get(), &SettingsWindowController::soundSensitivityChanged, m_micListener.get(),
+            &MicListener::setTriggerLevel);
+    m_micListener->setTriggerLevel(m_levelWindow->slSoundSensitivity()->value());
+}
+
+void MainInterface::wireSunTimes()
+{
+    LocationServices *location = m_shell->locationServices();
+    connect(location, &LocationServices::sourceStarted, m_scheduleManager.get(),
+            [this, location] { m_scheduleManager->watchPositionSource(location->source()); });
+    // A schedule linked to the sun in the editor needs the position.
+    m_scheduleManager->setLocationManagerStarter([location] { location->turnOnLocationManagerIfNecessary(); });
+    // The hourly check of the day's times starts with the first complete panel build.
+    connect(m_controller.get(), &ManualController::setUpCompleted, m_scheduleManager.get(),
+            &ScheduleManager::adjustTimes);
+}
+
+void MainInterface::showLocationSettings()
+{
+    if (!m_locationDialog) {
+        m_locationDialog = new QDialog(m_window.get());
+        m_locationDialog->setWindowTitle(u"Location"_s);
+        auto *column = new QVBoxLayout(m_locationDialog);
+        column->addWidget(new LocationBox(*m_scheduleManager, m_defaults));
+        auto *buttons = new QDialogButtonBox(QDialogButtonBox::Close);
+        connect(buttons, &QDialogButtonBox::rejected, m_locationDialog, &QDialog::reject);
+        column->addWidget(buttons);
+    }
+    m_locationDialog->show();
+    m_locationDialog->raise();
+    m_locationDialog->activateWindow();
+}
+
 void MainInterface::start()
 {
     if (m_started)
@@ -219,7 +287,7 @@ void MainInterface::awakeFromNib()
     if (m_console)
         m_console->start();
     RegisteredDefaults::registerApplicationDefaults(m_defaults);
-    m_updateChecker = std::make_unique<UpdateWindowController>(m_defaults);
+    m_updateChecker->awakeFromNib();
     PopoverSet &popovers = m_shell->popovers();
     m_scheduleManager->setColourwellPopover(popovers.newColourPickerPopover());
     m_scheduleManager->setColourPicker(m_colourPicker.get());

@@ -8,6 +8,7 @@
 
 class AlertPresenter;
 class ApplicationShell;
+class bridgeExplorer;
 class Console;
 class ControlPanelHost;
 class ControlWindow;
@@ -15,15 +16,19 @@ class EngineRoomStripEngine;
 class LauncherCount;
 class LayoutManager;
 class LightingEffectManager;
+class ListeningMode;
 class ManualController;
 class MessageBoxAlertPresenter;
 class PresetController;
+class MicListener;
 class NavigationBar;
 class PanelScheduleTargets;
 class RBColourPicker;
 class QAction;
+class QDialog;
 class RenamePopoverView;
 class ScheduleManager;
+class SettingsWindowController;
 class Throbber;
 class UpdateWindowController;
 class UserDefaults;
@@ -32,7 +37,7 @@ class WakeNotifier;
 // The objects the application is made of, each made once and wired together: the
 // engine, the control window with its navigation bar and strip area, the layout
 // manager, the main controller, the shell (pop-overs, status item, shutdown), the
-// schedule and effects managers and the update checker. They live as long as this
+// schedule and effects managers, the update checker and the lamp-data explorer. They live as long as this
 // object.
 //
 // start() runs the wake and the launch in their order and ends with the first panel
@@ -71,17 +76,27 @@ public:
     ApplicationShell &shell() { return *m_shell; }
     Throbber &throbber() { return *m_throbber; }
     ScheduleManager &scheduleManager() { return *m_scheduleManager; }
+    // Window > Location…: the position entered by hand and the day's sun times.
+    void showLocationSettings();
     // Where the schedules act.
     PanelScheduleTargets &scheduleTargets() { return *m_scheduleTargets; }
     RBColourPicker &colourPicker() { return *m_colourPicker; }
     LightingEffectManager &effectsManager() { return *m_effectsManager; }
     PresetController &presets() { return *m_presets; }
+    ListeningMode &listeningMode() { return *m_listeningMode; }
+    MicListener &micListener() { return *m_micListener; }
+    SettingsWindowController &levelWindow() { return *m_levelWindow; }
+    UpdateWindowController &updateChecker() { return *m_updateChecker; }
+    bridgeExplorer &explorer() { return *m_explorer; }
 
 private:
     void buildMenus();
     void wireController();
     void wireShutdown();
     void wirePresets();
+    void wireListening();
+    // Positions reach the schedule manager; its hourly check starts with the panel.
+    void wireSunTimes();
     // At the end of the user's resizing: the window size of the current layout is
     // stored, and the panel is rebuilt once.
     void windowDidEndLiveResize();
@@ -105,11 +120,16 @@ private:
     std::unique_ptr<ScheduleManager> m_scheduleManager;
     std::unique_ptr<LightingEffectManager> m_effectsManager;
     std::unique_ptr<UpdateWindowController> m_updateChecker;
+    std::unique_ptr<bridgeExplorer> m_explorer;
     std::unique_ptr<LauncherCount> m_launcherCount;
     std::unique_ptr<ManualController> m_controller;
     std::unique_ptr<PanelScheduleTargets> m_scheduleTargets;
     std::unique_ptr<WakeNotifier> m_wakeNotifier;
     std::unique_ptr<PresetController> m_presets;
+    std::unique_ptr<MicListener> m_micListener;
+    std::unique_ptr<SettingsWindowController> m_levelWindow;
+    std::unique_ptr<ListeningMode> m_listeningMode;
+    QDialog *m_locationDialog = nullptr;
     std::array<QAction *, 4> m_layoutMenuItems{};
     bool m_started = false;
 };

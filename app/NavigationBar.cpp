@@ -39,6 +39,7 @@ NavigationBar::NavigationBar(QWidget *parent)
     , m_back(nullptr)
     , m_description(nullptr)
     , m_layoutControl(new QButtonGroup(this))
+    , m_listen(nullptr)
     , m_drillArea(nullptr)
 {
     setObjectName(u"navigationView"_s);
@@ -97,6 +98,11 @@ NavigationBar::NavigationBar(QWidget *parent)
     m_drillArea->hide();
     stack->setCurrentWidget(toggleArea);
     row->addWidget(left, 1);
+
+    m_listen = makeButton(u"Listen"_s, u"Listen to the sound around you, after a countdown"_s, this);
+    m_listen->setObjectName(u"listenToolbarButton"_s);
+    m_listen->setCheckable(true);
+    row->addWidget(m_listen);
 
     m_layoutControl->setExclusive(true);
     for (const LayoutTheme theme : layoutThemesInOrder) {

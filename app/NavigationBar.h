@@ -15,7 +15,7 @@ class RBButtonBackground;
 
 // The bar across the top of the control window: the five category toggles, each on
 // the band that is coloured while it is on, and on the right the layout control, whose
-// buttons carry the layouts as ids. Entering a drill-down slides the toggles out to the
+// buttons carry the layouts as ids, and the listen button. Entering a drill-down slides the toggles out to the
 // left (each to minus its width) and the back button and the drill-down's description
 // in (to x = 3); leaving slides them back (toggles to 0, back button and description to
 // the all-lamps toggle's width + 5, where they are out of sight).
@@ -35,6 +35,8 @@ public:
     QToolButton *backButton() const { return m_back; }
     QLabel *description() const { return m_description; }
     QButtonGroup *layoutControl() const { return m_layoutControl; }
+    // Checkable; on while listening is wanted.
+    QToolButton *listenButton() const { return m_listen; }
 
     // Puts `widget` (a preset button, say) between the toggles and the layout control.
     void addAccessory(QWidget *widget);
@@ -54,6 +56,7 @@ private:
     QButtonGroup *m_layoutControl;
     QHBoxLayout *m_row = nullptr;
     int m_accessories = 0;
+    QToolButton *m_listen;
     // Over the toggles: where the back button and the description slide in.
     QWidget *m_drillArea;
     bool m_slidOut = false;

@@ -5,47 +5,20 @@
 // keeps the preview stepping while the marker moves; the target is under 5 ms.
 // Run it inside a private network namespace, as the tests are:
 //   unshare --net --map-root-user sh -c 'ip link set lo up; ./effect_editor_bench'
+#include "bench/TimedRuns.h"
 #include "effects/ColourDrop.h"
 #include "effects/EffectNodeSlider.h"
 #include "effects/EffectRep.h"
 #include "effects/LightingEffectController.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 
-#include <algorithm>
 #include <cstdio>
-#include <functional>
-#include <vector>
 
 namespace {
 
 constexpr int Markers = 30;
 constexpr int Steps = 400;
-
-struct Figures {
-    double medianMs;
-    double worstMs;
-};
-
-Figures timeSteps(const std::function<void(int)> &step)
-{
-    std::vector<double> times;
-    times.reserve(Steps);
-    for (int i = 0; i < Steps; ++i) {
-        QElapsedTimer timer;
-        timer.start();
-        step(i);
-        times.push_back(static_cast<double>(timer.nsecsElapsed()) / 1e6);
-    }
-    std::sort(times.begin(), times.end());
-    return {times[times.size() / 2], times.back()};
-}
-
-void print(const char *what, const Figures &figures)
-{
-    std::printf("%-58s median %7.3f ms   worst %7.3f ms\n", what, figures.medianMs, figures.worstMs);
-}
 
 } // namespace
 
@@ -69,17 +42,17 @@ int main(int argc, char **argv)
     // The marker goes back and forth by one pixel, as a slow drag does.
     auto dragStep = [dragged](int i) { dragged->dragHandleBy(i % 2 == 0 ? 1 : -1); };
 
-    print("drag step: nodes sorted, bar drawn, preview restarted", timeSteps([&](int i) {
+    printFigures("drag step: nodes sorted, bar drawn, preview restarted", timeRuns(Steps, [&](int i) {
               dragStep(i);
               editor.handleControl(dragged);
               const QImage image = bar->imageRepresentation();
               static_cast<void>(image);
           }));
-    print("bar slices rebuilt and drawn", timeSteps([&](int) {
+    printFigures("bar slices rebuilt and drawn", timeRuns(Steps, [&](int) {
               const QImage image = bar->imageRepresentation();
               static_cast<void>(image);
           }));
-    print("100 x 10 chart image of the same effect", timeSteps([&](int) {
+    printFigures("100 x 10 chart image of the same effect", timeRuns(Steps, [&](int) {
               const QImage image = EffectRep::imageRepresentation(bar->nodes(), bar->tw(), bar->transitionmode(),
                                                                   bar->loops());
               static_cast<void>(image);

@@ -2,6 +2,8 @@
 
 #include <QRegularExpression>
 
+#include <arpa/inet.h>
+
 using namespace Qt::StringLiterals;
 
 namespace DiscoveryAddresses {
@@ -16,6 +18,12 @@ QSet<QString> manualAddressesFromText(const QString &text)
             addresses.insert(trimmed);
     }
     return addresses;
+}
+
+bool isDottedIPv4(const QString &text)
+{
+    in_addr parsed{};
+    return ::inet_pton(AF_INET, text.toLatin1().constData(), &parsed) == 1;
 }
 
 QStringList addressesFromArpOutput(const QString &output)

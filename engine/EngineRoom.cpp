@@ -1,22 +1,27 @@
 #include "engine/EngineRoom.h"
+#include "engine/RecordKeys.h"
 
 #include "engine/DiscoveryAddresses.h"
 #include "engine/LifxFrame.h"
+#include "engine/NetworkText.h"
 #include "engine/QVLIFXEngineDelegate.h"
 #include "engine/ThreadName.h"
 #include "foundation/Dispatch.h"
 #include "foundation/Log.h"
 #include "foundation/UserDefaults.h"
+#include "platform/CommandOutput.h"
 #include "platform/UdpSocket.h"
 
 #include <QDateTime>
 #include <QPointer>
-#include <QProcess>
 
 #include <algorithm>
 #include <cmath>
 
+#include <sys/resource.h>
+
 using namespace Qt::StringLiterals;
+using namespace RecordKeys;
 
 namespace {
 
@@ -27,12 +32,26 @@ constexpr double fastestHeartbeatSpeed = 100.0;
 
 constexpr int arpTimeoutMs = 30000;
 
+const QString knownIPsKey = u"knownIPs"_s;
+
+// The most lamps the engine keeps: every lamp has a socket of its own, and a flood of
+// forged discovery replies must not use up the process's descriptors (settings could no
+// longer be saved). Far below the descriptor limit, and never more than 256.
+qsizetype lampLimit()
+{
+    rlimit limit{};
+    if (::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY)
+        return 256;
+    return std::clamp<qsizetype>(static_cast<qsizetype>(limit.rlim_cur / 4), 16, 256);
+}
+
 } // namespace
 
 EngineRoom::EngineRoom(UserDefaults &defaults, QObject *parent) : EngineRoom(defaults, Options{}, parent) {}
 
 EngineRoom::EngineRoom(UserDefaults &defaults, Options options, QObject *parent)
-    : QObject(parent), m_defaults(defaults), m_options(std::move(options))
+    : QObject(parent), m_defaults(defaults), m_options(std::move(options)),
+      m_lampCap(m_options.lampCap > 0 ? m_options.lampCap : lampLimit())
 {
     if (m_options.startQueue)
         startQueingSystem();
@@ -44,8 +63,12 @@ EngineRoom::~EngineRoom()
 {
     stopHeartbeat();
     stopQueingSystem();
+    // A running ARP command is killed rather than waited for.
+    m_arpStopping.store(true);
     if (m_arpThread.joinable())
         m_arpThread.join();
+    if (m_knownIPsSavePending)
+        saveKnownIPs();
     std::lock_guard lock(m_registryMutex);
     m_lampSockets.clear();
     m_broadcastSocket.reset();
@@ -97,6 +120,7 @@ void EngineRoom::stopQueingSystem()
 
 void EngineRoom::startHeartbeat()
 {
+    broadcastSocket(true); // made here, on the main thread, for the heartbeat's requests
     if (!m_heartbeat.start([this] { heartbeatLoop(); }))
         logLine(LogLevel::Error, u"attempt to start heartbeatRunning while already running!"_s);
 }
@@ -175,7 +199,7 @@ std::optional<PlistDict> EngineRoom::getRespondingLampWithID(const QString &lamp
         return std::nullopt;
     for (const PlistValue &value : m_respondingLamps->values()) {
         const PlistDict lamp = value.toDict();
-        if (lamp.string(u"id"_s) == lampID)
+        if (lamp.string(idKey) == lampID)
             return lamp;
     }
     return std::nullopt;
@@ -183,11 +207,11 @@ std::optional<PlistDict> EngineRoom::getRespondingLampWithID(const QString &lamp
 
 std::optional<PlistDict> EngineRoom::getZoneFromLamp(qint64 zone, const PlistDict &lamp)
 {
-    if (!lamp.contains(u"zones"_s))
+    if (!lamp.contains(zonesKey))
         return std::nullopt;
-    for (const PlistValue &value : lamp.array(u"zones"_s).values()) {
+    for (const PlistValue &value : lamp.array(zonesKey).values()) {
         const PlistDict record = value.toDict();
-        if (record.integer(u"zone"_s) == zone)
+        if (record.integer(zoneKey) == zone)
             return record;
     }
     return std::nullopt;
@@ -206,19 +230,38 @@ std::optional<QSet<QString>> EngineRoom::knownIPs() const
 
 // ---- discovery ----
 
+// Only addresses reach a lamp: a host name is dropped, with one log line per name for the
+// run, rather than failing to send at every pass.
 QSet<QString> EngineRoom::getManualIPs() const
 {
-    return DiscoveryAddresses::manualAddressesFromText(m_defaults.stringForKey(u"manualIPAddresses"_s));
+    QSet<QString> addresses =
+        DiscoveryAddresses::manualAddressesFromText(m_defaults.stringForKey(u"manualIPAddresses"_s));
+    for (auto it = addresses.begin(); it != addresses.end();) {
+        if (DiscoveryAddresses::isDottedIPv4(*it)) {
+            ++it;
+            continue;
+        }
+        {
+            std::lock_guard lock(m_droppedNamesMutex);
+            if (!m_droppedManualNames.contains(*it) && m_droppedManualNames.size() < registryCap) {
+                m_droppedManualNames.insert(*it);
+                logLine(LogLevel::Error,
+                        u"manualIPAddresses: \"%1\" is not an IPv4 address (such as 192.168.1.20) and is left out; "
+                        u"host names are not looked up"_s.arg(NetworkText::escaped(*it)));
+            }
+        }
+        it = addresses.erase(it);
+    }
+    return addresses;
 }
 
 void EngineRoom::addIPsToKnownIPs(const QStringList &addresses)
 {
-    PlistArray list;
     {
         std::lock_guard lock(m_registryMutex);
         if (!m_knownIPs)
             m_knownIPs.emplace();
-        const PlistArray stored = m_defaults.value(u"knownIPs"_s).toArray();
+        const PlistArray stored = m_defaults.value(knownIPsKey).toArray();
         QStringList incoming;
         for (const PlistValue &address : stored.values())
             incoming.append(address.toString());
@@ -229,7 +272,7 @@ void EngineRoom::addIPsToKnownIPs(const QStringList &addresses)
                 continue;
             if (m_knownIPs->size() >= registryCap) {
                 logLine(LogLevel::Error,
-                        u"known addresses are full (%1); %2 is not kept"_s.arg(registryCap).arg(address));
+                        u"known addresses are full (%1); %2 is not kept"_s.arg(registryCap).arg(NetworkText::escaped(address)));
                 break;
             }
             m_knownIPs->insert(address);
@@ -238,13 +281,41 @@ void EngineRoom::addIPsToKnownIPs(const QStringList &addresses)
         // The stored list already holds the whole set when nothing was added and the sizes agree.
         if (!added && stored.size() == m_knownIPs->size())
             return;
+    }
+    // New addresses come in bursts (a whole network answering, an ARP table): the
+    // settings file is written once for each burst, on the main thread.
+    if (m_knownIPsSavePending.exchange(true))
+        return;
+    QPointer<EngineRoom> self(this);
+    Dispatch::onMainThreadAfter(m_options.knownAddressesSaveDelay, [self] {
+        if (self && self->m_knownIPsSavePending)
+            self->saveKnownIPs();
+    });
+}
+
+void EngineRoom::saveKnownIPs()
+{
+    m_knownIPsSavePending.store(false);
+    PlistArray list;
+    {
+        std::lock_guard lock(m_registryMutex);
         QStringList sorted(m_knownIPs->begin(), m_knownIPs->end());
         sorted.sort();
         for (const QString &address : std::as_const(sorted))
             list.append(address);
     }
     // Saved outside the registry lock: the store writes its file here.
-    m_defaults.setValue(u"knownIPs"_s, list);
+    m_defaults.setValue(knownIPsKey, list);
+}
+
+void EngineRoom::noteAnswerFromAddress(const QString &address)
+{
+    {
+        std::lock_guard lock(m_registryMutex);
+        if (m_knownIPs && m_knownIPs->contains(address))
+            return;
+    }
+    addIPsToKnownIPs({address});
 }
 
 QSet<QString> EngineRoom::knownAddressesSnapshot() const
@@ -334,23 +405,13 @@ void EngineRoom::findLIFXDevices()
 void EngineRoom::arpScan()
 {
     ThreadName::set("glowmere-arp");
-    QProcess arp;
-    arp.setProgram(m_options.arpProgram);
-    arp.setArguments(m_options.arpArguments);
-    arp.setProcessChannelMode(QProcess::SeparateChannels);
-    arp.setStandardInputFile(QProcess::nullDevice());
     sendEngineIsSsearchingToDelegate(true);
-    arp.start();
-    int exitCode = -1;
-    if (arp.waitForStarted(arpTimeoutMs)) {
-        if (!arp.waitForFinished(arpTimeoutMs)) {
-            arp.kill();
-            arp.waitForFinished(1000);
-        } else if (arp.exitStatus() == QProcess::NormalExit) {
-            exitCode = arp.exitCode();
-        }
-    }
-    const QByteArray output = arp.readAllStandardOutput();
+    const CommandOutput::Result arp = CommandOutput::run(m_options.arpProgram, m_options.arpArguments,
+                                                         std::chrono::milliseconds(arpTimeoutMs), m_arpStopping);
+    if (m_arpStopping.load())
+        return;
+    const int exitCode = arp.exitedNormally ? arp.exitCode : -1;
+    const QByteArray output = arp.output;
     sendEngineIsSsearchingToDelegate(false);
     if (exitCode == 0)
         logLine(LogLevel::Ordinary, u"arp completed successfully\n"_s);
@@ -375,8 +436,19 @@ void EngineRoom::readCompleted(const QByteArray &output)
 void EngineRoom::invalidateSockets()
 {
     std::lock_guard lock(m_registryMutex);
+    const bool hadBroadcastSocket = m_broadcastSocket != nullptr;
     m_broadcastSocket.reset();
     m_lampSockets.clear();
+    // The new ones are made at once, here on the main thread, rather than by the
+    // heartbeat's next requests.
+    if (!Dispatch::isMainThread())
+        return;
+    if (hadBroadcastSocket)
+        broadcastSocket(true);
+    if (m_respondingLamps)
+        for (const PlistValue &lamp : m_respondingLamps->values())
+            if (lamp.toDict().contains(addressKey))
+                lampSocket(lamp.toDict().string(addressKey));
 }
 
 void EngineRoom::closeUp()

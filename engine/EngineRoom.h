@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/Membership.h"
 #include "engine/ProductCatalogue.h"
 #include "engine/SendQueue.h"
 #include "engine/StoppableThread.h"
@@ -49,6 +50,8 @@ class EngineRoom final : public QObject
     Q_DISABLE_COPY_MOVE(EngineRoom)
 
 public:
+    using Membership = ::Membership;
+
     struct Options {
         // Where broadcast requests go. Tests point this at a simulator on 127.0.0.x.
         QString broadcastAddress = QStringLiteral("255.255.255.255");
@@ -61,11 +64,19 @@ public:
         bool startQueue = true;
         // How long imposeTemporaryEmbargo() holds back group data.
         std::chrono::milliseconds groupEmbargo{15000};
+        // How long new known addresses wait before they are saved, so that a burst of
+        // them writes the settings once.
+        std::chrono::milliseconds knownAddressesSaveDelay{2000};
+        // The most lamp records (each with a socket); 0: a quarter of the descriptor
+        // limit, at most 256.
+        qsizetype lampCap = 0;
     };
 
-    // The largest number of lamp records and of known addresses the engine keeps, so
-    // that a flood of forged replies cannot grow memory without end.
+    // The most known addresses the engine keeps, so that no flood can grow memory
+    // without end.
     static constexpr qsizetype registryCap = 1024;
+    // The most lamp records, each with a socket of its own (Options::lampCap).
+    qsizetype lampCap() const { return m_lampCap; }
 
     explicit EngineRoom(UserDefaults &defaults = UserDefaults::standard(), QObject *parent = nullptr);
     EngineRoom(UserDefaults &defaults, Options options, QObject *parent = nullptr);
@@ -101,9 +112,13 @@ public:
     std::optional<PlistDict> lampWithID(const QString &lampID) const { return getRespondingLampWithID(lampID); }
     static std::optional<PlistDict> getZoneFromLamp(qint64 zone, const PlistDict &lamp);
     static QString getIDFromMAC(const QByteArray &bytes);
+    // Addresses of lamps that have answered a request sent to them, from this run and
+    // earlier ones (and from the ARP table).
     std::optional<QSet<QString>> knownIPs() const;
 
     // ---- discovery ----
+    // The "manualIPAddresses" that are IPv4 addresses; host names are left out (logged
+    // once each).
     QSet<QString> getManualIPs() const;
     void addIPsToKnownIPs(const QStringList &addresses);
     void broadcastGetService();
@@ -116,8 +131,9 @@ public:
     void findLIFXDevices();
     void readCompleted(const QByteArray &output);
 
-    // Drops the broadcast socket and every lamp's socket; new ones are made by the next
-    // sends. A socket still held by a queued entry is used for that entry first.
+    // Drops the broadcast socket and every lamp's socket and makes new ones (on the main
+    // thread, where every socket is made). A socket still held by a queued entry is used
+    // for that entry first.
     void invalidateSockets();
     // Closes every lamp's socket and the broadcast socket; they stay closed.
     void closeUp();
@@ -169,8 +185,6 @@ public:
     PlistArray tagArrayForTags(quint64 mask) const;
     void addVendorProductVersionToLampWithID(quint32 vendor, quint32 product, quint32 version,
                                              const QString &lampID);
-    // The catalogue behind the version records (main thread).
-    ProductCatalogue &productCatalogue() { return m_catalogue; }
     static quint64 nanosecondssinceepoch();
     bool embargoGroupsAndLocations() const { return m_embargoGroupsAndLocations.load(); }
     // The most records each of the known group, location and tag lists keeps, against a
@@ -279,27 +293,27 @@ public:
 private:
     enum class Delivery { Queue, AtOnce };
 
-    // Administration shared by groups (true) and locations (false).
-    void makeMembershipNamed(bool group, const QList<const StripIdentity *> &strips, const QString &name);
-    void editMembershipLamps(bool group, const QString &recordID, const QList<const StripIdentity *> &strips);
-    void removeMembershipWithID(bool group, const QString &recordID);
-
-    // Groups and locations share their handling.
-    enum class Membership { Group, Location };
+    // Groups and locations share their administration and their records.
+    void makeMembershipNamed(Membership kind, const QList<const StripIdentity *> &strips, const QString &name);
+    void editMembershipLamps(Membership kind, const QString &recordID, const QList<const StripIdentity *> &strips);
+    void removeMembershipWithID(Membership kind, const QString &recordID);
     void addMembershipFromReply(Membership kind, const QByteArray &payload, const QString &lampID);
     void addMembershipToLampWithID(Membership kind, const PlistDict &record, const QString &lampID);
     void addMembershipToKnownList(Membership kind, const PlistDict &record);
 
-    // Lamp commands: send, then record what was commanded.
-    void commandPowerToLamp(bool on, const PlistDict &lamp);
+    // Lamp commands: send, then record what was commanded. The power forms answer
+    // whether a record's power changed; tellPowerRecorded() then tells the delegate.
+    bool commandPowerToLamp(bool on, const PlistDict &lamp);
+    bool commandPowerToLamps(const QList<PlistDict> &lamps, bool on);
+    void tellPowerRecorded(bool recorded);
     void commandColourToLamp(const PlistDict &settings, const PlistDict &lamp);
     void commandColourToLampZone(const PlistDict &settings, const PlistDict &lamp, qint64 zone);
-    void applySettingsToLamp(const PlistDict &settings, const PlistDict &lamp);
-    void renameMembership(bool group, const QString &recordID, const QString &name);
+    bool applySettingsToLamps(const PlistDict &settings, const QList<PlistDict> &lamps);
+    void renameMembership(Membership kind, const QString &recordID, const QString &name);
     PlistDict rolledUpSettingsTakingLastPower(const std::optional<PlistArray> &members) const;
 
     // DEVICE_SETGROUP or DEVICE_SETLOCATION with the record's GUID, label and update time.
-    void sendMembershipToLamp(quint16 type, const PlistDict &record, const PlistDict &lamp);
+    void sendMembershipToLamp(Membership kind, const PlistDict &record, const PlistDict &lamp);
     // LIGHT_GET to a lamp just found, ahead of the waiting polls.
     void sendFirstGetStateToLamp(const PlistDict &lamp);
     std::shared_ptr<UdpSocket> broadcastSocket(bool create);
@@ -322,6 +336,10 @@ private:
     template <typename Send>
     void forEachLamp(Send send);
 
+    void saveKnownIPs();
+    // A lamp answered on its own socket from the address it was asked at.
+    void noteAnswerFromAddress(const QString &address);
+
     void heartbeatLoop();
     double heartbeatSpeed() const;
     void arpScan();
@@ -334,6 +352,7 @@ private:
 
     UserDefaults &m_defaults;
     const Options m_options;
+    const qsizetype m_lampCap;
     std::atomic<QVLIFXEngineDelegate *> m_delegate{nullptr};
 
     mutable std::recursive_mutex m_registryMutex;
@@ -348,6 +367,7 @@ private:
     bool m_registryFullLogged = false;
 
     std::atomic<bool> m_embargoGroupsAndLocations{false};
+    std::atomic<bool> m_powerNoticePending{false};
 
     SendQueue m_queue;
     ProductCatalogue m_catalogue{m_options.productCataloguePath};
@@ -355,4 +375,8 @@ private:
 
     StoppableThread m_heartbeat;
     std::thread m_arpThread;
+    std::atomic<bool> m_arpStopping{false};
+    mutable std::mutex m_droppedNamesMutex;
+    mutable QSet<QString> m_droppedManualNames; // logged once each
+    std::atomic<bool> m_knownIPsSavePending{false};
 };

@@ -6,6 +6,7 @@
 // send queue, tag masks and tag labels go out straight away.
 #include "engine/EngineRoom.h"
 
+#include "engine/NetworkText.h"
 #include "engine/RecordKeys.h"
 #include "engine/StripIdentity.h"
 #include "foundation/AlertPresenter.h"
@@ -14,34 +15,29 @@
 #include <algorithm>
 
 using namespace Qt::StringLiterals;
+using namespace RecordKeys;
 
 namespace {
 
-using RecordKeys::idKey;
-using RecordKeys::labelKey;
-using RecordKeys::tagKey;
-using RecordKeys::tagsKey;
-
-// What tells a group from a location here.
-struct MembershipTexts {
-    QString noun;      // in log lines
-    QString guidKey;   // in the record
-    QString lampKey;   // in a lamp record
+// What an edit of a group or of a location logs and shows.
+struct EditTexts {
     LogLevel editLogLevel;
     bool logZeroSend;
     QString alertTitle;
     QString alertText; // %1: the label
+    QString failureTitle;
+    QString failureText; // %1: the identifier
 };
 
-const MembershipTexts &textsFor(bool group)
+const EditTexts &editTextsFor(Membership kind)
 {
-    static const MembershipTexts groupTexts{
-        u"group"_s, u"groupguid"_s, u"group"_s, LogLevel::Detailed, true, u"Edit Group Successful"_s,
-        u"Group %1 updated"_s};
-    static const MembershipTexts locationTexts{
-        u"location"_s, u"locationguid"_s, u"location"_s, LogLevel::Packet, false, u"Edit Location Successful"_s,
-        u"Location %1 updated"_s};
-    return group ? groupTexts : locationTexts;
+    static const EditTexts groupTexts{
+        LogLevel::Detailed, true, u"Edit Group Successful"_s, u"Group %1 updated"_s, u"Edit Group Failed"_s,
+        u"No group with the identifier %1 is known; no lamp was added to it."_s};
+    static const EditTexts locationTexts{
+        LogLevel::Packet, false, u"Edit Location Successful"_s, u"Location %1 updated"_s, u"Edit Location Failed"_s,
+        u"No location with the identifier %1 is known; no lamp was added to it."_s};
+    return kind == Membership::Group ? groupTexts : locationTexts;
 }
 
 QString describeStrips(const QList<const StripIdentity *> &strips)
@@ -49,7 +45,7 @@ QString describeStrips(const QList<const StripIdentity *> &strips)
     QStringList ids;
     for (const StripIdentity *strip : strips)
         if (strip)
-            ids.append(strip->getID());
+            ids.append(NetworkText::escaped(strip->getID()));
     return u"("_s + ids.join(u", "_s) + u')';
 }
 
@@ -82,23 +78,29 @@ bool isAmong(const PlistDict &lamp, const QList<PlistDict> &lamps)
 }
 
 // What a lamp is given when it leaves its group or location.
-PlistDict zeroMembership(const MembershipTexts &texts)
+PlistDict zeroMembership(const MembershipKeys &texts)
 {
     PlistDict record;
     record.insert(texts.guidKey, QByteArray(16, '\0'));
     record.insert(idKey, QString(32, u'0'));
     record.insert(labelKey, QString());
-    record.insert(u"updated_at"_s, static_cast<qint64>(EngineRoom::nanosecondssinceepoch()));
+    record.insert(updatedAtKey, static_cast<qint64>(EngineRoom::nanosecondssinceepoch()));
     return record;
 }
 
 // Adds the tag to the lamp's "tags", starting a new list when it has none or an empty one.
+// A lamp that holds the tag's bit already keeps its list as it is: a tag is never recorded
+// twice on one lamp.
 void appendTagToLamp(EngineRoom &engine, const PlistDict &tag, PlistDict lamp)
 {
     const auto lock = engine.registryLock();
     const PlistValue tags = lamp.value(tagsKey);
     if (tags.isArray() && !tags.toArray().isEmpty()) {
-        tags.toArray().append(tag);
+        const qint64 bit = tag.integer(tagKey);
+        PlistArray list = tags.toArray();
+        if (std::ranges::none_of(list.values(),
+                                 [bit](const PlistValue &held) { return held.toDict().integer(tagKey) == bit; }))
+            list.append(tag);
         return;
     }
     PlistArray list;
@@ -131,7 +133,7 @@ void removeFirstRecord(std::optional<PlistArray> &list, const QString &key, cons
 void presentEditAlert(AlertPresenter *presenter, const QString &title, const QString &text)
 {
     if (!presenter) {
-        logLine(LogLevel::Ordinary, title + u": "_s + text);
+        logLine(LogLevel::Ordinary, title + u": "_s + NetworkText::escaped(text));
         return;
     }
     presenter->runModalAlert(title, text, {u"OK"_s});
@@ -143,39 +145,40 @@ void presentEditAlert(AlertPresenter *presenter, const QString &title, const QSt
 
 void EngineRoom::makeGroupNamed(const QList<const StripIdentity *> &strips, const QString &name)
 {
-    makeMembershipNamed(true, strips, name);
+    makeMembershipNamed(Membership::Group, strips, name);
 }
 
 void EngineRoom::makeLocationNamed(const QList<const StripIdentity *> &strips, const QString &name)
 {
-    makeMembershipNamed(false, strips, name);
+    makeMembershipNamed(Membership::Location, strips, name);
 }
 
 void EngineRoom::editGroupLamps(const QString &groupID, const QList<const StripIdentity *> &strips)
 {
-    editMembershipLamps(true, groupID, strips);
+    editMembershipLamps(Membership::Group, groupID, strips);
 }
 
 void EngineRoom::editLocationLamps(const QString &locationID, const QList<const StripIdentity *> &strips)
 {
-    editMembershipLamps(false, locationID, strips);
+    editMembershipLamps(Membership::Location, locationID, strips);
 }
 
 void EngineRoom::removeGroupWithID(const QString &groupID)
 {
-    removeMembershipWithID(true, groupID);
+    removeMembershipWithID(Membership::Group, groupID);
 }
 
 void EngineRoom::removeLocationWithID(const QString &locationID)
 {
-    removeMembershipWithID(false, locationID);
+    removeMembershipWithID(Membership::Location, locationID);
 }
 
-void EngineRoom::makeMembershipNamed(bool group, const QList<const StripIdentity *> &strips, const QString &name)
+void EngineRoom::makeMembershipNamed(Membership kind, const QList<const StripIdentity *> &strips, const QString &name)
 {
-    const MembershipTexts &texts = textsFor(group);
-    logLine(LogLevel::Packet,
-            u"Engine room instructed to make %1 %2 with: %3"_s.arg(texts.noun, name, describeStrips(strips)));
+    const bool group = kind == Membership::Group;
+    const MembershipKeys &texts = membershipKeys(kind);
+    logLine(LogLevel::Packet, u"Engine room instructed to make %1 %2 with: %3"_s.arg(
+                                  texts.noun, NetworkText::escaped(name), describeStrips(strips)));
     imposeTemporaryEmbargo();
     const PlistDict record = group ? makeGroupWithName(name) : makeLocationWithName(name);
     for (PlistDict lamp : lampsOfStrips(*this, strips)) {
@@ -188,19 +191,22 @@ void EngineRoom::makeMembershipNamed(bool group, const QList<const StripIdentity
 
 // The panel passes only known identifiers. For one that is not known there is nothing to
 // assign to the chosen lamps; lamps still recorded with it leave it all the same, and the
-// alert names the identifier.
-void EngineRoom::editMembershipLamps(bool group, const QString &recordID, const QList<const StripIdentity *> &strips)
+// alert says that the edit failed.
+void EngineRoom::editMembershipLamps(Membership kind, const QString &recordID,
+                                     const QList<const StripIdentity *> &strips)
 {
-    const MembershipTexts &texts = textsFor(group);
-    logLine(texts.editLogLevel,
-            u"Engine room instructed to edit %1 %2 with: %3"_s.arg(texts.noun, recordID, describeStrips(strips)));
+    const bool group = kind == Membership::Group;
+    const MembershipKeys &texts = membershipKeys(kind);
+    const EditTexts &edit = editTextsFor(kind);
+    logLine(edit.editLogLevel, u"Engine room instructed to edit %1 %2 with: %3"_s.arg(
+                                    texts.noun, NetworkText::escaped(recordID), describeStrips(strips)));
     imposeTemporaryEmbargo();
     std::optional<PlistDict> record = group ? groupWithID(recordID) : locationWithID(recordID);
     QList<PlistDict> selected;
     if (record) {
         {
             std::lock_guard lock(m_registryMutex);
-            record->insert(u"updated_at"_s, static_cast<qint64>(nanosecondssinceepoch()));
+            record->insert(updatedAtKey, static_cast<qint64>(nanosecondssinceepoch()));
         }
         for (PlistDict lamp : lampsOfStrips(*this, strips)) {
             group ? sendSetGroupToLamp(*record, lamp) : sendSetLocationToLamp(*record, lamp);
@@ -209,42 +215,46 @@ void EngineRoom::editMembershipLamps(bool group, const QString &recordID, const 
             lamp.insert(texts.lampKey, *record);
         }
     } else {
-        logLine(LogLevel::Error, u"no known %1 %2"_s.arg(texts.noun, recordID));
+        logLine(LogLevel::Error, u"no known %1 %2"_s.arg(texts.noun, NetworkText::escaped(recordID)));
     }
 
     for (PlistDict lamp : allLamps(*this)) {
         if (isAmong(lamp, selected) || !lamp.contains(texts.lampKey) ||
             lamp.dict(texts.lampKey).string(idKey) != recordID)
             continue;
-        const QString label = lamp.string(labelKey);
+        const QString label = NetworkText::escaped(lamp.string(labelKey));
         logLine(LogLevel::Packet, u"removing %1 from lamp %2"_s.arg(texts.noun, label));
         const PlistDict zero = zeroMembership(texts);
-        if (texts.logZeroSend)
+        if (edit.logZeroSend)
             logLine(LogLevel::Packet, u"sending zero group to lamp %1"_s.arg(label));
         group ? sendSetGroupToLamp(zero, lamp) : sendSetLocationToLamp(zero, lamp);
         std::lock_guard lock(m_registryMutex);
         lamp.remove(texts.lampKey);
     }
 
-    presentEditAlert(m_alertPresenter, texts.alertTitle,
-                     texts.alertText.arg(record ? record->string(labelKey) : recordID));
+    if (record)
+        presentEditAlert(m_alertPresenter, edit.alertTitle, edit.alertText.arg(record->string(labelKey)));
+    else
+        presentEditAlert(m_alertPresenter, edit.failureTitle, edit.failureText.arg(recordID));
 }
 
-void EngineRoom::removeMembershipWithID(bool group, const QString &recordID)
+void EngineRoom::removeMembershipWithID(Membership kind, const QString &recordID)
 {
-    const MembershipTexts &texts = textsFor(group);
-    logLine(LogLevel::Packet, u"Engine room instructed to remove %1 %2"_s.arg(texts.noun, recordID));
+    const MembershipKeys &texts = membershipKeys(kind);
+    logLine(LogLevel::Packet,
+            u"Engine room instructed to remove %1 %2"_s.arg(texts.noun, NetworkText::escaped(recordID)));
     imposeTemporaryEmbargo();
-    editMembershipLamps(group, recordID, {});
+    editMembershipLamps(kind, recordID, {});
     std::lock_guard lock(m_registryMutex);
-    removeFirstRecord(group ? m_knownGroups : m_knownLocations, idKey, recordID);
+    removeFirstRecord(kind == Membership::Group ? m_knownGroups : m_knownLocations, idKey, recordID);
 }
 
 // ---- tags ----
 
 void EngineRoom::makeTagNamed(const QList<const StripIdentity *> &strips, const QString &name)
 {
-    logLine(LogLevel::Packet, u"Engine room instructed to make tag %1 with: %2"_s.arg(name, describeStrips(strips)));
+    logLine(LogLevel::Packet, u"Engine room instructed to make tag %1 with: %2"_s.arg(NetworkText::escaped(name),
+                                                                                   describeStrips(strips)));
     imposeTemporaryEmbargo();
     const std::optional<PlistDict> tag = makeTagWithName(name);
     if (!tag)
@@ -259,11 +269,12 @@ void EngineRoom::makeTagNamed(const QList<const StripIdentity *> &strips, const 
     addTagLabelToKnownTagsForTag(label, bit);
 }
 
-// As for groups: an unknown tag name has no bit, so nothing is sent and only the alert,
-// naming it, is shown.
+// As for groups: an unknown tag name has no bit, so nothing is sent and the alert says
+// that the edit failed.
 void EngineRoom::editTagLamps(const QString &name, const QList<const StripIdentity *> &strips)
 {
-    logLine(LogLevel::Packet, u"Engine room instructed to edit tag %1 with: %2"_s.arg(name, describeStrips(strips)));
+    logLine(LogLevel::Packet, u"Engine room instructed to edit tag %1 with: %2"_s.arg(NetworkText::escaped(name),
+                                                                                   describeStrips(strips)));
     imposeTemporaryEmbargo();
     const std::optional<PlistDict> tag = tagNamed(name);
     if (tag) {
@@ -281,15 +292,18 @@ void EngineRoom::editTagLamps(const QString &name, const QList<const StripIdenti
             removeTagFromLamp(*this, *tag, lamp);
         }
     } else {
-        logLine(LogLevel::Error, u"no known tag %1"_s.arg(name));
+        logLine(LogLevel::Error, u"no known tag %1"_s.arg(NetworkText::escaped(name)));
     }
-    presentEditAlert(m_alertPresenter, u"Edit Tag Successful"_s,
-                     u"Tag %1 updated"_s.arg(tag ? tag->string(labelKey) : name));
+    if (tag)
+        presentEditAlert(m_alertPresenter, u"Edit Tag Successful"_s, u"Tag %1 updated"_s.arg(tag->string(labelKey)));
+    else
+        presentEditAlert(m_alertPresenter, u"Edit Tag Failed"_s,
+                         u"No tag named %1 is known; no lamp was changed."_s.arg(name));
 }
 
 void EngineRoom::removeTag(const QString &name)
 {
-    logLine(LogLevel::Error, u"Engine room instructed to remove tag %1"_s.arg(name));
+    logLine(LogLevel::Error, u"Engine room instructed to remove tag %1"_s.arg(NetworkText::escaped(name)));
     imposeTemporaryEmbargo();
     editTagLamps(name, {});
     const std::optional<PlistDict> tag = tagNamed(name);

@@ -1,22 +1,23 @@
 // The messages the engine sends: one builder per message, each addressing either an
 // address (through the broadcast socket) or a lamp record (through the lamp's own socket).
 #include "engine/EngineRoom.h"
+#include "engine/RecordKeys.h"
 
 #include "engine/LabelField.h"
 #include "engine/LifxFrame.h"
 #include "engine/LifxMessage.h"
 #include "engine/LifxUnits.h"
 #include "engine/NetworkText.h"
+#include "foundation/Dispatch.h"
 #include "foundation/Log.h"
 #include "foundation/UserDefaults.h"
 #include "platform/UdpSocket.h"
 
 using namespace Qt::StringLiterals;
+using namespace RecordKeys;
 
 namespace {
 
-const QString addressKey = u"address"_s;
-const QString macKey = u"MAC"_s;
 
 std::optional<double> storedTransition(const UserDefaults &defaults)
 {
@@ -28,10 +29,14 @@ std::optional<double> storedTransition(const UserDefaults &defaults)
 
 } // namespace
 
+// Sockets are made on the main thread only, where they deliver: a socket made on another
+// thread would be handed to the main thread through Qt's event queue. The main thread
+// makes them where they are first needed (discovery, startHeartbeat(), invalidateSockets(),
+// the commands); a request from another thread that finds none is dropped.
 std::shared_ptr<UdpSocket> EngineRoom::broadcastSocket(bool create)
 {
     std::lock_guard lock(m_registryMutex);
-    if (!m_broadcastSocket && create) {
+    if (!m_broadcastSocket && create && Dispatch::isMainThread()) {
         UdpSocket::Options options;
         options.broadcast = true;
         m_broadcastSocket = UdpSocket::create(options);
@@ -48,6 +53,8 @@ std::shared_ptr<UdpSocket> EngineRoom::lampSocket(const QString &address)
     auto found = m_lampSockets.constFind(address);
     if (found != m_lampSockets.cend())
         return *found;
+    if (!Dispatch::isMainThread())
+        return {};
     std::shared_ptr<UdpSocket> socket = UdpSocket::create();
     if (!socket)
         return {};
@@ -59,6 +66,8 @@ std::shared_ptr<UdpSocket> EngineRoom::lampSocket(const QString &address)
                                                     sender.toString(), lampAddress.toString()));
                     return;
                 }
+                // An answer to a request sent to this address: the lamp is really there.
+                noteAnswerFromAddress(lampAddress.toString());
                 udpSocketDidReceiveDataFromAddress(datagram, sender, senderPort);
             });
     m_lampSockets.insert(address, socket);
@@ -148,22 +157,23 @@ void EngineRoom::sendGetTagsToLamp(const PlistDict &lamp)
 void EngineRoom::sendGetColorZonesToLamp(const PlistDict &lamp)
 {
     sendToLamp(lamp, LifxMessage::MultizoneGetColorZones, Delivery::Queue, [&lamp](const QByteArray &mac) {
-        const PlistValue count = lamp.value(u"zonecount"_s);
+        const PlistValue count = lamp.value(zonecountKey);
         return LifxFrame::getColorZones(mac, count.isNull() ? std::nullopt : std::optional(count.toInteger()));
     });
 }
 
-void EngineRoom::sendMembershipToLamp(quint16 type, const PlistDict &record, const PlistDict &lamp)
+void EngineRoom::sendMembershipToLamp(Membership kind, const PlistDict &record, const PlistDict &lamp)
 {
     PlistDict copy;
     {
         std::lock_guard lock(m_registryMutex); // the record may be one of the engine's own
         copy = record.deepCopy();
     }
-    const bool group = type == LifxMessage::DeviceSetGroup;
-    const QByteArray guid = copy.data(group ? u"groupguid"_s : u"locationguid"_s);
-    const QString label = copy.string(u"label"_s);
-    const qint64 updatedAt = copy.contains(u"updated_at"_s) ? copy.integer(u"updated_at"_s)
+    const bool group = kind == Membership::Group;
+    const quint16 type = group ? LifxMessage::DeviceSetGroup : LifxMessage::DeviceSetLocation;
+    const QByteArray guid = copy.data(membershipKeys(kind).guidKey);
+    const QString label = copy.string(labelKey);
+    const qint64 updatedAt = copy.contains(updatedAtKey) ? copy.integer(updatedAtKey)
                                                             : static_cast<qint64>(nanosecondssinceepoch());
     sendToLamp(lamp, type, Delivery::Queue, [&](const QByteArray &mac) {
         return group ? LifxFrame::setGroup(mac, guid, label, updatedAt)
@@ -173,12 +183,12 @@ void EngineRoom::sendMembershipToLamp(quint16 type, const PlistDict &record, con
 
 void EngineRoom::sendSetGroupToLamp(const PlistDict &group, const PlistDict &lamp)
 {
-    sendMembershipToLamp(LifxMessage::DeviceSetGroup, group, lamp);
+    sendMembershipToLamp(Membership::Group, group, lamp);
 }
 
 void EngineRoom::sendSetLocationToLamp(const PlistDict &location, const PlistDict &lamp)
 {
-    sendMembershipToLamp(LifxMessage::DeviceSetLocation, location, lamp);
+    sendMembershipToLamp(Membership::Location, location, lamp);
 }
 
 void EngineRoom::sendSetLabelToLamp(const QString &label, const PlistDict &lamp)
@@ -197,8 +207,8 @@ quint64 EngineRoom::tagMaskOfLamp(const PlistDict &lamp) const
 {
     std::lock_guard lock(m_registryMutex);
     quint64 mask = 0;
-    for (const PlistValue &tag : lamp.array(u"tags"_s).values())
-        mask |= static_cast<quint64>(tag.toDict().integer(u"tag"_s));
+    for (const PlistValue &tag : lamp.array(tagsKey).values())
+        mask |= static_cast<quint64>(tag.toDict().integer(tagKey));
     return mask;
 }
 
@@ -221,23 +231,22 @@ void EngineRoom::sendSetTagLabelForTagToLamp(const QString &label, quint64 mask,
 
 PlistDict EngineRoom::composedColour(const PlistDict &base, const PlistDict &settings) const
 {
-    static const QString colourKeys[] = {u"colour"_s, u"brightness"_s, u"saturation"_s, u"warmth"_s};
     PlistDict c;
-    c.insert(u"colour"_s, 21845);
-    c.insert(u"brightness"_s, 255);
-    c.insert(u"saturation"_s, 255);
-    c.insert(u"warmth"_s, 3500);
-    c.insert(u"duration"_s, 0.1);
+    c.insert(colourKey, 21845);
+    c.insert(brightnessKey, 255);
+    c.insert(saturationKey, 255);
+    c.insert(warmthKey, 3500);
+    c.insert(durationKey, 0.1);
     for (const QString &key : colourKeys)
         if (base.contains(key))
             c.insert(key, base.value(key));
     if (const auto transition = storedTransition(m_defaults))
-        c.insert(u"duration"_s, *transition);
+        c.insert(durationKey, *transition);
     for (const QString &key : colourKeys)
         if (settings.contains(key))
             c.insert(key, settings.value(key));
-    if (settings.contains(u"duration"_s))
-        c.insert(u"duration"_s, settings.value(u"duration"_s));
+    if (settings.contains(durationKey))
+        c.insert(durationKey, settings.value(durationKey));
     return c;
 }
 
@@ -245,8 +254,8 @@ namespace {
 
 LifxUnits::WireColour wireColour(const PlistDict &c)
 {
-    return LifxUnits::wireColourFromApp(c.real(u"colour"_s), c.real(u"saturation"_s), c.real(u"brightness"_s),
-                                        c.real(u"warmth"_s), c.real(u"duration"_s));
+    return LifxUnits::wireColourFromApp(c.real(colourKey), c.real(saturationKey), c.real(brightnessKey),
+                                        c.real(warmthKey), c.real(durationKey));
 }
 
 } // namespace
@@ -264,13 +273,13 @@ void EngineRoom::sendColourToLampZone(const PlistDict &settings, const PlistDict
     {
         std::lock_guard lock(m_registryMutex);
         // The last record of that zone, should the list ever hold two.
-        for (const PlistValue &value : lamp.array(u"zones"_s).values())
-            if (value.toDict().integer(u"zone"_s) == zone)
+        for (const PlistValue &value : lamp.array(zonesKey).values())
+            if (value.toDict().integer(zoneKey) == zone)
                 zoneRecord = value.toDict();
         if (!zoneRecord) {
             logLine(LogLevel::Error,
                     u"instruction sent to engineRoom addressed to lamp %1 zone %2 but such a zone doesn't exist"_s.arg(
-                        NetworkText::escaped(lamp.string(u"label"_s)))
+                        NetworkText::escaped(lamp.string(labelKey)))
                         .arg(zone));
             return;
         }

@@ -9,19 +9,17 @@
 
 #include "engine/NetworkText.h"
 #include "engine/RecordKeys.h"
+#include "foundation/Dispatch.h"
 #include "foundation/Log.h"
+
+#include <QPointer>
 
 #include <algorithm>
 
 using namespace Qt::StringLiterals;
+using namespace RecordKeys;
 
 namespace {
-
-using RecordKeys::onoffKey;
-using RecordKeys::zonesKey;
-using RecordKeys::zoneKey;
-using RecordKeys::idKey;
-const QString colourKeys[] = {u"colour"_s, u"brightness"_s, u"saturation"_s, u"warmth"_s};
 
 bool holdsAnyColour(const PlistDict &settings)
 {
@@ -104,19 +102,46 @@ QList<PlistDict> locationMembers(const EngineRoom &engine, const QString &locati
 
 } // namespace
 
-void EngineRoom::commandPowerToLamp(bool on, const PlistDict &lamp)
+bool EngineRoom::commandPowerToLamp(bool on, const PlistDict &lamp)
 {
     sendPowerToLamp(on, lamp);
     std::lock_guard lock(m_registryMutex);
-    if (lamp.contains(u"address"_s))
-        PlistDict(lamp).insert(onoffKey, on);
+    if (!lamp.contains(addressKey))
+        return false;
+    const bool changed = lamp.boolean(onoffKey) != on;
+    PlistDict(lamp).insert(onoffKey, on);
+    return changed;
+}
+
+bool EngineRoom::commandPowerToLamps(const QList<PlistDict> &lamps, bool on)
+{
+    bool recorded = false;
+    for (const PlistDict &lamp : lamps)
+        recorded = commandPowerToLamp(on, lamp) || recorded;
+    return recorded;
+}
+
+// The lamp's confirming report then equals the record and tells nobody, so the change is
+// told here: once for all the commands of one turn of the main thread's event loop, and
+// never from inside the caller's own call.
+void EngineRoom::tellPowerRecorded(bool recorded)
+{
+    if (!recorded || m_powerNoticePending.exchange(true))
+        return;
+    QPointer<EngineRoom> self(this);
+    Dispatch::onMainThread([self] {
+        if (!self)
+            return;
+        self->m_powerNoticePending.store(false);
+        self->sendLampsStateChangedNotificationToDelegate();
+    });
 }
 
 void EngineRoom::commandColourToLampZone(const PlistDict &settings, const PlistDict &lamp, qint64 zone)
 {
     sendColourToLampZone(settings, lamp, zone);
     std::lock_guard lock(m_registryMutex);
-    if (!lamp.contains(u"address"_s))
+    if (!lamp.contains(addressKey))
         return;
     if (const auto record = lastZoneRecord(lamp, zone))
         copyColourValues(settings, *record);
@@ -142,7 +167,7 @@ void EngineRoom::commandColourToLamp(const PlistDict &settings, const PlistDict 
     }
     sendColourToLamp(settings, lamp);
     std::lock_guard lock(m_registryMutex);
-    if (!lamp.contains(u"address"_s))
+    if (!lamp.contains(addressKey))
         return;
     copyColourValues(settings, lamp);
     // The zones take the whole-lamp colour as well, so that a later partial change fans
@@ -151,70 +176,71 @@ void EngineRoom::commandColourToLamp(const PlistDict &settings, const PlistDict 
         copyColourValues(settings, zone.toDict());
 }
 
-void EngineRoom::applySettingsToLamp(const PlistDict &settings, const PlistDict &lamp)
+bool EngineRoom::applySettingsToLamps(const PlistDict &settings, const QList<PlistDict> &lamps)
 {
-    if (settings.contains(onoffKey)) {
-        const bool on = settings.boolean(onoffKey);
-        bool recorded = false;
-        {
-            std::lock_guard lock(m_registryMutex);
-            recorded = lamp.boolean(onoffKey);
+    bool powerRecorded = false;
+    for (const PlistDict &lamp : lamps) {
+        if (settings.contains(onoffKey)) {
+            const bool on = settings.boolean(onoffKey);
+            bool recorded = false;
+            {
+                std::lock_guard lock(m_registryMutex);
+                recorded = lamp.boolean(onoffKey);
+            }
+            if (on != recorded)
+                powerRecorded = commandPowerToLamp(on, lamp) || powerRecorded;
         }
-        if (on != recorded)
-            commandPowerToLamp(on, lamp);
+        if (holdsAnyColour(settings))
+            commandColourToLamp(settings, lamp);
     }
-    if (holdsAnyColour(settings))
-        commandColourToLamp(settings, lamp);
+    return powerRecorded;
 }
 
 // ---- power ----
 
 void EngineRoom::allOn(bool on)
 {
-    for (const PlistDict &lamp : recordsOf(*this, respondingLamps()))
-        commandPowerToLamp(on, lamp);
+    tellPowerRecorded(commandPowerToLamps(recordsOf(*this, respondingLamps()), on));
 }
 
 void EngineRoom::lampOn(const QString &lampID, bool on)
 {
-    for (const PlistDict &lamp : lampsMatching(*this, lampID, false))
-        commandPowerToLamp(on, lamp);
+    tellPowerRecorded(commandPowerToLamps(lampsMatching(*this, lampID, false), on));
 }
 
 void EngineRoom::groupOn(const QString &groupID, bool on)
 {
     bool known = false;
+    bool recorded = false;
     if (groupID == u"0"_s) {
         known = true;
-        allOn(on);
+        recorded = commandPowerToLamps(recordsOf(*this, respondingLamps()), on);
     }
     if (groupWithID(groupID)) {
         known = true;
-        for (const PlistDict &lamp : recordsOf(*this, lightsArrayForGroup(groupID)))
-            commandPowerToLamp(on, lamp);
+        recorded = commandPowerToLamps(recordsOf(*this, lightsArrayForGroup(groupID)), on) || recorded;
     }
     if (locationWithID(groupID)) {
         known = true;
-        locationOn(groupID, on);
+        recorded = commandPowerToLamps(locationMembers(*this, groupID), on) || recorded;
     }
     if (tagNamed(groupID)) {
         known = true;
-        tagOn(groupID, on);
+        recorded = commandPowerToLamps(tagMembers(*this, groupID), on) || recorded;
     }
     if (!known)
         logUnknownTarget(u"group, location or tag"_s, groupID);
+    tellPowerRecorded(recorded);
 }
 
 void EngineRoom::tagOn(const QString &tagName, bool on)
 {
-    for (const PlistDict &lamp : tagMembers(*this, tagName))
-        commandPowerToLamp(on, lamp);
+    tellPowerRecorded(commandPowerToLamps(tagMembers(*this, tagName), on));
 }
 
 void EngineRoom::locationOn(const QString &locationID, bool on)
 {
-    for (const PlistDict &lamp : locationMembers(*this, locationID))
-        commandPowerToLamp(on, lamp);
+    tellPowerRecorded(commandPowerToLamps(locationMembers(*this, locationID), on));
 }
 
 // ---- settings ----
@@ -223,8 +249,7 @@ void EngineRoom::sendSettingsToLamp(const PlistDict &settings, const QString &la
 {
     const qsizetype dash = lampID.indexOf(u'-');
     if (dash < 0) {
-        for (const PlistDict &lamp : lampsMatching(*this, lampID, true))
-            applySettingsToLamp(settings, lamp);
+        tellPowerRecorded(applySettingsToLamps(settings, lampsMatching(*this, lampID, true)));
         return;
     }
     // A zone takes colour only; its number is read like any numeric text ("3" is 3).
@@ -251,20 +276,17 @@ void EngineRoom::sendSettingsToGroup(const PlistDict &settings, const QString &g
         if (!members)
             logUnknownTarget(u"group, location or tag"_s, groupID);
     }
-    for (const PlistDict &lamp : recordsOf(*this, members))
-        applySettingsToLamp(settings, lamp);
+    tellPowerRecorded(applySettingsToLamps(settings, recordsOf(*this, members)));
 }
 
 void EngineRoom::sendSettingsToTag(const PlistDict &settings, const QString &tagName)
 {
-    for (const PlistDict &lamp : tagMembers(*this, tagName))
-        applySettingsToLamp(settings, lamp);
+    tellPowerRecorded(applySettingsToLamps(settings, tagMembers(*this, tagName)));
 }
 
 void EngineRoom::sendSettingsToLocation(const PlistDict &settings, const QString &locationID)
 {
-    for (const PlistDict &lamp : locationMembers(*this, locationID))
-        applySettingsToLamp(settings, lamp);
+    tellPowerRecorded(applySettingsToLamps(settings, locationMembers(*this, locationID)));
 }
 
 // ---- renames ----
@@ -275,8 +297,9 @@ void EngineRoom::renameLampNewName(const QString &lampID, const QString &name)
         sendSetLabelToLamp(name, lamp);
 }
 
-void EngineRoom::renameMembership(bool group, const QString &recordID, const QString &name)
+void EngineRoom::renameMembership(Membership kind, const QString &recordID, const QString &name)
 {
+    const bool group = kind == Membership::Group;
     const QList<PlistDict> records = recordsOf(*this, group ? groupsArray() : locationssArray());
     bool known = false;
     for (const PlistDict &record : records) {
@@ -285,7 +308,7 @@ void EngineRoom::renameMembership(bool group, const QString &recordID, const QSt
             if (record.string(idKey) != recordID)
                 continue;
             // The update time stays: lamps take the assignment with the stored one.
-            PlistDict(record).insert(u"label"_s, name);
+            PlistDict(record).insert(labelKey, name);
         }
         known = true;
         const auto members = group ? lightsArrayForGroup(recordID) : lightsArrayForLocation(recordID);
@@ -297,15 +320,15 @@ void EngineRoom::renameMembership(bool group, const QString &recordID, const QSt
         }
     }
     if (!known)
-        logUnknownTarget(group ? u"group"_s : u"location"_s, recordID);
+        logUnknownTarget(membershipKeys(kind).noun, recordID);
 }
 
 void EngineRoom::renameGroupNewName(const QString &groupID, const QString &name)
 {
-    renameMembership(true, groupID, name);
+    renameMembership(Membership::Group, groupID, name);
 }
 
 void EngineRoom::renameLocationNewName(const QString &locationID, const QString &name)
 {
-    renameMembership(false, locationID, name);
+    renameMembership(Membership::Location, locationID, name);
 }

@@ -10,11 +10,10 @@
 #include <QtEndian>
 
 using namespace Qt::StringLiterals;
+using namespace RecordKeys;
 
 namespace {
 
-using RecordKeys::idKey;
-using RecordKeys::labelKey;
 
 // The first record in the list whose `key` holds `text`.
 std::optional<PlistDict> firstWith(const std::optional<PlistArray> &list, const QString &key, const QString &text)
@@ -94,7 +93,7 @@ std::optional<PlistArray> EngineRoom::lightsArrayForGroup(const QString &groupID
     if (groupID == u"0"_s)
         return m_respondingLamps;
     if (groupWithID(groupID))
-        return lampsWhoseRecordHas(m_respondingLamps, u"group"_s, groupID);
+        return lampsWhoseRecordHas(m_respondingLamps, groupKey, groupID);
     if (locationWithID(groupID))
         return lightsArrayForLocation(groupID);
     if (tagNamed(groupID))
@@ -105,7 +104,7 @@ std::optional<PlistArray> EngineRoom::lightsArrayForGroup(const QString &groupID
 PlistArray EngineRoom::lightsArrayForLocation(const QString &locationID) const
 {
     std::lock_guard lock(m_registryMutex);
-    return lampsWhoseRecordHas(m_respondingLamps, u"location"_s, locationID);
+    return lampsWhoseRecordHas(m_respondingLamps, locationKey, locationID);
 }
 
 PlistArray EngineRoom::lightsArrayForTag(const QString &name) const
@@ -116,9 +115,9 @@ PlistArray EngineRoom::lightsArrayForTag(const QString &name) const
         return members;
     for (const PlistValue &value : m_respondingLamps->values()) {
         const PlistDict lamp = value.toDict();
-        if (!lamp.contains(u"tags"_s))
+        if (!lamp.contains(tagsKey))
             continue;
-        for (const PlistValue &tag : lamp.array(u"tags"_s).values()) {
+        for (const PlistValue &tag : lamp.array(tagsKey).values()) {
             const PlistDict record = tag.toDict();
             if (record.contains(idKey) && record.string(idKey) == name)
                 members.append(value);
@@ -169,7 +168,7 @@ std::optional<QString> EngineRoom::IDForLocationNamed(const QString &name) const
 
 qint64 EngineRoom::integerTagForLamp(const PlistDict &lamp)
 {
-    const QByteArray mac = lamp.contains(u"MAC"_s) ? lamp.data(u"MAC"_s) : QByteArray();
+    const QByteArray mac = lamp.contains(macKey) ? lamp.data(macKey) : QByteArray();
     if (mac.size() != 8) {
         logLine(LogLevel::Error, u"problem making integerTag for lamp:%1"_s.arg(NetworkText::describeRecord(lamp)));
         return 0;
@@ -179,7 +178,7 @@ qint64 EngineRoom::integerTagForLamp(const PlistDict &lamp)
 
 qint64 EngineRoom::integerTagForGroup(const PlistDict &group)
 {
-    return group.contains(u"integerId"_s) ? group.integer(u"integerId"_s) : 0;
+    return group.contains(integerIdKey) ? group.integer(integerIdKey) : 0;
 }
 
 qint64 EngineRoom::integerTagForLocation(const PlistDict &location)
@@ -189,7 +188,7 @@ qint64 EngineRoom::integerTagForLocation(const PlistDict &location)
 
 qint64 EngineRoom::integerTagForTag(const PlistDict &tag)
 {
-    return tag.integer(u"tag"_s);
+    return tag.integer(tagKey);
 }
 
 std::optional<PlistDict> EngineRoom::lampForIntegerTag(qint64 tag) const

@@ -14,10 +14,10 @@
 #include <QStringDecoder>
 
 using namespace Qt::StringLiterals;
+using namespace RecordKeys;
 
 namespace {
 
-using RecordKeys::zonesKey;
 
 void logUnknownLamp(const QString &lampID)
 {
@@ -26,16 +26,16 @@ void logUnknownLamp(const QString &lampID)
 
 void writeColour(PlistDict &record, const LifxUnits::AppColour &c)
 {
-    record.insert(u"colour"_s, c.colour);
-    record.insert(u"saturation"_s, c.saturation);
-    record.insert(u"brightness"_s, c.brightness);
-    record.insert(u"warmth"_s, c.warmth);
+    record.insert(colourKey, c.colour);
+    record.insert(saturationKey, c.saturation);
+    record.insert(brightnessKey, c.brightness);
+    record.insert(warmthKey, c.warmth);
 }
 
 bool sameColour(const PlistDict &record, const LifxUnits::AppColour &c)
 {
-    return record.integer(u"colour"_s) == c.colour && record.integer(u"saturation"_s) == c.saturation
-           && record.integer(u"brightness"_s) == c.brightness && record.integer(u"warmth"_s) == c.warmth;
+    return record.integer(colourKey) == c.colour && record.integer(saturationKey) == c.saturation
+           && record.integer(brightnessKey) == c.brightness && record.integer(warmthKey) == c.warmth;
 }
 
 quint8 byteAt(const QByteArray &bytes, qsizetype offset)
@@ -117,8 +117,9 @@ void EngineRoom::udpSocketDidReceiveDataFromAddress(const QByteArray &datagram, 
     case LifxMessage::Acknowledgement:
         break;
     case LifxMessage::MultizoneStateZone:
-        receiveZoneColour(payload, 2, lampID, byteAt(payload, 1));
+        // The count first, so that a zone the reply itself places past it is not recorded.
         addZoneCountToLampWithID(byteAt(payload, 0), lampID);
+        receiveZoneColour(payload, 2, lampID, byteAt(payload, 1));
         break;
     case LifxMessage::MultizoneStateMultizone: {
         const int index = byteAt(payload, 1);
@@ -146,8 +147,8 @@ void EngineRoom::receiveStateService(const QByteArray &payload, const QString &l
                                           .arg(sender.protocol() == QAbstractSocket::IPv4Protocol ? 2 : 30));
             {
                 std::lock_guard lock(m_registryMutex);
-                lamp->insert(u"MAC"_s, mac);
-                lamp->insert(u"id"_s, lampID);
+                lamp->insert(macKey, mac);
+                lamp->insert(idKey, lampID);
             }
             sendFirstGetStateToLamp(*lamp);
         }
@@ -156,10 +157,10 @@ void EngineRoom::receiveStateService(const QByteArray &payload, const QString &l
     if (service == 1) {
         if (auto lamp = getRespondingLampWithID(lampID)) {
             PlistDict record;
-            record.insert(u"updated_at"_s, QDateTime::currentDateTime());
-            record.insert(u"port"_s, static_cast<qint64>(port));
+            record.insert(updatedAtKey, QDateTime::currentDateTime());
+            record.insert(portKey, static_cast<qint64>(port));
             std::lock_guard lock(m_registryMutex);
-            lamp->insert(u"service"_s, record);
+            lamp->insert(serviceKey, record);
         }
     }
     if (port == 0)
@@ -196,25 +197,25 @@ std::optional<PlistDict> EngineRoom::addLampToRespondingLamps(const QString &add
         std::lock_guard lock(m_registryMutex);
         if (m_respondingLamps) {
             for (const PlistValue &value : m_respondingLamps->values())
-                if (value.toDict().string(u"address"_s) == address)
+                if (value.toDict().string(addressKey) == address)
                     return std::nullopt;
         } else {
             m_respondingLamps.emplace();
         }
-        if (m_respondingLamps->size() >= registryCap) {
+        if (m_respondingLamps->size() >= m_lampCap) {
             if (!m_registryFullLogged)
-                logLine(LogLevel::Error, u"the lamp registry is full (%1 lamps); %2 is not recorded"_s
-                                             .arg(registryCap)
-                                             .arg(address));
+                logLine(LogLevel::Error,
+                        u"the lamp registry is full (%1 lamps, each with a socket of its own); %2 and any further "
+                        u"lamp are not recorded"_s.arg(m_lampCap)
+                            .arg(address));
             m_registryFullLogged = true;
             return std::nullopt;
         }
-        lamp.insert(u"address"_s, address);
-        lamp.insert(u"id"_s, QString());
-        lamp.insert(u"label"_s, QString());
+        lamp.insert(addressKey, address);
+        lamp.insert(idKey, QString());
+        lamp.insert(labelKey, QString());
         m_respondingLamps->append(lamp);
     }
-    addIPsToKnownIPs({address});
     return lamp;
 }
 
@@ -231,22 +232,22 @@ void EngineRoom::addHueSaturationBrightnessKelvinPowerToLampWithID(quint16 hue, 
     const bool on = LifxUnits::powerIsOn(power);
     {
         std::lock_guard lock(m_registryMutex);
-        if (sameColour(*lamp, colour) && lamp->boolean(u"onoff"_s) == on)
+        if (sameColour(*lamp, colour) && lamp->boolean(onoffKey) == on)
             return;
         if (lamp->contains(zonesKey)) {
             // The zones tell their own colour changes; the lamp's power is told here.
-            const bool powerChanged = lamp->boolean(u"onoff"_s) != on;
+            const bool powerChanged = lamp->boolean(onoffKey) != on;
             const PlistDict rolledUp = settingsForMultiZoneLamp(*lamp);
             writeColour(*lamp, colour);
-            lamp->insert(u"onoff"_s, on);
-            for (const QString &key : {u"colour"_s, u"saturation"_s, u"brightness"_s, u"warmth"_s})
+            lamp->insert(onoffKey, on);
+            for (const QString &key : colourKeys)
                 if (rolledUp.contains(key))
                     lamp->insert(key, rolledUp.value(key));
             if (!powerChanged)
                 return;
         } else {
             writeColour(*lamp, colour);
-            lamp->insert(u"onoff"_s, on);
+            lamp->insert(onoffKey, on);
         }
     }
     sendLampsStateChangedNotificationToDelegate();
@@ -265,11 +266,15 @@ void EngineRoom::addHueSaturationBrightnessKelvinToLampWithIDZone(quint16 hue, q
     bool isNew = true;
     {
         std::lock_guard lock(m_registryMutex);
+        // A lamp of n zones fills the rest of its last eight-colour reply with zones it
+        // does not have.
+        if (lamp->contains(zonecountKey) && zone >= lamp->integer(zonecountKey))
+            return;
         if (lamp->contains(zonesKey)) {
             PlistArray zones = lamp->array(zonesKey);
             for (qsizetype i = 0; i < zones.size(); ++i) {
                 const PlistDict record = zones.at(i).toDict();
-                if (record.integer(u"zone"_s) != zone)
+                if (record.integer(zoneKey) != zone)
                     continue;
                 if (sameColour(record, colour))
                     return;
@@ -282,7 +287,7 @@ void EngineRoom::addHueSaturationBrightnessKelvinToLampWithIDZone(quint16 hue, q
         }
         PlistDict record;
         writeColour(record, colour);
-        record.insert(u"zone"_s, zone);
+        record.insert(zoneKey, zone);
         lamp->array(zonesKey).append(record);
     }
     if (isNew)
@@ -298,8 +303,21 @@ void EngineRoom::addZoneCountToLampWithID(qint64 count, const QString &lampID)
         logUnknownLamp(lampID);
         return;
     }
-    std::lock_guard lock(m_registryMutex);
-    lamp->insert(u"zonecount"_s, count);
+    bool dropped = false;
+    {
+        std::lock_guard lock(m_registryMutex);
+        lamp->insert(zonecountKey, count);
+        // Zones recorded before the count was known, at or past it, do not exist.
+        PlistArray zones = lamp->array(zonesKey);
+        for (qsizetype i = zones.size() - 1; i >= 0; --i) {
+            if (zones.at(i).toDict().integer(zoneKey) >= count) {
+                zones.removeAt(i);
+                dropped = true;
+            }
+        }
+    }
+    if (dropped)
+        sendZoneAddedNotificationToDelegate();
 }
 
 void EngineRoom::addLabelForLampWithID(const QString &label, const QString &lampID)
@@ -311,9 +329,9 @@ void EngineRoom::addLabelForLampWithID(const QString &label, const QString &lamp
     }
     {
         std::lock_guard lock(m_registryMutex);
-        if (lamp->string(u"label"_s) == label)
+        if (lamp->string(labelKey) == label)
             return;
-        lamp->insert(u"label"_s, label);
+        lamp->insert(labelKey, label);
     }
     sendNewLampsNotificationToDelegate();
 }
@@ -328,7 +346,7 @@ void EngineRoom::addTagsToLampWithID(quint64 mask, const QString &lampID)
     const PlistArray tags = tagArrayForTags(mask);
     if (!tags.isEmpty()) {
         std::lock_guard lock(m_registryMutex);
-        lamp->insert(u"tags"_s, tags);
+        lamp->insert(tagsKey, tags);
     }
     sendNewLampsNotificationToDelegate();
 }

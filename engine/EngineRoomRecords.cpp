@@ -5,6 +5,7 @@
 #include "engine/LabelField.h"
 #include "engine/LifxFrame.h"
 #include "engine/LifxMessage.h"
+#include "engine/NetworkText.h"
 #include "engine/RecordKeys.h"
 #include "foundation/Log.h"
 
@@ -17,42 +18,24 @@
 #include <atomic>
 
 using namespace Qt::StringLiterals;
+using namespace RecordKeys;
 
 namespace {
 
-using RecordKeys::idKey;
-using RecordKeys::labelKey;
 const QString noGuidID = u"00000000000000000000000000000000"_s;
 
-// The keys and log line that tell a group from a location.
-struct MembershipKeys {
-    QString guidKey;   // in the record
-    QString lampKey;   // in a lamp record
-    QString mismatchLine;
-};
-
-const MembershipKeys &groupKeys()
+// What a known list logs when a lamp reports a known GUID under another label.
+const QString &mismatchLine(Membership kind)
 {
-    static const MembershipKeys m{u"groupguid"_s, u"group"_s,
-                              u"groups found on bulbs with matching guid's but not matching labels. (We may be in the "
-                              u"middle of updating groups which would explain this ) Glowmere should check the updated "
-                              u"dates and update the older one. This functionality is not implemented yet. You may see "
-                              u"both groups or one."_s};
-    return m;
-}
-
-const MembershipKeys &locationKeys()
-{
-    static const MembershipKeys m{u"locationguid"_s, u"location"_s,
-                              u"Locations found on bulbs with matching guid's but not matching labels. Glowmere should "
-                              u"check the updated dates and update the older one. This functionality is not implemented "
-                              u"yet. You may see both Locations or one."_s};
-    return m;
-}
-
-const MembershipKeys &keysFor(bool group)
-{
-    return group ? groupKeys() : locationKeys();
+    static const QString group =
+        u"groups found on bulbs with matching guid's but not matching labels. (We may be in the middle of updating "
+        u"groups which would explain this ) Glowmere should check the updated dates and update the older one. This "
+        u"functionality is not implemented yet. You may see both groups or one."_s;
+    static const QString location =
+        u"Locations found on bulbs with matching guid's but not matching labels. Glowmere should check the updated "
+        u"dates and update the older one. This functionality is not implemented yet. You may see both Locations or "
+        u"one."_s;
+    return kind == Membership::Group ? group : location;
 }
 
 // A number for a new group or location record: the current whole second in nanoseconds,
@@ -75,9 +58,9 @@ PlistDict membershipRecord(const MembershipKeys &kind, const QByteArray &guid, c
     PlistDict record;
     record.insert(kind.guidKey, guid);
     record.insert(labelKey, label);
-    record.insert(u"updated_at"_s, updatedAt);
+    record.insert(updatedAtKey, updatedAt);
     record.insert(idKey, LifxFrame::idFromMac(guid));
-    record.insert(u"integerId"_s, nextIntegerId());
+    record.insert(integerIdKey, nextIntegerId());
     return record;
 }
 
@@ -97,11 +80,33 @@ PlistDict madeMembership(const MembershipKeys &kind, const QString &name)
     return membershipRecord(kind, guid, name, static_cast<qint64>(EngineRoom::nanosecondssinceepoch()));
 }
 
-void logKnownListFull(const QString &what, const QString &label)
+// A full known list makes room for a new record by dropping its oldest record that no
+// lamp holds, so that a lamp flooding made-up records cannot crowd out the ones lamps
+// use. False (and a log line) when every record is held.
+template <typename Holds>
+bool makeRoomInKnownList(PlistArray &known, const std::optional<PlistArray> &lamps, const QString &what,
+                         const QString &label, Holds holds)
 {
-    logLine(LogLevel::Error, u"known %1 are full (%2); \"%3\" is not kept"_s.arg(what)
+    if (known.size() < EngineRoom::knownRecordCap)
+        return true;
+    for (qsizetype i = 0; i < known.size(); ++i) {
+        const PlistDict record = known.at(i).toDict();
+        const bool held = lamps && std::ranges::any_of(lamps->values(), [&](const PlistValue &lamp) {
+                              return holds(lamp.toDict(), record);
+                          });
+        if (held)
+            continue;
+        logLine(LogLevel::Detailed, u"known %1 are full (%2); \"%3\", which no lamp holds, makes room for \"%4\""_s
+                                        .arg(what)
+                                        .arg(EngineRoom::knownRecordCap)
+                                        .arg(NetworkText::escaped(record.string(labelKey)), NetworkText::escaped(label)));
+        known.removeAt(i);
+        return true;
+    }
+    logLine(LogLevel::Error, u"known %1 are full (%2) and every one is held by a lamp; \"%3\" is not kept"_s.arg(what)
                                  .arg(EngineRoom::knownRecordCap)
-                                 .arg(label));
+                                 .arg(NetworkText::escaped(label)));
+    return false;
 }
 
 } // namespace
@@ -120,7 +125,7 @@ void EngineRoom::addLocationFromReply(const QByteArray &payload, const QString &
 
 void EngineRoom::addMembershipFromReply(Membership membership, const QByteArray &payload, const QString &lampID)
 {
-    const MembershipKeys &kind = keysFor(membership == Membership::Group);
+    const MembershipKeys &kind = membershipKeys(membership);
     const QByteArray guid = payload.left(16);
     const auto label = LabelField::stringFromData(payload.mid(16, LifxMessage::labelFieldSize));
     if (!label)
@@ -149,7 +154,7 @@ void EngineRoom::addLocationToLampWithID(const PlistDict &location, const QStrin
 
 void EngineRoom::addMembershipToLampWithID(Membership membership, const PlistDict &record, const QString &lampID)
 {
-    const MembershipKeys &kind = keysFor(membership == Membership::Group);
+    const MembershipKeys &kind = membershipKeys(membership);
     auto lamp = getRespondingLampWithID(lampID);
     if (!lamp) {
         logLine(LogLevel::Error, u"don't have responding lamp id %1"_s.arg(lampID));
@@ -179,7 +184,7 @@ void EngineRoom::addLocationToKnownLocations(const PlistDict &location)
 void EngineRoom::addMembershipToKnownList(Membership membership, const PlistDict &record)
 {
     const bool group = membership == Membership::Group;
-    const MembershipKeys &kind = keysFor(group);
+    const MembershipKeys &kind = membershipKeys(membership);
     {
         std::lock_guard lock(m_registryMutex);
         std::optional<PlistArray> &known = group ? m_knownGroups : m_knownLocations;
@@ -191,13 +196,14 @@ void EngineRoom::addMembershipToKnownList(Membership membership, const PlistDict
             if (existing.data(kind.guidKey) != guid)
                 continue;
             if (existing.string(labelKey) != record.string(labelKey))
-                logLine(LogLevel::Ordinary, kind.mismatchLine);
+                logLine(LogLevel::Ordinary, mismatchLine(membership));
             return;
         }
-        if (known->size() >= knownRecordCap) {
-            logKnownListFull(group ? u"groups"_s : u"locations"_s, record.string(labelKey));
+        const auto holds = [&kind](const PlistDict &lamp, const PlistDict &held) {
+            return lamp.contains(kind.lampKey) && lamp.dict(kind.lampKey).data(kind.guidKey) == held.data(kind.guidKey);
+        };
+        if (!makeRoomInKnownList(*known, m_respondingLamps, kind.noun + u's', record.string(labelKey), holds))
             return;
-        }
         // A copy: the lamp that reported the group keeps a record of its own.
         known->append(record.deepCopy());
     }
@@ -214,14 +220,17 @@ void EngineRoom::addTagLabelToKnownTagsForTag(const QString &label, quint64 mask
         if (!m_knownTags)
             m_knownTags.emplace();
         for (const PlistValue &value : m_knownTags->values())
-            if (static_cast<quint64>(value.toDict().integer(u"tag"_s)) == mask)
+            if (static_cast<quint64>(value.toDict().integer(tagKey)) == mask)
                 return;
-        if (m_knownTags->size() >= knownRecordCap) {
-            logKnownListFull(u"tags"_s, label);
+        const auto holds = [](const PlistDict &lamp, const PlistDict &held) {
+            const qint64 bit = held.integer(tagKey);
+            return std::ranges::any_of(lamp.array(tagsKey).values(),
+                                       [bit](const PlistValue &tag) { return tag.toDict().integer(tagKey) == bit; });
+        };
+        if (!makeRoomInKnownList(*m_knownTags, m_respondingLamps, u"tags"_s, label, holds))
             return;
-        }
         PlistDict tag;
-        tag.insert(u"tag"_s, static_cast<qint64>(mask));
+        tag.insert(tagKey, static_cast<qint64>(mask));
         tag.insert(labelKey, label);
         tag.insert(idKey, label);
         m_knownTags->append(tag);
@@ -239,7 +248,7 @@ std::optional<PlistDict> EngineRoom::makeTagWithName(const QString &name) const
         PlistDict tag;
         tag.insert(labelKey, name);
         tag.insert(idKey, name);
-        tag.insert(u"tag"_s, static_cast<qint64>(value));
+        tag.insert(tagKey, static_cast<qint64>(value));
         return tag;
     }
     logLine(LogLevel::Error, u"unable to make new tag - 64 exist already"_s);
@@ -250,12 +259,12 @@ std::optional<PlistDict> EngineRoom::makeTagWithName(const QString &name) const
 
 PlistDict EngineRoom::makeGroupWithName(const QString &name)
 {
-    return madeMembership(groupKeys(), name);
+    return madeMembership(membershipKeys(Membership::Group), name);
 }
 
 PlistDict EngineRoom::makeLocationWithName(const QString &name)
 {
-    return madeMembership(locationKeys(), name);
+    return madeMembership(membershipKeys(Membership::Location), name);
 }
 
 // ---- embargo ----
@@ -279,7 +288,7 @@ PlistArray EngineRoom::tagArrayForTags(quint64 mask) const
     if (!m_knownTags)
         return tags;
     for (const PlistValue &value : m_knownTags->values())
-        if (static_cast<quint64>(value.toDict().integer(u"tag"_s)) & mask)
+        if (static_cast<quint64>(value.toDict().integer(tagKey)) & mask)
             tags.append(value);
     return tags;
 }

@@ -13,18 +13,18 @@
 #include <limits>
 
 using namespace Qt::StringLiterals;
+using namespace RecordKeys;
 
 namespace {
 
-using RecordKeys::onoffKey;
 
 PlistDict defaultSettings()
 {
     PlistDict settings;
-    settings.insert(u"colour"_s, 0.0);
-    settings.insert(u"saturation"_s, 200.0);
-    settings.insert(u"brightness"_s, 200.0);
-    settings.insert(u"warmth"_s, 3500);
+    settings.insert(colourKey, 0.0);
+    settings.insert(saturationKey, 200.0);
+    settings.insert(brightnessKey, 200.0);
+    settings.insert(warmthKey, 3500);
     settings.insert(onoffKey, true);
     return settings;
 }
@@ -50,22 +50,22 @@ std::optional<PlistDict> foldedColour(const PlistArray &records)
     if (records.isEmpty())
         return std::nullopt;
     const PlistDict first = records.at(0).toDict();
-    float colour = floatValue(first, u"colour"_s);
-    float saturation = floatValue(first, u"saturation"_s);
-    float brightness = floatValue(first, u"brightness"_s);
-    qint32 warmth = truncatedWarmth(static_cast<float>(first.integer(u"warmth"_s)));
+    float colour = floatValue(first, colourKey);
+    float saturation = floatValue(first, saturationKey);
+    float brightness = floatValue(first, brightnessKey);
+    qint32 warmth = truncatedWarmth(static_cast<float>(first.integer(warmthKey)));
     for (qsizetype i = 1; i < records.size(); ++i) {
         const PlistDict record = records.at(i).toDict();
-        colour = (colour + floatValue(record, u"colour"_s)) * 0.5f;
-        saturation = (saturation + floatValue(record, u"saturation"_s)) * 0.5f;
-        brightness = (brightness + floatValue(record, u"brightness"_s)) * 0.5f;
-        warmth = truncatedWarmth((static_cast<float>(warmth) + floatValue(record, u"warmth"_s)) * 0.5f);
+        colour = (colour + floatValue(record, colourKey)) * 0.5f;
+        saturation = (saturation + floatValue(record, saturationKey)) * 0.5f;
+        brightness = (brightness + floatValue(record, brightnessKey)) * 0.5f;
+        warmth = truncatedWarmth((static_cast<float>(warmth) + floatValue(record, warmthKey)) * 0.5f);
     }
     PlistDict settings;
-    settings.insert(u"colour"_s, colour);
-    settings.insert(u"saturation"_s, saturation);
-    settings.insert(u"brightness"_s, brightness);
-    settings.insert(u"warmth"_s, warmth);
+    settings.insert(colourKey, colour);
+    settings.insert(saturationKey, saturation);
+    settings.insert(brightnessKey, brightness);
+    settings.insert(warmthKey, warmth);
     return settings;
 }
 
@@ -137,7 +137,7 @@ PlistDict EngineRoom::settingsForTag(const QString &tagName) const
 PlistDict EngineRoom::settingsForMultiZoneLamp(const PlistDict &lamp) const
 {
     std::lock_guard lock(m_registryMutex);
-    if (!lamp.contains(u"zones"_s))
+    if (!lamp.contains(zonesKey))
         return defaultSettings();
-    return foldedColour(lamp.array(u"zones"_s)).value_or(defaultSettings());
+    return foldedColour(lamp.array(zonesKey)).value_or(defaultSettings());
 }

@@ -1,8 +1,10 @@
 // A lamp's version record: vendor, product, version and what it can show.
 #include "engine/EngineRoom.h"
+#include "engine/RecordKeys.h"
 #include "foundation/Log.h"
 
 using namespace Qt::StringLiterals;
+using namespace RecordKeys;
 
 // Every heartbeat pass asks each lamp for its version, so a multizone lamp is asked for
 // its zones once per pass: all zones once its first zone report has set "zonecount".
@@ -21,9 +23,9 @@ void EngineRoom::addVendorProductVersionToLampWithID(quint32 vendor, quint32 pro
     {
         std::lock_guard lock(m_registryMutex);
         if (productName)
-            lamp->insert(u"product"_s, *productName);
-        lamp->insert(u"vendor"_s, ProductCatalogue::vendorDescriptionFromVendorID(vendor));
-        lamp->insert(u"version"_s, QString::number(static_cast<qint32>(version)));
+            lamp->insert(productKey, *productName);
+        lamp->insert(vendorKey, ProductCatalogue::vendorDescriptionFromVendorID(vendor));
+        lamp->insert(versionKey, QString::number(static_cast<qint32>(version)));
         lamp->insert(lampCapabilitiesKey, capabilities.toInt());
     }
     if (multizone)

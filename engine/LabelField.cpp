@@ -41,6 +41,23 @@ bool isUtf8Continuation(char byte)
     return (static_cast<unsigned char>(byte) & 0xc0) == 0x80;
 }
 
+// The bytes before a character that a cut at the end of `bytes` left incomplete; nothing
+// when the last character is whole (or the bytes are broken in another way).
+std::optional<QByteArray> beforeIncompleteLastCharacter(const QByteArray &bytes)
+{
+    qsizetype start = bytes.size();
+    while (start > 0 && bytes.size() - start < 3 && isUtf8Continuation(bytes.at(start - 1)))
+        --start;
+    if (start == 0)
+        return std::nullopt;
+    const auto lead = static_cast<unsigned char>(bytes.at(start - 1));
+    const qsizetype length = lead >= 0xf0 ? 4 : lead >= 0xe0 ? 3 : lead >= 0xc0 ? 2 : 1;
+    const qsizetype present = bytes.size() - start + 1;
+    if (length == 1 || present >= length)
+        return std::nullopt;
+    return bytes.left(start - 1);
+}
+
 } // namespace
 
 QByteArray dataFromString(const QString &text)
@@ -69,6 +86,16 @@ std::optional<QString> stringFromData(const QByteArray &field)
     const QByteArray prefix = zero < 0 ? field : field.left(zero);
     if (auto text = strictUtf8(prefix))
         return text;
+    // Older writers cut a long label at 32 bytes, inside a character: the whole
+    // characters before the cut are the label.
+    if (prefix.size() == LifxMessage::labelFieldSize) {
+        if (const auto whole = beforeIncompleteLastCharacter(prefix)) {
+            if (auto text = strictUtf8(*whole)) {
+                logLine(LogLevel::Detailed, u"label cut inside a character; the characters before the cut are kept"_s);
+                return text;
+            }
+        }
+    }
     if (auto text = strictAscii(prefix)) {
         logLine(LogLevel::Ordinary, u"unable to make label using cstring / UTF8, succeeded with cstring / ASCII"_s);
         return text;

@@ -18,7 +18,8 @@ QByteArray dataFromString(const QString &text);
 QByteArray field(const QString &text);
 
 // The text of a label field: the bytes before the first zero (all of them when there is
-// none) decoded as UTF-8, with the fallbacks to ASCII and to the whole field that the
+// none) decoded as UTF-8; a full field whose last character was cut short gives the
+// characters before it. Then the fallbacks to ASCII and to the whole field that the
 // engine has always tried, each logged. Nothing when no decoding succeeds.
 std::optional<QString> stringFromData(const QByteArray &field);
 

@@ -1,5 +1,6 @@
 #include "engine/LifxUnits.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -26,11 +27,14 @@ quint16 low16(qint64 value)
     return static_cast<quint16>(static_cast<quint64>(value) & 0xffffu);
 }
 
-constexpr double fromWireFactor = 0.003891050583658; // 1/257 to 15 significant digits
+// Brightness and saturation go out as the application value × 255; reading back divides
+// by the same factor, rounded to the nearest step, so that a value sent and read back is
+// unchanged and re-sending what was read never drifts. A lamp's full 65535 reads as 255.
+constexpr int appToWireFactor = 255;
 
 int scaledFromWire(quint16 value)
 {
-    return static_cast<int>(static_cast<double>(value) * fromWireFactor);
+    return std::min(255, (value + appToWireFactor / 2) / appToWireFactor);
 }
 
 } // namespace
@@ -62,8 +66,8 @@ WireColour wireColourFromApp(double colour, double saturation, double brightness
 {
     WireColour wire;
     wire.hue = low16(truncated(colour));
-    wire.saturation = low16((255 - truncated(saturation)) * 255);
-    wire.brightness = low16(truncated(brightness) * 255);
+    wire.saturation = low16((255 - truncated(saturation)) * appToWireFactor);
+    wire.brightness = low16(truncated(brightness) * appToWireFactor);
     wire.kelvin = low16(9000 - truncated(warmth));
     wire.durationMs = colourTransitionMs(durationSeconds);
     return wire;

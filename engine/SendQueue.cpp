@@ -62,12 +62,6 @@ qsizetype SendQueue::peakSize() const
     return m_peak;
 }
 
-void SendQueue::resetPeak()
-{
-    std::lock_guard lock(m_mutex);
-    m_peak = static_cast<qsizetype>(m_entries.size());
-}
-
 void SendQueue::run()
 {
     ThreadName::set("glowmere-queue");

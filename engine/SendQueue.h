@@ -62,9 +62,8 @@ public:
     bool enqueue(QueuedDatagram entry, Kind kind);
 
     qsizetype size() const;
-    // The greatest length the queue has had since construction or the last resetPeak().
+    // The greatest length the queue has had since construction.
     qsizetype peakSize() const;
-    void resetPeak();
 
 private:
     struct Entry {

@@ -62,3 +62,13 @@ std::optional<QString> PanelScheduleTargets::stripStyleIDforIntTag(qint64 tag) c
 {
     return m_engine.stripStyleIDforIntTag(tag);
 }
+
+std::optional<PlistArray> PanelScheduleTargets::lightsArrayForGroup(const QString &groupID) const
+{
+    return m_engine.lightsArrayForGroup(groupID);
+}
+
+std::optional<PlistDict> PanelScheduleTargets::getSettingsForLampID(const QString &lampID) const
+{
+    return m_controller.getSettingsForLampID(lampID);
+}

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "schedules/ScheduleLampDirectory.h"
 #include "schedules/ScheduleTargets.h"
 
 #include <functional>
@@ -9,7 +10,8 @@ class ManualController;
 
 // The schedules' targets in the running application: the engine's commands, the main
 // controller's strips, and the preset recall handed in by whoever owns the presets.
-class PanelScheduleTargets final : public ScheduleTargets
+// The engine's groups and the strips' settings also serve the timeline chart.
+class PanelScheduleTargets final : public ScheduleTargets, public ScheduleLampDirectory
 {
     Q_DISABLE_COPY_MOVE(PanelScheduleTargets)
 
@@ -28,6 +30,9 @@ public:
     bool startEffectOnStrip(const QString &stripID, const QString &effectName) override;
     ScheduleTargetLists targetLists() const override;
     std::optional<QString> stripStyleIDforIntTag(qint64 tag) const override;
+
+    std::optional<PlistArray> lightsArrayForGroup(const QString &groupID) const override;
+    std::optional<PlistDict> getSettingsForLampID(const QString &lampID) const override;
 
 private:
     EngineRoom &m_engine;

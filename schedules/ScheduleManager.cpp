@@ -2,12 +2,14 @@
 
 #include "app/AppPopover.h"
 #include "colour/RBColorWell.h"
+#include "engine/JsonReader.h"
 #include "foundation/Log.h"
+#include "foundation/UserDefaults.h"
 #include "panel/MessageBoxAlertPresenter.h"
+#include "platform/WebTextFetcher.h"
+#include "schedules/ScheduleClock.h"
 #include "schedules/ScheduleEditorView.h"
 #include "schedules/ScheduleTableModel.h"
-#include "foundation/UserDefaults.h"
-#include "schedules/ScheduleClock.h"
 #include "schedules/ScheduleTime.h"
 #include "schedules/WakeNotifier.h"
 
@@ -19,6 +21,7 @@ ScheduleManager::ScheduleManager(UserDefaults &defaults, QObject *parent)
     , m_systemClock(std::make_unique<SystemScheduleClock>())
     , m_clock(m_systemClock.get())
     , m_random(sharedScheduleRandom())
+    , m_sunTimesFetcher(new WebTextFetcher(maximumJsonTextLength, this))
 {
     // A run-loop timer that also fires while a menu is open or a drag is tracked (Qt's
     // nested event loops serve it); precise, as a coarse timer may be minutes off over
@@ -27,6 +30,9 @@ ScheduleManager::ScheduleManager(UserDefaults &defaults, QObject *parent)
     m_timer.setTimerType(Qt::PreciseTimer);
     connect(&m_timer, &QTimer::timeout, this, &ScheduleManager::timerFired);
     buildWindow();
+    // The daily check needs no precision; a coarse hourly timer lets the system batch it.
+    m_dailyTimer.setInterval(DailyCheckInterval);
+    connect(&m_dailyTimer, &QTimer::timeout, this, &ScheduleManager::checkDailyTimes);
 }
 
 ScheduleManager::~ScheduleManager()
@@ -90,6 +96,7 @@ void ScheduleManager::removeAction(const Action *action)
 
 void ScheduleManager::actionsEdited()
 {
+    clearRenderedEvents();
     constructList();
     Q_EMIT actionsChanged();
 }

@@ -7,14 +7,20 @@
 #include "foundation/PlistValue.h"
 #include "foundation/WeakDelegate.h"
 #include "schedules/Action.h"
+#include "schedules/ChartEvent.h"
 #include "schedules/ScheduleRandom.h"
 #include "schedules/ScheduleSlot.h"
+#include "schedules/qvGanttChartDelegate.h"
 
 #include <QDateTime>
+#include <QGeoPositionInfo>
 #include <QList>
 #include <QObject>
+#include <QPointer>
+#include <QRectF>
 #include <QTimer>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -22,17 +28,22 @@
 class ActionWindowController;
 class AppPopover;
 class MessageBoxAlertPresenter;
+class QGeoPositionInfoSource;
 class QLabel;
 class QLineEdit;
 class QTableView;
 class QVBoxLayout;
+class QWidget;
+class qvGanttChart;
 class ScheduleClock;
 class ScheduleEditorView;
 class ScheduleKeyResponder;
+class ScheduleLampDirectory;
 class ScheduleTableModel;
 class ScheduleTargets;
 class UserDefaults;
 class WakeNotifier;
+class WebTextFetcher;
 
 // The owner of the schedules and their scheduler. It keeps the schedule list, stores it
 // under "Orbisan actions", and keeps one timer aimed at the next local date and minute
@@ -44,15 +55,31 @@ class WakeNotifier;
 // LateLimitSecs) still carries out what was due. Minutes that passed while the
 // computer slept are not made up at wake.
 //
-// It also runs the schedule window: the list as a table, and the editor, shown in a
-// pop-over beside the schedule it edits.
-class ScheduleManager final : public QObject, public FilteredTarget
+// It also keeps the day's sunrise and sunset for the schedules that follow the sun:
+// the last reported position under "latitude" and "longitude", the times (local
+// "HH:mm") under "sunrise" and "sunset", fetched from the sunrise/sunset web service
+// without blocking. An hourly check fetches them anew at most once a day and moves
+// every linked schedule to them; "dailyChecksLastPerformed" records the last check
+// that succeeded, so a failed one is tried again the next hour.
+//
+// It is also the timeline chart's delegate: the enabled schedules become per-lamp
+// events, kept until clearRenderedEvents(), and each row's blocks are worked out from
+// them and the settings "GCShowWeek" and "GCSelectedWeekday" on every request.
+//
+// And it runs the schedule window: the list as a table above the chart, and the editor,
+// shown in a pop-over beside the schedule it edits.
+class ScheduleManager final : public QObject, public qvGanttChartDelegate, public FilteredTarget
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(ScheduleManager)
 
 public:
-    using ActionList = QList<std::shared_ptr<Action>>;
+    using ActionList = ActionPtrList;
+    // Opens the schedule editor on `action` for a click in the timeline chart, its
+    // pop-over against `frame` (the block, in `chart`'s coordinates) at `edge`: the
+    // left edge for the schedule that began the block, else the right.
+    using ChartEditorOpener =
+        std::function<void(const std::shared_ptr<Action> &action, QWidget *chart, const QRectF &frame, Qt::Edge edge)>;
 
     // The longest a firing may come after its minute began and still be carried out.
     static constexpr qint64 LateLimitSecs = 5 * 60;
@@ -71,17 +98,17 @@ public:
     // Re-aims whenever `notifier` tells of a wake.
     void watchWake(const WakeNotifier &notifier);
 
-    // Whether a schedule follows sunrise or sunset, so that the position is needed.
-    bool requiresLocationManager() const { return false; }
+    // Whether a schedule of the list, enabled or not, follows sunrise and sunset, so
+    // that the position is needed.
+    bool requiresLocationManager() const;
     // The shared colour-picker pop-over and picker that the editor's colour well shows.
     void setColourwellPopover(WeakDelegate<PopoverInterface> popover);
     void setColourPicker(WeakDelegate<ColourPickerInterface> picker);
     // Where the deletion question and the editor's warnings are asked; a message box
     // over the schedule window unless set.
     void setAlerts(WeakDelegate<AlertPresenter> alerts) { m_alerts = alerts; }
-    // Starts location services and fetches the day's sunrise and sunset, for a schedule
-    // linked to them; the editor then shows the stored "sunrise" and "sunset".
-    void setSunTimesRequest(std::function<void()> request) { m_sunTimesRequest = std::move(request); }
+    // Starts location services, for a schedule the editor links to sunrise and sunset.
+    void setLocationManagerStarter(std::function<void()> start) { m_startLocationManager = std::move(start); }
 
     // ---- the schedule window ----
     void showScheduleWindow();
@@ -89,8 +116,7 @@ public:
     QTableView *tableView() const { return m_tableView; }
     ScheduleTableModel *tableModel() const { return m_tableModel; }
     QLabel *statusLine() const { return m_status; }
-    // Places the timeline chart under the list.
-    void setChartView(QWidget *chart);
+    qvGanttChart *ganttChart() const { return m_ganttChart; }
     // Refills the editor's target pop-up from the targets' lamps, groups, locations and
     // tags and the stored presets.
     void populateLampsPopUp();
@@ -107,9 +133,10 @@ public:
     AppPopover *editorPopover() const { return m_popover; }
     ActionWindowController &layoutController() const { return *m_layoutController; }
     const std::shared_ptr<Action> &currentItem() const { return m_currentItem; }
-    // Edits `action` in the pop-over beside `rect` of `view` (a block of the chart, say),
-    // committing the schedule edited before.
-    void openEditorForAction(const std::shared_ptr<Action> &action, const QRectF &rect, QWidget *view);
+    // Edits `action` in the pop-over beside `rect` of `view` on its side `edge` (a block
+    // of the chart, say), committing the schedule edited before.
+    void openEditorForAction(const std::shared_ptr<Action> &action, const QRectF &rect, QWidget *view,
+                             Qt::Edge edge = Qt::RightEdge);
     // Shows a schedule in the editor's controls.
     void setItem(Action &action);
     // The link box, the colour well and the four sliders changed.
@@ -156,6 +183,32 @@ public:
     std::optional<QString> effectNameFromID(const QString &effectID) const;
     std::optional<QString> effectIDFromName(const QString &name) const;
 
+    // ---- the timeline chart ----
+    // Not owned; must outlive this object. Without it a group schedule shows no lamps
+    // and a first block without colour takes none from the lamp's strip.
+    void setLampDirectory(const ScheduleLampDirectory *directory) { m_lampDirectory = directory; }
+    // Set by the schedule editor; until then a click in the chart is only logged.
+    void setChartEditorOpener(ChartEditorOpener opener) { m_chartEditorOpener = std::move(opener); }
+    // The weekday mask of the schedule's days, and of the days after them, as text.
+    static QString getBinaryForWeekdays(const Action &action);
+    static QString getShiftedBinaryForWeekdays(const Action &action);
+    static bool actionCrossesMidnight(const Action &action) { return action.crossesMidnight(); }
+    // The per-lamp schedules that `action` stands for: itself for one lamp, a copy per
+    // member of a group, location or tag, a copy per lamp entry a preset applies to.
+    ActionList breakDownActionForRendering(const std::shared_ptr<Action> &action) const;
+    // The event table, built on the first request after it was cleared; nothing while
+    // no enabled schedule yields an event.
+    const std::optional<RenderedEvents> &getRenderedEvents();
+    const std::optional<RenderedEvents> &renderedEvents() const { return m_renderedEvents; }
+    // The schedules changed in a way the chart shows: the table is built anew when next asked.
+    void clearRenderedEvents() { m_renderedEvents.reset(); }
+
+    int numberOfRowsInGanttChart(const qvGanttChart *chart) override;
+    int numberOfColumnsInGanttChart(const qvGanttChart *chart) override;
+    QString qvGanttChartTitleForRow(const qvGanttChart *chart, int row) override;
+    ChartBlockList qvGanttChartDataForRow(const qvGanttChart *chart, int row) override;
+    void clickInGantChartBlock(const std::shared_ptr<qvGanttChartBlock> &block) override;
+
     // The minutes of the day at which schedules have times, ascending.
     const QList<int> &orderedList() const { return m_orderedList; }
     // The slot the timer is aimed at and when it fires; nothing while no timer runs.
@@ -164,9 +217,50 @@ public:
     // Milliseconds from now until the timer fires.
     qint64 aimedInterval() const;
 
+    // ---- sunrise and sunset ----
+    enum class FetchOutcome {
+        Stored,  // both times were read from a reply and stored
+        Skipped, // the stored times are less than a day old and stand
+        Failed,  // no position, no reply, or a reply without both times
+    };
+    Q_ENUM(FetchOutcome)
+    using FetchDone = std::function<void(FetchOutcome)>;
+
+    static constexpr std::chrono::hours DailyCheckInterval{1};
+    static constexpr qint64 DaySecs = 86400;
+
+    // Positions are taken from `source` (not owned) as it reports them.
+    void watchPositionSource(QGeoPositionInfoSource *source);
+    // A reported position; `previous` is the one reported before it, invalid for none.
+    void locationManagerDidUpdateToLocation(const QGeoPositionInfo &location, const QGeoPositionInfo &previous);
+    // A position the user entered, for computers where location services give none. It
+    // is stored as a reported one would be, and the daily check runs at once with it.
+    // False, with nothing stored, for coordinates off the globe.
+    bool setManualLocation(double latitude, double longitude);
+
+    // Fetches the day's times for the stored position and stores them; `done`, when
+    // given, hears how it ended, on the main thread, possibly before this returns. A
+    // fetch asked for while one is under way ends with it.
+    void fetchSunriseSunetTimes(FetchDone done = {});
+    bool isFetchingSunTimes() const;
+    // Starts the hourly check (the first an hour from now); later calls do nothing.
+    void adjustTimes();
+    bool isAdjustingTimes() const { return m_dailyTimer.isActive(); }
+    // One hourly check: once "dailyChecksLastPerformed" is more than a day old and a
+    // position is stored, fetches the times; when that succeeds, every linked schedule is
+    // switched on at sunset and off at sunrise, the list is stored and re-aimed, and the
+    // check's date is stored.
+    void checkDailyTimes();
+    // Forgets when the daily check last succeeded, so that the next check and fetch run.
+    void invalidateChecksLastPerformed();
+    // The longest a fetch may take before it counts as failed.
+    void setSunTimesTimeout(std::chrono::milliseconds timeout);
+
 Q_SIGNALS:
     // The list or a schedule's times changed: whatever was drawn from them is stale.
     void actionsChanged();
+    // A fetch of the times ended, after whatever waited on it (a daily rewrite) ran.
+    void sunTimesFetchFinished(ScheduleManager::FetchOutcome outcome);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -191,7 +285,7 @@ private:
     void startEffect(const Action &action, const QString &lamp, const QString &lampID);
     void loadFromStore();
     void buildWindow();
-    void showEditor(const QRectF &rect, QWidget *view);
+    void showEditor(const QRectF &rect, QWidget *view, Qt::Edge edge);
     void connectEditor();
     // What a commit writes into the schedule, from the editor's controls.
     PlistDict editedValues() const;
@@ -204,10 +298,20 @@ private:
     };
     EditorState editorState() const;
     void linkSunriseSunsetChanged();
+    void showStoredSunTimes();
     void colourWellChanged();
     void slidersChanged();
     int selectedRow() const;
     AlertPresenter *alerts() const;
+    void storePosition(double latitude, double longitude);
+    void finishFetch(FetchOutcome outcome);
+    void sunTimesArrived(const std::optional<QString> &body, const QString &error, const QString &request);
+    // Stores the local time of one of the reply's UTC times; false when it is absent
+    // or unreadable.
+    bool storeSunTime(const QString &utcText, const QString &key);
+    void rewriteLinkedSchedules();
+    ActionList membersOfGroup(const std::shared_ptr<Action> &action) const;
+    ActionList lampsOfPreset(const std::shared_ptr<Action> &action) const;
 
     UserDefaults &m_defaults;
     std::unique_ptr<ScheduleClock> m_systemClock;
@@ -215,10 +319,10 @@ private:
     ScheduleTargets *m_targets = nullptr;
     ScheduleRandom m_random;
     WeakDelegate<AlertPresenter> m_alerts;
-    std::function<void()> m_sunTimesRequest;
+    std::function<void()> m_startLocationManager;
 
     std::unique_ptr<QWidget> m_scheduleWindow;
-    QVBoxLayout *m_windowColumn = nullptr;
+    qvGanttChart *m_ganttChart = nullptr;
     QTableView *m_tableView = nullptr;
     ScheduleTableModel *m_tableModel = nullptr;
     QLabel *m_status = nullptr;
@@ -239,4 +343,13 @@ private:
     std::optional<ScheduleSlot> m_aimedSlot;
     QDateTime m_aimedAt;
     std::optional<ScheduleSlot> m_lastFired;
+
+    QPointer<QGeoPositionInfoSource> m_positionSource;
+    QGeoPositionInfo m_lastPosition;
+    WebTextFetcher *m_sunTimesFetcher;
+    QList<FetchDone> m_fetchWaiters;
+    QTimer m_dailyTimer;
+    const ScheduleLampDirectory *m_lampDirectory = nullptr;
+    ChartEditorOpener m_chartEditorOpener;
+    std::optional<RenderedEvents> m_renderedEvents;
 };

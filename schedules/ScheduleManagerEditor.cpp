@@ -12,6 +12,7 @@
 #include "schedules/ScheduleTableModel.h"
 #include "schedules/ScheduleTargetPopUp.h"
 #include "schedules/ScheduleTime.h"
+#include "schedules/SunTimes.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -26,9 +27,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
-const QString SunriseKey = u"sunrise"_s;
-const QString SunsetKey = u"sunset"_s;
 
 void setSliderQuietly(QSlider *slider, double value)
 {
@@ -71,7 +69,7 @@ void ScheduleManager::create()
     m_collection.append(action);
     m_tableModel->reload();
     m_newItemState = editorState();
-    showEditor({}, m_tableView->viewport());
+    showEditor({}, m_tableView->viewport(), Qt::RightEdge);
 }
 
 void ScheduleManager::edit()
@@ -84,22 +82,23 @@ void ScheduleManager::edit()
     setItem(*m_currentItem);
     showEditor(m_tableView->visualRect(m_tableModel->index(row, 0)).united(
                    m_tableView->visualRect(m_tableModel->index(row, m_tableModel->columnCount() - 1))),
-               m_tableView->viewport());
+               m_tableView->viewport(), Qt::RightEdge);
 }
 
-void ScheduleManager::openEditorForAction(const std::shared_ptr<Action> &action, const QRectF &rect, QWidget *view)
+void ScheduleManager::openEditorForAction(const std::shared_ptr<Action> &action, const QRectF &rect, QWidget *view,
+                                          Qt::Edge edge)
 {
     if (!action)
         return;
     finish();
     m_currentItem = action;
     setItem(*action);
-    showEditor(rect, view);
+    showEditor(rect, view, edge);
 }
 
-void ScheduleManager::showEditor(const QRectF &rect, QWidget *view)
+void ScheduleManager::showEditor(const QRectF &rect, QWidget *view, Qt::Edge edge)
 {
-    m_popover->showRelativeToRectOfViewPreferredEdge(rect, view, Qt::RightEdge);
+    m_popover->showRelativeToRectOfViewPreferredEdge(rect, view, edge);
 }
 
 void ScheduleManager::setItem(Action &action)
@@ -155,12 +154,23 @@ void ScheduleManager::linkSunriseSunsetChanged()
 {
     const ScheduleEditorControls &c = m_editorView->controls();
     const bool linked = c.linkSunriseSunset->isChecked();
-    if (linked && m_sunTimesRequest)
-        m_sunTimesRequest();
     c.onTime->setReadOnly(linked);
     c.offTime->setReadOnly(linked);
     if (!linked)
         return;
+    if (m_startLocationManager)
+        m_startLocationManager();
+    showStoredSunTimes();
+    // Without waiting for the network: the fields follow the fetched times when they come.
+    fetchSunriseSunetTimes([this](FetchOutcome outcome) {
+        if (outcome == FetchOutcome::Stored && m_editorView->controls().linkSunriseSunset->isChecked())
+            showStoredSunTimes();
+    });
+}
+
+void ScheduleManager::showStoredSunTimes()
+{
+    const ScheduleEditorControls &c = m_editorView->controls();
     // Lamps on through the night unless "dayornight" says through the day.
     const bool night = m_defaults.integerForKey(u"dayornight"_s) == 0;
     const auto fill = [this](QLineEdit *field, const QString &key) {
@@ -169,8 +179,8 @@ void ScheduleManager::linkSunriseSunsetChanged()
         if (const auto minute = ScheduleTime::minuteOfDay(m_defaults.stringForKey(key)))
             field->setText(ScheduleTime::format(*minute / 60, *minute % 60));
     };
-    fill(c.onTime, night ? SunsetKey : SunriseKey);
-    fill(c.offTime, night ? SunriseKey : SunsetKey);
+    fill(c.onTime, night ? SunTimes::SunsetKey : SunTimes::SunriseKey);
+    fill(c.offTime, night ? SunTimes::SunriseKey : SunTimes::SunsetKey);
 }
 
 void ScheduleManager::colourWellChanged()
@@ -246,7 +256,7 @@ void ScheduleManager::popoverDidClose()
                                  u"You've chosen to trigger a preset from the Action list but havenot chosen a preset "
                                  u"from the Lamps list. This schedule may not work as expected, please open and edit it"_s,
                                  {u"OK"_s});
-    } else if (c.linkSunriseSunset->isChecked() && !m_defaults.isStored(SunriseKey) && !m_defaults.isStored(SunsetKey)) {
+    } else if (c.linkSunriseSunset->isChecked() && !m_defaults.isStored(SunTimes::SunriseKey) && !m_defaults.isStored(SunTimes::SunsetKey)) {
         presenter->runModalAlert(
             u"Location Services Required"_s,
             u"You've chosen to link times to sunrise / sunset. Your location is needed to calculte the times but "
@@ -292,10 +302,10 @@ void ScheduleManager::finish()
     const ScheduleEditorControls &c = m_editorView->controls();
     const bool holdsBridgeIDs = !current.getScheduleIDArray().toArray().isEmpty();
     const bool midnight = c.onTime->text() == u"00:00"_s && c.offTime->text() == u"00:00"_s;
-    if (midnight && !holdsBridgeIDs && c.linkSunriseSunset->isChecked() && m_defaults.isStored(SunriseKey)
-        && m_defaults.isStored(SunsetKey)) {
-        c.offTime->setText(m_defaults.stringForKey(SunriseKey));
-        c.onTime->setText(m_defaults.stringForKey(SunsetKey));
+    if (midnight && !holdsBridgeIDs && c.linkSunriseSunset->isChecked() && m_defaults.isStored(SunTimes::SunriseKey)
+        && m_defaults.isStored(SunTimes::SunsetKey)) {
+        c.offTime->setText(m_defaults.stringForKey(SunTimes::SunriseKey));
+        c.onTime->setText(m_defaults.stringForKey(SunTimes::SunsetKey));
     }
     // A new schedule left as it was made is dropped again; one the user changed is kept,
     // a deliberate midnight schedule too.

@@ -4,6 +4,7 @@
 #include "schedules/ScheduleManager.h"
 #include "schedules/ScheduleTargets.h"
 #include "schedules/ScheduleTime.h"
+#include "schedules/StoredPresets.h"
 
 #include "foundation/Log.h"
 #include "foundation/UserDefaults.h"
@@ -16,9 +17,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
-const QString PresetsKey = u"presets"_s;
-const QString PresetIDKey = u"ID"_s;
 
 ScheduleSlot minuteBefore(const ScheduleSlot &slot)
 {
@@ -277,18 +275,15 @@ bool ScheduleManager::triggerPreset(const Action &action, const QString &lamp, c
         logLine(LogLevel::Ordinary, u"Action is preset, but no preset selected"_s);
         return false;
     }
-    const PlistArray presets = m_defaults.arrayForKey(PresetsKey);
+    const PlistArray presets = m_defaults.arrayForKey(StoredPresets::PresetsKey);
     if (presets.isEmpty()) {
         logLine(LogLevel::Ordinary, u"no presets found"_s);
         return false;
     }
     const qint64 wanted = action.objectForKey(ActionKeys::LampID).toInteger();
-    for (qsizetype position = 0; position < presets.size(); ++position) {
-        const PlistValue preset = presets.at(position);
-        if (!preset.isDict() || preset.toDict().value(PresetIDKey).toInteger() != wanted)
-            continue;
+    if (const auto position = StoredPresets::positionOfID(presets, wanted)) {
         if (m_targets)
-            m_targets->implementPreset(static_cast<int>(position));
+            m_targets->implementPreset(static_cast<int>(*position));
         return true;
     }
     logLine(LogLevel::Ordinary, u"couldn't find preset %1"_s.arg(lampID));

@@ -12,6 +12,7 @@
 #include "schedules/ScheduleKeyResponder.h"
 #include "schedules/ScheduleTableModel.h"
 #include "schedules/ScheduleTargetPopUp.h"
+#include "schedules/qvGanttChart.h"
 
 #include <QComboBox>
 #include <QEvent>
@@ -62,9 +63,19 @@ void ScheduleManager::buildWindow()
     buttons->addWidget(remove);
     buttons->addWidget(m_status, 1);
 
-    m_windowColumn = new QVBoxLayout(window);
-    m_windowColumn->addWidget(m_tableView, 1);
-    m_windowColumn->addLayout(buttons);
+    // The chart shows the enabled schedules lamp by lamp; a click on a block edits its
+    // schedule.
+    m_ganttChart = new qvGanttChart(m_defaults, window);
+    m_ganttChart->setMinimumHeight(160);
+    m_ganttChart->setDelegate(this);
+    connect(this, &ScheduleManager::actionsChanged, m_ganttChart, &qvGanttChart::refresh);
+    setChartEditorOpener([this](const std::shared_ptr<Action> &action, QWidget *chart, const QRectF &frame,
+                                Qt::Edge edge) { openEditorForAction(action, frame, chart, edge); });
+
+    auto *column = new QVBoxLayout(window);
+    column->addWidget(m_tableView, 1);
+    column->addWidget(m_ganttChart, 1);
+    column->addLayout(buttons);
 
     m_messageBoxes = std::make_unique<MessageBoxAlertPresenter>(window);
     m_alerts = m_messageBoxes.get();
@@ -94,12 +105,6 @@ void ScheduleManager::showScheduleWindow()
     m_scheduleWindow->show();
     m_scheduleWindow->raise();
     m_scheduleWindow->activateWindow();
-}
-
-void ScheduleManager::setChartView(QWidget *chart)
-{
-    if (chart)
-        m_windowColumn->insertWidget(1, chart, 1);
 }
 
 void ScheduleManager::setColourwellPopover(WeakDelegate<PopoverInterface> popover)
@@ -161,5 +166,7 @@ void ScheduleManager::toggleEnabled(int row)
     const bool enabled = action.isEnabled();
     logLine(LogLevel::Packet, enabled ? u"unsetting enabled"_s : u"setting enabled"_s);
     action.setEnabled(!enabled);
+    // The chart shows enabled schedules only; the scheduler checks "enabled" as it fires.
+    clearRenderedEvents();
     Q_EMIT actionsChanged();
 }

@@ -85,6 +85,7 @@ protected:
         seed.setValue(u"manualIPAddresses"_s, addresses.join(u", "_s));
         seed.setValue(u"broadcastAddress"_s, sim.hubAddress());
         seed.setValue(u"heartbeatSpeed"_s, 10.0);
+        seed.setValue(u"automaticUpdateCheck"_s, false); // the launch check would leave this machine
     }
 
     // The number of LIGHT_SETPOWER datagrams the lamps have received.

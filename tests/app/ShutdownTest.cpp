@@ -136,6 +136,7 @@ TEST(ApplicationProcessTest, SigtermEndsTheRunningApplicationWithItsSettingsInta
         seed.setValue(u"manualIPAddresses"_s, PlistValue(u"127.0.0.9"_s));
         seed.setValue(u"broadcastAddress"_s, PlistValue(u"127.0.0.255"_s));
         seed.setValue(u"hideDockIcon"_s, PlistValue(false));
+        seed.setValue(u"automaticUpdateCheck"_s, PlistValue(false));
     }
 
     QProcess application;

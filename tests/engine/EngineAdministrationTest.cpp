@@ -88,17 +88,18 @@ struct MembershipKind {
     std::optional<PlistDict> (EngineRoom::*known)(const QString &) const;
     QString alertTitle;
     QString alertText;
+    QString failureTitle;
 };
 
 const MembershipKind groupKind{"group", u"group"_s, u"groupguid"_s, LifxMessage::DeviceStateGroup,
                                LifxMessage::DeviceSetGroup, &EngineRoom::makeGroupNamed, &EngineRoom::editGroupLamps,
                                &EngineRoom::removeGroupWithID, &EngineRoom::groupWithID, u"Edit Group Successful"_s,
-                               u"Group Kitchen updated"_s};
+                               u"Group Kitchen updated"_s, u"Edit Group Failed"_s};
 const MembershipKind locationKind{"location", u"location"_s, u"locationguid"_s, LifxMessage::DeviceStateLocation,
                                   LifxMessage::DeviceSetLocation, &EngineRoom::makeLocationNamed,
                                   &EngineRoom::editLocationLamps, &EngineRoom::removeLocationWithID,
                                   &EngineRoom::locationWithID, u"Edit Location Successful"_s,
-                                  u"Location Kitchen updated"_s};
+                                  u"Location Kitchen updated"_s, u"Edit Location Failed"_s};
 
 // Three lamps, 1 to 3, with listeners at their addresses; the queue is held, so what a
 // lamp has received is what went out at once until sendQueued() lets the queue run.
@@ -266,7 +267,8 @@ TEST_P(EngineMembershipAdministration, RemovingEmptiesTheRecordAfterTheEditAlert
     }
 }
 
-TEST_P(EngineMembershipAdministration, AnUnknownIdentifierStillClearsLampsRecordedWithIt)
+// The edit of an identifier no known record has cannot do what was asked, and says so.
+TEST_P(EngineMembershipAdministration, AnUnknownIdentifierStillClearsLampsRecordedWithItAndReportsFailure)
 {
     const MembershipKind &kind = *GetParam();
     const QString id = LifxFrame::idFromMac(guid('\x11')); // never known
@@ -281,7 +283,7 @@ TEST_P(EngineMembershipAdministration, AnUnknownIdentifierStillClearsLampsRecord
     EXPECT_FALSE(lamp(1).contains(kind.lampKey));
     EXPECT_FALSE(lamp(2).contains(kind.lampKey)); // nothing to assign
     ASSERT_EQ(presenter.asked.size(), 1);
-    EXPECT_EQ(presenter.asked[0].title, kind.alertTitle);
+    EXPECT_EQ(presenter.asked[0].title, kind.failureTitle);
     EXPECT_TRUE(presenter.asked[0].text.contains(id));
     sendQueued();
     EXPECT_EQ(sent(1).size(), 1);
@@ -356,8 +358,8 @@ TEST_F(EngineAdministration, EditingATagSetsTheChosenAndClearsItFromEveryOtherLi
 
     engine->editTagLamps(u"One"_s, {lampStrip(3), lampStrip(1)});
     EXPECT_EQ(presenter.asked, (QList<AskedAlert>{{u"Edit Tag Successful"_s, u"Tag One updated"_s, {u"OK"_s}}}));
-    EXPECT_EQ(tagValues(1), (QList<qint64>{1, 1})); // held twice until its next tag report
-    EXPECT_EQ(tagValues(3), (QList<qint64>{1, 4, 1}));
+    EXPECT_EQ(tagValues(1), (QList<qint64>{1})); // a lamp that stays in the tag holds it once
+    EXPECT_EQ(tagValues(3), (QList<qint64>{1, 4}));
 
     engine->editTagLamps(u"One"_s, {lampStrip(2)});
     EXPECT_TRUE(tagValues(1).isEmpty());
@@ -376,6 +378,24 @@ TEST_F(EngineAdministration, EditingATagSetsTheChosenAndClearsItFromEveryOtherLi
         EXPECT_EQ(got, masks[n - 1]) << n;
     }
     EXPECT_TRUE(engine->embargoGroupsAndLocations());
+}
+
+// Lamps that stay in a tag through repeated edits hold it once: listed once, sent one
+// datagram by the tag's power command, and weighed once in its roll-up.
+TEST_F(EngineAdministration, RepeatedTagEditsNeverRecordATagTwice)
+{
+    learnTag(1, "One");
+    learnTag(4, "Four");
+    giveTags(1, 1);
+    giveTags(3, 1 | 4);
+    for (int edit = 0; edit < 3; ++edit)
+        engine->editTagLamps(u"One"_s, {lampStrip(3), lampStrip(1)});
+    EXPECT_EQ(tagValues(1), (QList<qint64>{1}));
+    EXPECT_EQ(tagValues(3), (QList<qint64>{1, 4}));
+    const PlistArray members = engine->lightsArrayForTag(u"One"_s);
+    ASSERT_EQ(members.size(), 2);
+    EXPECT_TRUE(members.at(0).toDict().isSameObject(lamp(1)));
+    EXPECT_TRUE(members.at(1).toDict().isSameObject(lamp(3)));
 }
 
 TEST_F(EngineAdministration, RemovingATagClearsItEverywhereThenBlanksItsLabel)

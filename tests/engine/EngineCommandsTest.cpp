@@ -10,7 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QTemporaryDir>
+#include <QtEndian>
 #include <QTest>
 
 #include <map>
@@ -254,6 +256,69 @@ TEST_F(EngineCommands, OnThenOffBeforeTheLampReportsSendsBoth)
     engine->sendSettingsToLamp(dictOf({{u"onoff"_s, false}}), idOf(7));
     EXPECT_EQ(received(7, 4),
               (QList<QByteArray>{power(7, true, 0), power(7, false, 0), power(7, true, 0), power(7, false, 0)}));
+}
+
+// The lamp's confirming report equals the commanded power and tells nobody, so the
+// command tells it: after the call returns, once for the commands of one turn of the
+// event loop, and only when a record's power changed.
+TEST_F(EngineCommands, RecordedPowerIsToldOnceAfterTheCommands)
+{
+    addLamp(1);
+    addLamp(2, {{u"onoff"_s, true}});
+    engine->groupOn(u"0"_s, true);
+    engine->lampOn(idOf(1), true);
+    EXPECT_TRUE(delegate.calls().isEmpty()); // never from inside the caller's call
+    QCoreApplication::processEvents();
+    EXPECT_EQ(delegate.calls(), QStringList{u"lampStatesChanged"_s});
+
+    delegate.clear();
+    engine->lampOn(idOf(2), true);
+    engine->sendSettingsToLamp(dictOf({{u"onoff"_s, true}}), idOf(1));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(delegate.calls().isEmpty()); // nothing changed
+
+    engine->sendSettingsToGroup(dictOf({{u"onoff"_s, false}}), u"0"_s);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(delegate.calls(), QStringList{u"lampStatesChanged"_s});
+}
+
+// What a strip re-sends is what the lamp reported, so a value read back must send the
+// same bytes again: switching off and on, or changing only the brightness, never lowers
+// the brightness or the saturation.
+TEST_F(EngineCommands, ResendingReportedValuesNeverDrifts)
+{
+    const PlistDict lamp = addLamp(3);
+    const auto report = [&](quint16 sat, quint16 bri, bool on) {
+        QByteArray p(52, '\0');
+        qToLittleEndian<quint16>(1000, p.data());
+        qToLittleEndian<quint16>(sat, p.data() + 2);
+        qToLittleEndian<quint16>(bri, p.data() + 4);
+        qToLittleEndian<quint16>(3500, p.data() + 6);
+        qToLittleEndian<quint16>(on ? 65535 : 0, p.data() + 10);
+        receive(3, LifxMessage::LightState, p);
+    };
+    report(65025, 65025, true);
+    qsizetype count = 0;
+    for (int cycle = 0; cycle < 4; ++cycle) {
+        PlistDict snapshot = dictOf({{u"onoff"_s, cycle % 2 == 1}});
+        for (const QString &key : {u"colour"_s, u"saturation"_s, u"brightness"_s, u"warmth"_s})
+            snapshot.insert(key, lamp.value(key));
+        engine->sendSettingsToLamp(snapshot, idOf(3));
+        engine->sendSettingsToLamp(dictOf({{u"brightness"_s, lamp.integer(u"brightness"_s)}}), idOf(3));
+        count += 3;
+        const QList<QByteArray> got = received(3, count);
+        ASSERT_EQ(got.size(), count);
+        const QByteArray &snapshotColour = got[count - 2];
+        const QByteArray &brightnessOnly = got[count - 1];
+        for (const QByteArray &colourMessage : {snapshotColour, brightnessOnly}) {
+            EXPECT_EQ(qFromLittleEndian<quint16>(colourMessage.constData() + 39), 65025) << cycle;
+            EXPECT_EQ(qFromLittleEndian<quint16>(colourMessage.constData() + 41), 65025) << cycle;
+        }
+        report(qFromLittleEndian<quint16>(brightnessOnly.constData() + 39),
+               qFromLittleEndian<quint16>(brightnessOnly.constData() + 41), cycle % 2 == 1);
+    }
+    EXPECT_EQ(lamp.integer(u"brightness"_s), 255);
+    EXPECT_EQ(lamp.integer(u"saturation"_s), 0);
 }
 
 TEST_F(EngineCommands, OnFormsSendWhateverTheRecordSays)

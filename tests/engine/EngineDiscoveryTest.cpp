@@ -82,7 +82,7 @@ TEST_P(EngineDiscovery, FindsEveryLampAndLearnsItsStateAndLabel)
         EXPECT_EQ(lamp->string(u"label"_s), u"Lamp %1"_s.arg(n));
         EXPECT_EQ(lamp->integer(u"colour"_s), 1000 * n);
         EXPECT_EQ(lamp->integer(u"saturation"_s), 0);
-        EXPECT_EQ(lamp->integer(u"brightness"_s), 253);
+        EXPECT_EQ(lamp->integer(u"brightness"_s), 255);
         EXPECT_EQ(lamp->integer(u"warmth"_s), 6300);
         EXPECT_TRUE(lamp->boolean(u"onoff"_s));
         EXPECT_EQ(lamp->dict(u"service"_s).integer(u"port"_s), 56700);

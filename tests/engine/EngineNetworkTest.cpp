@@ -232,6 +232,24 @@ TEST(EngineArpScan, AFailingCommandIsLoggedWithItsStatusAndLeavesNoAddresses)
     }
 }
 
+// Quitting does not wait for a slow ARP command: the engine kills it when it stops.
+TEST(EngineArpScan, StoppingTheEngineKillsARunningCommand)
+{
+    QTemporaryDir dir;
+    UserDefaults defaults(dir.filePath(u"defaults.plist"_s));
+    defaults.setValue(u"noBroadcastSupport"_s, true);
+    EngineRoom::Options options;
+    options.arpProgram = u"/bin/sleep"_s;
+    options.arpArguments = {u"30"_s};
+    QElapsedTimer stopping;
+    {
+        EngineRoom engine(defaults, options);
+        QTest::qWait(300); // the command is running
+        stopping.start();
+    }
+    EXPECT_LT(stopping.elapsed(), 10000);
+}
+
 TEST(EngineArpScan, TellsTheDelegateFromItsOwnThreadAndLearnsOnlyLifxLines)
 {
     QTemporaryDir dir;
@@ -375,7 +393,9 @@ TEST_F(EngineOnSockets, LampBuildersSendTheirFramesFromTheLampsSocket)
               "64000000");
 }
 
-TEST_F(EngineOnSockets, ALampsSocketHearsOnlyItsLamp)
+// Only what the lamp's own address sends to its socket counts, and only that makes the
+// address known for later discovery: a forged service reply is not kept.
+TEST_F(EngineOnSockets, ALampsSocketHearsOnlyItsLampAndItsAnswerMakesTheAddressKnown)
 {
     PortListener lamp(u"127.0.0.46"_s);
     PortListener stranger(u"127.0.0.47"_s);
@@ -394,9 +414,13 @@ TEST_F(EngineOnSockets, ALampsSocketHearsOnlyItsLamp)
     stateFrom(stranger, 111);
     QTest::qWait(200);
     EXPECT_FALSE(record.contains(u"colour"_s));
+    EXPECT_FALSE(engine->knownIPs());
     stateFrom(lamp, 222);
     ASSERT_TRUE(QTest::qWaitFor([&] { return record.contains(u"colour"_s); }, 2000));
     EXPECT_EQ(record.integer(u"colour"_s), 222);
+    EXPECT_EQ(engine->knownIPs(), QSet<QString>{u"127.0.0.46"_s});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return defaults.isStored(u"knownIPs"_s); }, 5000));
+    EXPECT_EQ(defaults.value(u"knownIPs"_s).toArray().size(), 1);
 }
 
 TEST_F(EngineOnSockets, HeartbeatPassLengthFollowsTheSpeedAndNonPositiveSpeedsAreClamped)

@@ -9,6 +9,7 @@
 #include <QDateTime>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QtEndian>
 
 using namespace Qt::StringLiterals;
@@ -117,15 +118,14 @@ TEST_F(EngineReceive, FirstContactMakesARecordAndTheFirstStateNamesTheLamp)
     EXPECT_TRUE(lamp->dict(u"service"_s).value(u"updated_at"_s).toDate().isValid());
     EXPECT_EQ(delegate.calls(), QStringList{u"engineIsSsearching:NO"_s});
     EXPECT_EQ(engine->sendQueue().size(), 1); // the LIGHT_GET to the new lamp
-    EXPECT_EQ(engine->knownIPs(), QSet<QString>{u"127.0.0.31"_s});
-    EXPECT_EQ(defaults.value(u"knownIPs"_s).toArray().at(0).toString(), u"127.0.0.31"_s);
+    EXPECT_FALSE(engine->knownIPs()); // known once it answers a request sent to it
 
     delegate.clear();
     receive(LifxMessage::LightState, lightStatePayload(1000, 65025, 65025, 3500, 65535, "Porch"));
     EXPECT_EQ(delegate.calls(), (QStringList{u"lampStatesChanged"_s, u"newLampsAdded"_s}));
     EXPECT_EQ(lamp->integer(u"colour"_s), 1000);
-    EXPECT_EQ(lamp->integer(u"saturation"_s), 2);
-    EXPECT_EQ(lamp->integer(u"brightness"_s), 253);
+    EXPECT_EQ(lamp->integer(u"saturation"_s), 0);
+    EXPECT_EQ(lamp->integer(u"brightness"_s), 255);
     EXPECT_EQ(lamp->integer(u"warmth"_s), 5500);
     EXPECT_TRUE(lamp->boolean(u"onoff"_s));
     EXPECT_EQ(lamp->string(u"label"_s), u"Porch"_s);
@@ -162,7 +162,7 @@ TEST_F(EngineReceive, ALampAtANewAddressGetsASecondRecordAndLookupsFindTheFirst)
 TEST_F(EngineReceive, StateEqualToTheAbsentValuesIsNoChange)
 {
     const PlistDict lamp = discoverLamp();
-    receive(LifxMessage::LightState, lightStatePayload(0, 65535, 256, 9000, 0));
+    receive(LifxMessage::LightState, lightStatePayload(0, 65535, 127, 9000, 0));
     EXPECT_FALSE(lamp.contains(u"colour"_s));
     EXPECT_FALSE(lamp.contains(u"onoff"_s));
     EXPECT_TRUE(delegate.calls().isEmpty());
@@ -186,7 +186,7 @@ TEST_F(EngineReceive, BrokenLabelKeepsTheOldOne)
     const PlistDict lamp = discoverLamp();
     receive(LifxMessage::DeviceStateLabel, labelBytes("Hall"));
     StderrCapture log;
-    receive(LifxMessage::DeviceStateLabel, QByteArray(31, 'x') + "\xc3");
+    receive(LifxMessage::DeviceStateLabel, QByteArray("\xff") + QByteArray(31, 'x'));
     EXPECT_EQ(lamp.string(u"label"_s), u"Hall"_s);
     ASSERT_FALSE(log.lines().isEmpty());
     EXPECT_TRUE(log.lines().last().startsWith(u"Unable to make label from response: <"_s));
@@ -237,6 +237,42 @@ TEST_F(EngineReceive, ZoneIndicesWrapAtEightBitsAndSingleZoneReportsCount)
     EXPECT_EQ(EngineRoom::getZoneFromLamp(3, lamp)->integer(u"warmth"_s), 6300);
 }
 
+// A strip of ten zones fills the rest of its second eight-colour reply with zones it does
+// not have: once its count is known they are not recorded, and those recorded before the
+// count arrived are dropped.
+TEST_F(EngineReceive, ZonesAtOrPastTheZoneCountAreNotRecorded)
+{
+    const PlistDict lamp = discoverLamp();
+    receive(LifxMessage::MultizoneStateMultizone, multiZonePayload(8, {1, 2, 3, 4, 5, 6, 7, 8}));
+    ASSERT_EQ(zoneOrder(lamp).size(), 8); // no count yet: all eight are taken
+    delegate.clear();
+
+    receive(LifxMessage::MultizoneStateZone, QByteArray("\x0a\x00", 2) + zoneColour(9, 0, 65535, 3500));
+    EXPECT_EQ(zoneOrder(lamp), (QList<qint64>{8, 9, 0}));
+    EXPECT_EQ(delegate.calls(), (QStringList{u"newZoneAdded"_s, u"newZoneAdded"_s})); // the drop, then zone 0
+    delegate.clear();
+
+    receive(LifxMessage::MultizoneStateMultizone, multiZonePayload(8, {11, 12, 0, 0, 0, 0, 0, 0}));
+    receive(LifxMessage::MultizoneStateZone, QByteArray("\x0a\x0c", 2) + zoneColour(9, 0, 0, 0));
+    EXPECT_EQ(zoneOrder(lamp), (QList<qint64>{0, 8, 9}));
+    EXPECT_EQ(delegate.calls(), (QStringList{u"lampZoneStatesChanged"_s, u"lampZoneStatesChanged"_s}));
+    EXPECT_FLOAT_EQ(engine->settingsForMultiZoneLamp(lamp).real(u"brightness"_s), 255.0f);
+}
+
+// Only addresses can reach a lamp: names are left out, each logged once for the run.
+TEST_F(EngineReceive, HostNamesInManualAddressesAreLeftOutWithOneLogLineEach)
+{
+    defaults.setValue(u"manualIPAddresses"_s, u"lamp.local, 127.0.0.5 hall.lan\n127.1 \x1b]0;x"_s);
+    StderrCapture log;
+    for (int pass = 0; pass < 3; ++pass)
+        EXPECT_EQ(engine->getManualIPs(), QSet<QString>{u"127.0.0.5"_s});
+    const QStringList lines = log.lines().filter(u"manualIPAddresses: "_s);
+    EXPECT_EQ(lines.size(), 3) << lines.join(u'|').toStdString(); // lamp.local, hall.lan, 127.1
+    EXPECT_EQ(lines.filter(u"\"lamp.local\""_s).size(), 1);
+    for (const QString &line : lines)
+        EXPECT_FALSE(line.contains(u'\x1b'));
+}
+
 TEST_F(EngineReceive, TagsNamingNoKnownTagStillTellNewLamps)
 {
     discoverLamp();
@@ -283,18 +319,33 @@ TEST_F(EngineReceive, RefusalsAndUnknownsAreLoggedAtEveryVerbosity)
     EXPECT_EQ(lines[3], u"don't have responding lamp id 7f7f7f7f7f7f7f7f"_s);
 }
 
-TEST_F(EngineReceive, RegistryAndKnownAddressesAreCapped)
+// Every lamp has a socket of its own: forged discovery replies from made-up addresses
+// stop at the lamp limit, far below the descriptor limit, with one log line. Known
+// addresses stop at theirs, and a burst of them writes the settings once.
+TEST_F(EngineReceive, LampsAndKnownAddressesAreBoundedAndSavedInOneWrite)
 {
     StderrCapture log;
+    int writes = 0;
+    QObject::connect(&defaults, &UserDefaults::valueChanged, &defaults, [&](const QString &key) {
+        writes += key == u"knownIPs"_s ? 1 : 0;
+    });
     QStringList addresses;
     for (int i = 0; i < EngineRoom::registryCap + 5; ++i)
         addresses.append(u"127.1.%1.%2"_s.arg(i / 250).arg(i % 250));
-    // Known first in one go, so that the lamps below do not save the settings each time.
-    engine->addIPsToKnownIPs(addresses);
-    for (const QString &address : std::as_const(addresses))
-        engine->addLampToRespondingLamps(address);
-    EXPECT_EQ(engine->respondingLamps()->size(), EngineRoom::registryCap);
+    for (const QString &address : std::as_const(addresses)) {
+        QByteArray forged = mac;
+        qToLittleEndian<quint32>(static_cast<quint32>(qHash(address)), forged.data() + 2);
+        receive(LifxMessage::DeviceStateService, servicePayload(1, 56700), forged, QHostAddress(address));
+        engine->addIPsToKnownIPs({address});
+    }
+    EXPECT_EQ(engine->respondingLamps()->size(), engine->lampCap());
+    EXPECT_LE(engine->lampCap(), 256);
+    EXPECT_EQ(log.lines().filter(u"the lamp registry is full"_s).size(), 1);
     EXPECT_EQ(engine->knownIPs()->size(), EngineRoom::registryCap);
+    EXPECT_EQ(writes, 0); // nothing written on the receive path
+    EXPECT_TRUE(QTest::qWaitFor([&] { return writes > 0; }, 5000));
+    QTest::qWait(100);
+    EXPECT_EQ(writes, 1);
     EXPECT_EQ(defaults.value(u"knownIPs"_s).toArray().size(), EngineRoom::registryCap);
 }
 
@@ -342,7 +393,7 @@ TEST_F(EngineReceive, RandomDatagramsNeverBreakTheReceivePath)
     }
     const auto lamps = engine->respondingLamps();
     ASSERT_TRUE(lamps);
-    EXPECT_LE(lamps->size(), EngineRoom::registryCap);
+    EXPECT_LE(lamps->size(), engine->lampCap());
     for (const PlistValue &lamp : lamps->values())
         EXPECT_TRUE(lamp.toDict().contains(u"address"_s));
 }

@@ -237,20 +237,50 @@ TEST_F(EngineRecords, TagArrayForTagsKeepsKnownOrder)
     EXPECT_EQ(labels(~0ull), (QStringList{u"4"_s, u"2"_s, u"1"_s, u"8"_s}));
 }
 
-TEST_F(EngineRecords, KnownListsStopGrowingAtTheirCap)
+// A full list makes room by dropping its oldest record that no lamp holds; when every
+// record is held, the new one is refused.
+TEST_F(EngineRecords, FullKnownListsDropTheOldestRecordNoLampHolds)
 {
+    discover(1);
+    std::optional<PlistDict> firstGroup, firstLocation;
+    PlistArray everyTag;
     for (qsizetype i = 0; i < EngineRoom::knownRecordCap; ++i) {
-        engine->addGroupToKnownGroups(engine->makeGroupWithName(QString::number(i)));
-        engine->addLocationToKnownLocations(engine->makeLocationWithName(QString::number(i)));
+        const PlistDict group = engine->makeGroupWithName(QString::number(i));
+        const PlistDict location = engine->makeLocationWithName(QString::number(i));
+        engine->addGroupToKnownGroups(group);
+        engine->addLocationToKnownLocations(location);
         engine->addTagLabelToKnownTagsForTag(QString::number(i), static_cast<quint64>(i + 1));
+        if (i == 0) {
+            firstGroup = group;
+            firstLocation = location;
+        }
     }
+    // Lamp 1 is in the oldest group and location, and carries every tag.
+    engine->addGroupToLampWithID(*firstGroup, lampID(1));
+    engine->addLocationToLampWithID(*firstLocation, lampID(1));
+    engine->getRespondingLampWithID(lampID(1))->insert(u"tags"_s, engine->tagsArray()->deepCopy());
+
     StderrCapture log;
     engine->addGroupToKnownGroups(engine->makeGroupWithName(u"one more"_s));
     engine->addLocationToKnownLocations(engine->makeLocationWithName(u"one more"_s));
-    engine->addTagLabelToKnownTagsForTag(u"one more"_s, 1ull << 40);
-    for (const auto &list : {engine->groupsArray(), engine->locationssArray(), engine->tagsArray()})
-        EXPECT_EQ(list->size(), EngineRoom::knownRecordCap);
-    EXPECT_EQ(log.lines().filter(u"\"one more\" is not kept"_s).size(), 3);
+    engine->addTagLabelToKnownTagsForTag(u"one more\x1b[2J"_s, 1ull << 40);
+    const auto labels = [](const std::optional<PlistArray> &list) {
+        QStringList out;
+        for (const PlistValue &record : list->values())
+            out.append(record.toDict().string(u"label"_s));
+        return out;
+    };
+    for (const auto &list : {engine->groupsArray(), engine->locationssArray()}) {
+        ASSERT_EQ(list->size(), EngineRoom::knownRecordCap);
+        EXPECT_EQ(labels(list).first(), u"0"_s); // held: kept
+        EXPECT_FALSE(labels(list).contains(u"1"_s)); // the oldest that no lamp holds
+        EXPECT_EQ(labels(list).last(), u"one more"_s);
+    }
+    EXPECT_EQ(engine->tagsArray()->size(), EngineRoom::knownRecordCap);
+    EXPECT_FALSE(labels(engine->tagsArray()).contains(u"one more\x1b[2J"_s));
+    const QStringList refused = log.lines().filter(u"is not kept"_s);
+    ASSERT_EQ(refused.size(), 1);
+    EXPECT_TRUE(refused[0].contains(u"\"one more\\x1b[2J\""_s)) << refused[0].toStdString(); // escaped
 }
 
 class EngineEmbargo : public RegistryFixture

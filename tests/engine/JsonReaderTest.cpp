@@ -1,18 +1,11 @@
 #include "engine/JsonReader.h"
+#include "tests/support/PlistRecord.h"
 
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
 
 namespace {
-
-PlistDict record(std::initializer_list<std::pair<QString, PlistValue>> entries)
-{
-    PlistDict dict;
-    for (const auto &[key, value] : entries)
-        dict.insert(key, value);
-    return dict;
-}
 
 struct ReaderCase {
     const char *name;

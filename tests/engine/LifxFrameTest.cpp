@@ -153,9 +153,10 @@ TEST(LifxUnits, LampToApplicationReadsBackWhatTheLampSays)
         LifxUnits::AppColour app;
     };
     const Case cases[] = {
-        {100, 65025, 65025, 3500, {100, 2, 253, 5500}}, // full colour, full brightness as sent
-        {0, 0, 255, 9000, {0, 255, 0, 0}},               // brightness 1 as sent reads back 0
-        {0, 65535, 65535, 2500, {0, 0, 255, 6500}},
+        {100, 65025, 65025, 3500, {100, 0, 255, 5500}}, // full colour, full brightness as sent
+        {0, 0, 255, 9000, {0, 255, 1, 0}},               // brightness 1 as sent
+        {0, 65535, 65535, 2500, {0, 0, 255, 6500}},      // a lamp's own full scale
+        {0, 127, 128, 9000, {0, 255, 1, 0}},             // nearest step: 127 rounds down, 128 up
         {0, 0, 0, 9500, {0, 255, 0, 65036}},             // a kelvin above 9000 wraps
     };
     for (const Case &c : cases)
@@ -163,6 +164,24 @@ TEST(LifxUnits, LampToApplicationReadsBackWhatTheLampSays)
     EXPECT_TRUE(LifxUnits::powerIsOn(65535));
     EXPECT_TRUE(LifxUnits::powerIsOn(1));
     EXPECT_FALSE(LifxUnits::powerIsOn(0xff00));
+}
+
+// Every brightness and whiteness survives being sent and read back, and re-sending what
+// was read sends the same bytes again: repeated use never drifts.
+TEST(LifxUnits, EveryValueSurvivesTheRoundTripWithoutDrift)
+{
+    for (int value = 0; value <= 255; ++value) {
+        const LifxUnits::WireColour sent = LifxUnits::wireColourFromApp(1000, value, value, 3500, 0);
+        LifxUnits::WireColour wire = sent;
+        for (int pass = 0; pass < 4; ++pass) {
+            const LifxUnits::AppColour back =
+                LifxUnits::appColourFromWire(wire.hue, wire.saturation, wire.brightness, wire.kelvin);
+            ASSERT_EQ(back.brightness, value);
+            ASSERT_EQ(back.saturation, value);
+            wire = LifxUnits::wireColourFromApp(back.colour, back.saturation, back.brightness, back.warmth, 0);
+            ASSERT_EQ(wire, sent) << value << " pass " << pass;
+        }
+    }
 }
 
 TEST(LabelField, WritingCutsAtThirtyTwoBytesOnAWholeCharacter)
@@ -184,8 +203,28 @@ TEST(LabelField, ReadingStopsAtTheFirstZeroAndRefusesBrokenText)
     EXPECT_EQ(LabelField::stringFromData(QByteArray("Hall\0junk", 9) + QByteArray(23, 'x')), u"Hall"_s);
     EXPECT_EQ(LabelField::stringFromData(QByteArray(32, 'z')), QString(32, u'z'));
     EXPECT_EQ(LabelField::stringFromData(QByteArray("Caf\xc3\xa9")), u"Café"_s);
-    EXPECT_EQ(LabelField::stringFromData(QByteArray(31, 'e') + "\xc3"), std::nullopt);
+    EXPECT_EQ(LabelField::stringFromData(QByteArray("e\xc3\0", 3) + QByteArray(29, '\0')), std::nullopt);
+    EXPECT_EQ(LabelField::stringFromData(QByteArray("\xff") + QByteArray(31, 'e')), std::nullopt);
     EXPECT_EQ(LabelField::stringFromData(QByteArray(32, '\0')), QString());
+}
+
+// A full field whose last character an older writer cut short keeps the characters
+// before the cut; a field broken anywhere else is still refused.
+TEST(LabelField, AFullFieldCutInsideItsLastCharacterKeepsTheWholeOnes)
+{
+    const struct {
+        QByteArray field;
+        std::optional<QString> label;
+    } cases[] = {
+        {QByteArray(31, 'e') + "\xc3", QString(31, u'e')},                          // 1 of 2 bytes
+        {QByteArray(30, 'f') + "\xe2\x82", QString(30, u'f')},                      // 2 of 3 (€)
+        {QByteArray(29, 'g') + "\xf0\x9f\x98", QString(29, u'g')},                  // 3 of 4 (😀)
+        {QByteArray(28, 'h') + "\xc3\xa9" + "\xc3\xa9", QString(28, u'h') + u"éé"_s}, // whole: as it is
+        {QByteArray(30, 'i') + "\xc3\xc3", std::nullopt},                           // broken before the cut
+        {QByteArray(31, 'j') + "\xa9", std::nullopt},                               // a stray continuation
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(LabelField::stringFromData(c.field), c.label) << c.field.toHex().toStdString();
 }
 
 TEST(LabelField, FirstCharactersKeepsSurrogatePairsWhole)

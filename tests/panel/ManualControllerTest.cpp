@@ -347,14 +347,15 @@ TEST_F(ManualControllerTest, RebuildWaitsWhileANamingPopoverIsShown)
     controller->refreshSetUpUsingRecycling(false);
     controller->refreshSetUpUsingRecycling(true);
     EXPECT_EQ(controller->completedBuilds(), 1);
-    const LampControlStrip *before = controller->collection().at(0);
+    // Watched rather than compared by address: a new strip may reuse the old one's memory.
+    const QPointer<LampControlStrip> before = controller->collection().at(0);
     QTest::qWait(1000);
     popover.hide();
     ASSERT_TRUE(QTest::qWaitFor([&] { return controller->completedBuilds() == 2; }, 6000));
     QTest::qWait(200);
     EXPECT_EQ(controller->completedBuilds(), 2) << "the two requests make one rebuild";
     // One request asked for new strips, and that is what the rebuild did.
-    EXPECT_NE(controller->collection().at(0), before);
+    EXPECT_TRUE(before.isNull());
 }
 
 TEST_F(ManualControllerTest, NewLampReportsCoalesceIntoFewRebuilds)

@@ -285,7 +285,7 @@ TEST_F(ScheduleEditorTest, LinkedTimesShowTheStoredSunsetAndSunrise)
     defaults.setValue(u"sunset"_s, u"19:48"_s);
     defaults.setValue(u"dayornight"_s, 0);
     int requests = 0;
-    manager.setSunTimesRequest([&requests] { ++requests; });
+    manager.setLocationManagerStarter([&requests] { ++requests; });
     storeSchedules({{{u"linksunrisesunset"_s, true}, {u"ontime"_s, u"18:00"_s}}});
     selectRow(0);
     manager.edit();

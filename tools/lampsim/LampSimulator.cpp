@@ -6,6 +6,7 @@
 #include <QNetworkDatagram>
 #include <QSet>
 #include <QTimer>
+#include <QNetworkProxy>
 #include <QUdpSocket>
 
 #include <cstdio>
@@ -100,6 +101,9 @@ QUdpSocket *LampSimulator::bindSocket(const QHostAddress &address, quint16 port,
         return nullptr;
     }
     auto *socket = new QUdpSocket(this);
+    // Loopback needs no proxy; without this the first bind starts Qt's system proxy
+    // lookup on a thread of its own.
+    socket->setProxy(QNetworkProxy::NoProxy);
     // Exclusive: a second simulator on the same address must fail, not share the port.
     if (!socket->bind(address, port, QAbstractSocket::DontShareAddress)) {
         fail(u"cannot bind %1:%2: %3"_s.arg(address.toString()).arg(port).arg(socket->errorString()));

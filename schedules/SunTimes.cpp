@@ -1,0 +1,97 @@
+#include "schedules/SunTimes.h"
+
+#include "foundation/Log.h"
+
+#include <QHostAddress>
+#include <QLocale>
+#include <QUrlQuery>
+
+using namespace Qt::StringLiterals;
+
+namespace SunTimes {
+
+namespace {
+
+const QString ServicePath = u"/json"_s;
+
+bool isLoopbackHost(const QString &host)
+{
+    const QHostAddress address(host);
+    return !address.isNull() && address.isLoopback();
+}
+
+// The scheme and authority the setting names, or nothing when it names more (a path,
+// a query, a user) or another scheme.
+std::optional<QUrl> serviceBase(const QString &setting)
+{
+    QString text = setting.trimmed();
+    if (text.isEmpty())
+        return std::nullopt;
+    QString scheme = u"https"_s;
+    if (text.startsWith(u"http://"_s, Qt::CaseInsensitive)) {
+        scheme = u"http"_s;
+        text = text.mid(7);
+    }
+    QUrl url(scheme + u"://"_s + text, QUrl::StrictMode);
+    if (!url.isValid() || url.host().isEmpty() || !url.path().isEmpty() || url.hasQuery() || url.hasFragment()
+        || !url.userInfo().isEmpty())
+        return std::nullopt;
+    // The request carries the user's position: in the clear only to this computer.
+    if (scheme == u"http"_s && !isLoopbackHost(url.host()))
+        return std::nullopt;
+    return url;
+}
+
+} // namespace
+
+QUrl requestUrl(const QString &hostSetting, double latitude, double longitude)
+{
+    std::optional<QUrl> base = serviceBase(hostSetting);
+    if (!base) {
+        if (!hostSetting.trimmed().isEmpty())
+            logLine(LogLevel::Error,
+                    u"the sunrise/sunset host \"%1\" is not usable; using %2"_s.arg(hostSetting, DefaultHost));
+        base = serviceBase(DefaultHost);
+    }
+    QUrl url = *base;
+    url.setPath(ServicePath);
+    const QLocale c = QLocale::c();
+    url.setQuery(u"lat=%1&lng=%2"_s.arg(c.toString(latitude, 'f', 6), c.toString(longitude, 'f', 6)));
+    return url;
+}
+
+std::optional<Kind> kindForType(qint64 sunriseType)
+{
+    switch (sunriseType) {
+    case 0:
+        return Kind{u"sunrise"_s, u"sunset"_s, u"sunrise/set"_s};
+    case 1:
+        return Kind{u"civil_twilight_begin"_s, u"civil_twilight_end"_s, u"civil"_s};
+    case 2:
+        return Kind{u"nautical_twilight_begin"_s, u"nautical_twilight_end"_s, u"nautical"_s};
+    case 3:
+        return Kind{u"astronomical_twilight_begin"_s, u"astronomical_twilight_end"_s, u"atronomical"_s};
+    default:
+        return std::nullopt;
+    }
+}
+
+std::optional<QTime> timeOfDay(const QString &text)
+{
+    const QString trimmed = text.trimmed();
+    // QTime reads these formats with the C locale's "AM" and "PM", whatever the user's.
+    for (const QString &format : {u"h:mm:ss AP"_s, u"h:mm AP"_s, u"H:mm:ss"_s, u"H:mm"_s}) {
+        const QTime time = QTime::fromString(trimmed, format);
+        if (time.isValid())
+            return time;
+    }
+    return std::nullopt;
+}
+
+QString localTimeText(QTime utcTime, QDate utcDate, const QTimeZone &zone)
+{
+    const QDateTime utc(utcDate, utcTime, QTimeZone::utc());
+    return utc.toTimeZone(zone).toString(u"HH:mm"_s);
+}
+
+} // namespace SunTimes

@@ -1,0 +1,268 @@
+#include "tests/schedules/ChartFixture.h"
+
+#include "foundation/Log.h"
+#include "schedules/ChartEvent.h"
+#include "schedules/WeekdayMask.h"
+#include "tests/foundation/StderrCapture.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+class ChartModelTest : public ChartFixture
+{
+protected:
+    // Each event of the table as "lampid code minute weekdays", row by row.
+    QStringList events()
+    {
+        QStringList text;
+        const auto &table = manager.getRenderedEvents();
+        if (!table)
+            return text;
+        for (const ChartRow &row : *table) {
+            for (const ChartEvent &event : row.events)
+                text << u"%1 %2 %3 %4"_s.arg(row.lampID).arg(event.action).arg(event.time).arg(event.weekdays);
+        }
+        return text;
+    }
+
+    void storePreset(const QString &id, const PlistArray &strips, const PlistValue &inclusion = {})
+    {
+        PlistDict preset;
+        preset.insert(u"ID"_s, id);
+        preset.insert(u"strips"_s, strips);
+        if (!inclusion.isNull())
+            preset.insert(u"inclusion"_s, inclusion);
+        PlistArray presets;
+        presets.append(preset);
+        defaults.setValue(u"presets"_s, presets);
+    }
+    static PlistDict entry(std::initializer_list<std::pair<QString, PlistValue>> values)
+    {
+        PlistDict dict;
+        for (const auto &[key, value] : values)
+            dict.insert(key, value);
+        return dict;
+    }
+};
+
+TEST_F(ChartModelTest, WeekdayMasksAndTheirShiftPastMidnight)
+{
+    struct Row
+    {
+        const char *days; // Monday first
+        const char *mask;
+        const char *shifted;
+    };
+    const Row rows[] = {
+        {"1000000", "064", "032"}, {"0000001", "001", "064"}, {"1111111", "127", "127"},
+        {"0000000", "000", "000"}, {"0000011", "003", "065"}, {"0010100", "020", "010"},
+    };
+    for (const Row &row : rows) {
+        auto action = schedule(u"A"_s, {});
+        setDays(*action, row.days);
+        EXPECT_EQ(ScheduleManager::getBinaryForWeekdays(*action), QString::fromLatin1(row.mask)) << row.days;
+        EXPECT_EQ(ScheduleManager::getShiftedBinaryForWeekdays(*action), QString::fromLatin1(row.shifted)) << row.days;
+    }
+    // An absent flag is an unticked day.
+    PlistDict bare;
+    bare.insert(u"mon"_s, true);
+    EXPECT_EQ(ScheduleManager::getBinaryForWeekdays(Action(bare, defaults)), u"064"_s);
+    EXPECT_EQ(WeekdayMask::fromText(u"064"_s), 64);
+    EXPECT_EQ(WeekdayMask::fromText(u"junk"_s), 0);
+    EXPECT_EQ(WeekdayMask::fromText(u"999"_s), 0);
+}
+
+TEST_F(ChartModelTest, OneLampSchedulesBecomeEventsSortedByTime)
+{
+    struct Row
+    {
+        int kind;
+        const char *on;
+        const char *off;
+        const char *days;
+        QStringList expected;
+    };
+    const Row rows[] = {
+        // Off after midnight falls on the next day.
+        {0, "22:00", "06:00", "1000000", {u"d073 2 360 032"_s, u"d073 1 1320 064"_s}},
+        {0, "06:00", "22:00", "1000000", {u"d073 1 360 064"_s, u"d073 2 1320 064"_s}},
+        // Equal times cross midnight.
+        {0, "07:00", "07:00", "1000000", {u"d073 1 420 064"_s, u"d073 2 420 032"_s}},
+        {0, "22:00", "06:00", "1111111", {u"d073 2 360 127"_s, u"d073 1 1320 127"_s}},
+        {2, "22:00", "06:00", "1000000", {u"d073 2 360 032"_s}},
+        {6, "06:00", "22:00", "0000001", {u"d073 6 1320 001"_s}},
+        {3, "08:30", "09:00", "1000000", {u"d073 3 510 064"_s}},
+        {5, "08:30", "09:00", "1000000", {u"d073 5 510 064"_s}},
+        {8, "08:30", "09:00", "1000000", {u"d073 8 510 064"_s}},
+        // A bad off time drops only the switch-off.
+        {0, "08:00", "junk", "1000000", {u"d073 1 480 064"_s}},
+        // Listening, and a preset recall aimed at a lamp, show nothing.
+        {4, "08:00", "09:00", "1111111", {}},
+        {7, "08:00", "09:00", "1111111", {}},
+        {99, "08:00", "09:00", "1111111", {}},
+    };
+    for (const Row &row : rows) {
+        auto action = schedule(u"A"_s, {{u"action"_s, row.kind},
+                                        {u"ontime"_s, QString::fromLatin1(row.on)},
+                                        {u"offtime"_s, QString::fromLatin1(row.off)}});
+        setDays(*action, row.days);
+        EXPECT_EQ(events(), row.expected) << row.kind << ' ' << row.on << '-' << row.off;
+        manager.removeAction(action.get());
+    }
+    EXPECT_FALSE(manager.getRenderedEvents().has_value());
+}
+
+TEST_F(ChartModelTest, EventsCarryTheElementsValuesAndTheStoredSchedule)
+{
+    auto colour = schedule(u"A"_s, {{u"action"_s, 1}, {u"ontime"_s, u"08:00"_s}, {u"colourbrightness"_s, true}});
+    auto effect = schedule(u"B"_s, {{u"action"_s, 8}, {u"ontime"_s, u"09:00"_s}, {u"effectID"_s, u"fx1"_s}});
+    // Varied schedules are charted at their drawn times.
+    schedule(u"C"_s, {{u"action"_s, 1}, {u"ontime"_s, u"10:00"_s}, {u"vary"_s, true}, {u"randomisedontime"_s, u"10:17"_s}});
+    schedule(u"D"_s, {{u"action"_s, 1}, {u"ontime"_s, u"11:00"_s}, {u"enabled"_s, false}});
+
+    const auto &table = manager.getRenderedEvents();
+    ASSERT_TRUE(table);
+    ASSERT_EQ(table->size(), 1);
+    const QList<ChartEvent> &row = table->first().events;
+    ASSERT_EQ(row.size(), 3);
+    EXPECT_EQ(row[0].object, colour);
+    EXPECT_EQ(row[0].lamp, u"lamp: Desk"_s);
+    EXPECT_EQ(row[0].colourBrightness, true);
+    EXPECT_EQ(row[0].colour, 9948.0);
+    EXPECT_EQ(row[0].saturation, 30.0);
+    EXPECT_EQ(row[0].brightness, 225.0);
+    EXPECT_FALSE(row[0].effectID);
+    EXPECT_EQ(row[1].object, effect);
+    EXPECT_EQ(row[1].effectID, u"fx1"_s);
+    EXPECT_FALSE(row[1].colourBrightness);
+    EXPECT_FALSE(row[1].preset);
+    EXPECT_EQ(row[2].time, 10 * 60 + 17);
+}
+
+TEST_F(ChartModelTest, AGroupScheduleIsShownOnEachMemberLamp)
+{
+    lamps.addGroup(u"g1"_s, {{u"d1"_s, u"Desk"_s}, {u"d2"_s, u"Arc"_s}, {u"d3"_s, u"Bed"_s}});
+    lamps.addGroup(u"empty"_s, {});
+    auto group = schedule(u"G"_s, {{u"group"_s, true}, {u"lampid"_s, u"g1"_s}, {u"lamp"_s, u"group: Upstairs"_s},
+                                   {u"action"_s, 0}, {u"ontime"_s, u"18:00"_s}, {u"offtime"_s, u"23:00"_s},
+                                   {u"colourbrightness"_s, true}, {u"colour"_s, 100}});
+    schedule(u"E"_s, {{u"group"_s, true}, {u"lampid"_s, u"empty"_s}, {u"action"_s, 1}});
+    schedule(u"U"_s, {{u"group"_s, true}, {u"lampid"_s, u"unknown"_s}, {u"action"_s, 1}});
+
+    const auto &table = manager.getRenderedEvents();
+    ASSERT_TRUE(table);
+    // Rows by title.
+    QStringList rows;
+    for (const ChartRow &row : *table) {
+        rows << row.lampID + u' ' + manager.qvGanttChartTitleForRow(nullptr, static_cast<int>(rows.size()));
+        ASSERT_EQ(row.events.size(), 2);
+        for (const ChartEvent &event : row.events) {
+            EXPECT_EQ(event.object, group);
+            EXPECT_FALSE(event.group);
+            EXPECT_EQ(event.colour, 100.0);
+        }
+    }
+    EXPECT_EQ(rows, (QStringList{u"d2 Arc"_s, u"d3 Bed"_s, u"d1 Desk"_s}));
+    EXPECT_EQ(manager.numberOfRowsInGanttChart(nullptr), 3);
+
+    // A disabled group shows nothing; the copies keep the group's times and days.
+    const auto copies = manager.breakDownActionForRendering(group);
+    ASSERT_EQ(copies.size(), 3);
+    EXPECT_EQ(copies[0]->objectForKey(u"lamp"_s).toString(), u"lamp: Desk"_s);
+    EXPECT_EQ(copies[0]->objectForKey(u"offtime"_s).toString(), u"23:00"_s);
+    EXPECT_NE(copies[0].get(), group.get());
+    group->setEnabled(false);
+    EXPECT_TRUE(manager.breakDownActionForRendering(group).isEmpty());
+}
+
+TEST_F(ChartModelTest, APresetScheduleShowsTheLampsThePresetApplies)
+{
+    PlistArray strips;
+    strips.append(entry({{u"id"_s, u"dA"_s}, {u"label"_s, u"Alpha"_s}, {u"onoff"_s, true}, {u"brightness"_s, 200},
+                         {u"colour"_s, 1000}, {u"saturation"_s, 255}}));
+    strips.append(entry({{u"id"_s, u"dA-0"_s}, {u"brightness"_s, 10}})); // a zone: not counted, not shown
+    strips.append(entry({{u"id"_s, u"dB"_s}, {u"label"_s, u"Beta"_s}, {u"onoff"_s, false}}));
+    strips.append(entry({{u"id"_s, u"dC"_s}, {u"label"_s, u"Gamma"_s}})); // beyond the flags: included
+    PlistArray inclusion;
+    inclusion.append(true);
+    inclusion.append(false);
+    storePreset(u"20240612101010"_s, strips, inclusion);
+    auto preset = schedule(u"P"_s, {{u"preset"_s, true}, {u"lampid"_s, u"20240612101010"_s}, {u"action"_s, 7},
+                                    {u"ontime"_s, u"07:00"_s}, {u"offtime"_s, u"08:00"_s}});
+    setDays(*preset, "1000000");
+
+    // A switched-off entry is charted at the off time.
+    EXPECT_EQ(events(), (QStringList{u"dA 1 420 064"_s, u"dC 2 480 064"_s}));
+    const ChartEvent &alpha = manager.getRenderedEvents()->first().events.first();
+    EXPECT_EQ(alpha.object, preset);
+    EXPECT_EQ(alpha.lamp, u"lamp: Alpha"_s);
+    EXPECT_EQ(alpha.saturation, 0.0); // white in the preset
+    EXPECT_EQ(alpha.brightness, 200.0);
+    EXPECT_EQ(alpha.colourBrightness, true);
+
+    // Without the inclusion list every lamp entry is taken; an entry without colour
+    // keeps the initial colour of a new schedule.
+    storePreset(u"20240612101010"_s, strips);
+    manager.clearRenderedEvents();
+    EXPECT_EQ(events(), (QStringList{u"dA 1 420 064"_s, u"dB 2 480 064"_s, u"dC 2 480 064"_s}));
+    EXPECT_EQ(manager.getRenderedEvents()->at(1).events.first().colour, 9948.0);
+}
+
+TEST_F(ChartModelTest, MissingPresetsAreLoggedAndShowNothing)
+{
+    Log::setVerbosity(1);
+    schedule(u"P"_s, {{u"preset"_s, true}, {u"lampid"_s, u"42"_s}, {u"action"_s, 7}});
+    {
+        StderrCapture capture;
+        EXPECT_FALSE(manager.getRenderedEvents());
+        EXPECT_TRUE(capture.text().contains(u"no presets found"_s));
+    }
+    storePreset(u"41"_s, {});
+    StderrCapture capture;
+    EXPECT_FALSE(manager.getRenderedEvents());
+    EXPECT_TRUE(capture.text().contains(u"couldn't find preset 42"_s));
+    Log::setVerbosity(0);
+}
+
+TEST_F(ChartModelTest, HostilePresetRecordsShowNothingAndAbortNothing)
+{
+    auto preset = schedule(u"P"_s, {{u"preset"_s, true}, {u"lampid"_s, u"7"_s}, {u"action"_s, 7}});
+    PlistDict junkStrips;
+    junkStrips.insert(u"ID"_s, 7);
+    junkStrips.insert(u"strips"_s, u"not a list"_s);
+    junkStrips.insert(u"inclusion"_s, junkStrips.deepCopy());
+    PlistArray junkEntries;
+    junkEntries.append(u"text"_s);
+    junkEntries.append(PlistArray());
+    const PlistValue stored[] = {u"text"_s, PlistArray(), junkEntries};
+    for (const PlistValue &value : stored) {
+        PlistArray presets;
+        presets.append(value);
+        presets.append(junkStrips);
+        defaults.setValue(u"presets"_s, value.isArray() ? value : presets);
+        manager.clearRenderedEvents();
+        EXPECT_FALSE(manager.getRenderedEvents());
+        EXPECT_TRUE(manager.breakDownActionForRendering(preset).isEmpty());
+    }
+}
+
+TEST_F(ChartModelTest, TheTableIsKeptUntilCleared)
+{
+    auto action = schedule(u"A"_s, {{u"action"_s, 1}, {u"ontime"_s, u"08:00"_s}});
+    ASSERT_TRUE(manager.getRenderedEvents());
+    EXPECT_EQ(manager.getRenderedEvents()->first().events.first().time, 480);
+
+    // A change the manager is not told of shows once the table is cleared.
+    action->setObjectForKey(u"09:00"_s, u"ontime"_s);
+    EXPECT_EQ(manager.getRenderedEvents()->first().events.first().time, 480);
+    manager.clearRenderedEvents();
+    EXPECT_EQ(manager.getRenderedEvents()->first().events.first().time, 540);
+
+    // Changes to the list clear it: a removed schedule is not left in the chart.
+    manager.removeAction(action.get());
+    EXPECT_FALSE(manager.renderedEvents());
+    EXPECT_FALSE(manager.getRenderedEvents());
+}
+
+} // namespace
