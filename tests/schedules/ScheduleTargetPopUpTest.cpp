@@ -7,12 +7,15 @@
 using namespace Qt::StringLiterals;
 using Item = ScheduleTargetPopUp::Item;
 
-namespace {
-
-void PrintTo(const Item &item, std::ostream *os)
+namespace ScheduleTargetPopUp {
+// Items in failure messages as title and tag.
+inline void PrintTo(const Item &item, std::ostream *os)
 {
     *os << item.title.toStdString() << " #" << item.tag;
 }
+} // namespace ScheduleTargetPopUp
+
+namespace {
 
 PlistDict record(const QString &labelKey, const QString &label, const QString &tagKey, const PlistValue &tag)
 {
