@@ -92,6 +92,7 @@ MainInterface::MainInterface(UserDefaults &defaults, const EngineRoom::Options &
     , m_listeningMode(std::make_unique<ListeningMode>(m_navigationBar->listenButton(), m_micListener.get()))
 {
     m_scheduleManager->setTargets(m_scheduleTargets.get());
+    m_controller->setLampsPopUpFiller([this] { m_scheduleManager->populateLampsPopUp(); });
     m_scheduleManager->setLampDirectory(m_scheduleTargets.get());
     auto *central = new QWidget;
     auto *column = new QVBoxLayout(central);
@@ -159,6 +160,7 @@ void MainInterface::buildMenus()
     QMenu *window = menuBar->addMenu(u"Window"_s);
     window->addAction(u"Manual Control"_s, m_shell.get(), &ApplicationShell::showManualControl);
     window->addAction(u"Effects"_s, m_effectsManager.get(), &LightingEffectManager::showEffects);
+    window->addAction(u"Schedules"_s, m_scheduleManager.get(), &ScheduleManager::showScheduleWindow);
     window->addAction(u"Levels"_s, m_levelWindow.get(), &QWidget::show);
     if (m_console)
         window->addAction(u"Console"_s, m_console, &Console::show);
@@ -297,6 +299,8 @@ void MainInterface::wireSunTimes()
     LocationServices *location = m_shell->locationServices();
     connect(location, &LocationServices::sourceStarted, m_scheduleManager.get(),
             [this, location] { m_scheduleManager->watchPositionSource(location->source()); });
+    // A schedule linked to the sun in the editor needs the position.
+    m_scheduleManager->setLocationManagerStarter([location] { location->turnOnLocationManagerIfNecessary(); });
     // The hourly check of the day's times starts with the first complete panel build.
     connect(m_controller.get(), &ManualController::setUpCompleted, m_scheduleManager.get(),
             &ScheduleManager::adjustTimes);
@@ -321,6 +325,7 @@ void MainInterface::awakeFromNib()
     m_updateChecker->awakeFromNib();
     PopoverSet &popovers = m_shell->popovers();
     m_scheduleManager->setColourwellPopover(popovers.newColourPickerPopover());
+    m_scheduleManager->setColourPicker(m_colourPicker.get());
     m_wakeNotifier = std::make_unique<WakeNotifier>(QDBusConnection::systemBus(), m_scheduleManager->clock());
     m_scheduleManager->watchWake(*m_wakeNotifier);
     m_scheduleManager->awakeFromNib();

@@ -267,7 +267,13 @@ public:
     // ---- StripOwner ----
     void sendSettingsToStripsInGroup(const PlistDict &settings, const QString &groupID) override;
     void showEffectsManager() override { Q_EMIT showEffectsManagerRequested(); }
-    void populateLampsPopUp() override {}
+    void populateLampsPopUp() override
+    {
+        if (m_populateLampsPopUp)
+            m_populateLampsPopUp();
+    }
+    // What refills the schedule editor's target pop-up (the schedules' own object).
+    void setLampsPopUpFiller(std::function<void()> fill) { m_populateLampsPopUp = std::move(fill); }
     void viewDidBeginDragging() override;
     void changePositionOfStripBasedOnPoint(LampControlStrip *strip, QPointF point) override;
     void viewDidFinishDragging() override;
@@ -402,6 +408,7 @@ private:
     std::function<void()> m_observeFlic;
     std::function<void()> m_dropScriptingCaches;
     std::function<void()> m_rebuildScriptingGroups;
+    std::function<void()> m_populateLampsPopUp;
     std::array<std::unique_ptr<QMenu>, 6> m_groupMenus;
     std::array<NamingPopover, 6> m_namingPopoverOutlets;
     // The record being edited, from the edit menu's item to the pop-over's close.
