@@ -233,7 +233,9 @@ TEST(StripContainerTest, MovesAreAnimatedRetargetedAndEndedByADrag)
     EXPECT_EQ(view->pos(), QPoint(0, 0)) << "an animated move is not done at once";
     container.moveStripView(view, {200, 100});
     EXPECT_TRUE(QTest::qWaitFor([&] { return view->pos() == QPoint(200, 100); }, 2000));
-    EXPECT_TRUE(view->findChildren<QObject *>().isEmpty()) << "a finished move leaves nothing behind";
+    // The finished animation goes at the next turn of the event loop.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return view->findChildren<QObject *>().isEmpty(); }, 2000))
+        << "a finished move leaves nothing behind";
 
     // A move under way ends where the view stands.
     container.moveStripView(view, {0, 0});
