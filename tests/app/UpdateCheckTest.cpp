@@ -9,7 +9,7 @@
 #include "foundation/AlertPresenter.h"
 #include "foundation/PlistFile.h"
 #include "foundation/UserDefaults.h"
-#include "tests/app/LoopbackHttpServer.h"
+#include "tests/support/LoopbackHttpServer.h"
 
 #include <gtest/gtest.h>
 
@@ -110,7 +110,7 @@ TEST(UpdateFeedTest, HostileFeedsReadAsNothingOrAsAbsentValues)
 TEST(UpdateFetchTest, ABodyOverItsBoundOrAnErrorStatusIsNotKept)
 {
     LoopbackHttpServer server;
-    ASSERT_TRUE(server.start());
+    ASSERT_TRUE(server.isListening());
     server.serve(u"/big"_s, {200, QByteArray(100, 'x')});
     server.serve(u"/fits"_s, {200, QByteArray(10, 'x')});
     server.serve(u"/teapot"_s, {418, "short and stout"});
@@ -153,7 +153,7 @@ protected:
     {
         ASSERT_GE(sodium_init(), 0);
         ASSERT_TRUE(m_dir.isValid());
-        ASSERT_TRUE(server.start());
+        ASSERT_TRUE(server.isListening());
         defaults = std::make_unique<UserDefaults>(m_dir.filePath(u"Glowmere.plist"_s));
         defaults->setValue(WebPages::hostKey(), server.host());
         crypto_sign_keypair(m_publicKey, m_secretKey);

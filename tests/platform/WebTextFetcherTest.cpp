@@ -1,6 +1,6 @@
 #include "platform/LoopbackFence.h"
 #include "platform/WebTextFetcher.h"
-#include "tests/support/CannedHttpServer.h"
+#include "tests/support/LoopbackHttpServer.h"
 
 #include <gtest/gtest.h>
 
@@ -41,7 +41,7 @@ TEST(WebTextFetcherTest, GivesTheBodyOfA2xxReplyUpToTheLimit)
         {404, "{}", std::nullopt},
         {500, "{}", std::nullopt},
     };
-    CannedHttpServer server;
+    LoopbackHttpServer server;
     WebTextFetcher fetcher(Limit);
     for (const Row &row : rows) {
         server.answer(row.status, row.body);
@@ -50,12 +50,12 @@ TEST(WebTextFetcherTest, GivesTheBodyOfA2xxReplyUpToTheLimit)
         EXPECT_EQ(result->body, row.text) << row.status << " " << row.body.size();
         EXPECT_EQ(result->error.isEmpty(), row.text.has_value()) << result->error.toStdString();
     }
-    EXPECT_EQ(server.targets.size(), std::size(rows));
+    EXPECT_EQ(server.requests().size(), std::size(rows));
 }
 
 TEST(WebTextFetcherTest, OneRequestAtATimeAndATimeOutForSilentServers)
 {
-    CannedHttpServer server;
+    LoopbackHttpServer server;
     server.stayQuiet();
     WebTextFetcher fetcher(Limit);
     fetcher.setTimeout(std::chrono::milliseconds(200));
