@@ -3,7 +3,7 @@
 #include "engine/JsonReader.h"
 #include "foundation/Log.h"
 #include "foundation/UserDefaults.h"
-#include "platform/WebTextFetcher.h"
+#include "platform/WebFetch.h"
 #include "schedules/ScheduleClock.h"
 #include "schedules/ScheduleTime.h"
 #include "schedules/WakeNotifier.h"
@@ -16,7 +16,7 @@ ScheduleManager::ScheduleManager(UserDefaults &defaults, QObject *parent)
     , m_systemClock(std::make_unique<SystemScheduleClock>())
     , m_clock(m_systemClock.get())
     , m_random(sharedScheduleRandom())
-    , m_sunTimesFetcher(new WebTextFetcher(maximumJsonTextLength, this))
+    , m_sunTimesTimeout(WebFetch::DefaultTimeout)
 {
     // A run-loop timer that also fires while a menu is open or a drag is tracked (Qt's
     // nested event loops serve it); precise, as a coarse timer may be minutes off over

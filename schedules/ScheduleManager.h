@@ -23,13 +23,14 @@
 #include <optional>
 
 class QGeoPositionInfoSource;
+class QNetworkAccessManager;
 class QWidget;
 class ScheduleClock;
 class ScheduleLampDirectory;
 class ScheduleTargets;
 class UserDefaults;
 class WakeNotifier;
-class WebTextFetcher;
+class WebFetch;
 
 // The owner of the schedules and their scheduler. It keeps the schedule list, stores it
 // under "Orbisan actions", and keeps one timer aimed at the next local date and minute
@@ -219,7 +220,7 @@ private:
     void loadFromStore();
     void storePosition(double latitude, double longitude);
     void finishFetch(FetchOutcome outcome);
-    void sunTimesArrived(const std::optional<QString> &body, const QString &error, const QString &request);
+    void sunTimesArrived(const QString &request);
     // Stores the local time of one of the reply's UTC times; false when it is absent
     // or unreadable.
     bool storeSunTime(const QString &utcText, const QString &key);
@@ -244,7 +245,9 @@ private:
 
     QPointer<QGeoPositionInfoSource> m_positionSource;
     QGeoPositionInfo m_lastPosition;
-    WebTextFetcher *m_sunTimesFetcher;
+    QNetworkAccessManager *m_network = nullptr; // made at the first fetch
+    QPointer<WebFetch> m_sunTimesFetch;
+    std::chrono::milliseconds m_sunTimesTimeout;
     QList<FetchDone> m_fetchWaiters;
     QTimer m_dailyTimer;
     const ScheduleLampDirectory *m_lampDirectory = nullptr;

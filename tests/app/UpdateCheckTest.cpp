@@ -1,6 +1,5 @@
 #include "app/ReleaseNotesView.h"
 #include "app/UpdateFeed.h"
-#include "app/UpdateFetch.h"
 #include "app/UpdateUrls.h"
 #include "app/UpdateWindow.h"
 #include "app/UpdateWindowController.h"
@@ -19,7 +18,6 @@
 #include <QFile>
 #include <QLabel>
 #include <QMenu>
-#include <QNetworkAccessManager>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -105,32 +103,6 @@ TEST(UpdateFeedTest, HostileFeedsReadAsNothingOrAsAbsentValues)
     EXPECT_TRUE(feed->currentVersion.isEmpty());
     EXPECT_FALSE(feed->downloadUrl.isValid());
     EXPECT_FALSE(feed->notesUrl.isValid());
-}
-
-TEST(UpdateFetchTest, ABodyOverItsBoundOrAnErrorStatusIsNotKept)
-{
-    LoopbackHttpServer server;
-    ASSERT_TRUE(server.isListening());
-    server.serve(u"/big"_s, {200, QByteArray(100, 'x')});
-    server.serve(u"/fits"_s, {200, QByteArray(10, 'x')});
-    server.serve(u"/teapot"_s, {418, "short and stout"});
-    QNetworkAccessManager network;
-    struct Case
-    {
-        const char16_t *path;
-        const char16_t *error; // null: succeeds
-    };
-    const Case cases[] = {{u"/big", u"the reply announces 100 bytes, more than the 10 allowed"},
-                          {u"/fits", nullptr},
-                          {u"/teapot", u"HTTP status 418"}};
-    for (const Case &c : cases) {
-        UpdateFetch fetch(network, QUrl(server.url(QString::fromUtf16(c.path))), 10);
-        QSignalSpy done(&fetch, &UpdateFetch::finished);
-        fetch.start();
-        ASSERT_TRUE(done.wait(10000));
-        EXPECT_EQ(fetch.error(), c.error ? QString::fromUtf16(c.error) : QString());
-        EXPECT_EQ(fetch.body(), c.error ? QByteArray() : QByteArray(10, 'x'));
-    }
 }
 
 class RecordingAlerts final : public QObject, public AlertPresenter

@@ -354,6 +354,32 @@ TEST(SunTimesServiceTest, TheHostSettingIsServedOverHttpsAndInTheClearOnlyOnLoop
         EXPECT_EQ(SunTimes::requestUrl(row.setting, 1.5, -2.25).toString(), row.url) << row.setting.toStdString();
 }
 
+TEST(SunTimesServiceTest, TheRequestAndItsRedirectsStayOnHttpsOrOnThisComputer)
+{
+    struct Row
+    {
+        const char16_t *url;
+        const char16_t *from; // empty: the first request
+        bool allowed;
+    };
+    const Row rows[] = {
+        {u"https://sun.example.org/json", u"", true},
+        {u"http://127.0.0.1:8080/json", u"", true},
+        {u"http://sun.example.org/json", u"", false},
+        {u"https://other.example.org/json", u"https://sun.example.org/json", true},
+        {u"https://sun.example.org/json", u"http://127.0.0.1:8080/json", true},
+        {u"http://127.0.0.1:8080/json", u"http://127.0.0.1:8080/old", true},
+        // Less safe than where it came from, or in the clear off this computer.
+        {u"http://127.0.0.1:8080/json", u"https://sun.example.org/json", false},
+        {u"http://sun.example.org/json", u"http://127.0.0.1:8080/json", false},
+        {u"ftp://127.0.0.1/json", u"http://127.0.0.1:8080/json", false},
+    };
+    for (const Row &row : rows)
+        EXPECT_EQ(SunTimes::mayFetch(QUrl(QString::fromUtf16(row.url)), QUrl(QString::fromUtf16(row.from))),
+                  row.allowed)
+            << QString::fromUtf16(row.url).toStdString() << " from " << QString::fromUtf16(row.from).toStdString();
+}
+
 TEST(SunTimesServiceTest, TimesOfDayAreReadInTheServicesFormsOnly)
 {
     struct Row

@@ -13,6 +13,7 @@
 // with it; every other path answers the reply set by answer(), or 404 when none was
 // set. The target (path and query) of every request is recorded. A reply marked cut
 // announces more bytes than it sends and then closes, as a dropped connection would;
+// one marked unannounced gives no length, its body ending where the connection does;
 // extra header lines (a Location, say) go out as given. When told to stay quiet the
 // server reads requests and never answers.
 class LoopbackHttpServer final : public QTcpServer
@@ -24,6 +25,7 @@ public:
         QByteArray body;
         bool cut = false;
         QByteArray headers = {}; // complete lines, each ending in "\r\n"
+        bool unannounced = false;
     };
 
     LoopbackHttpServer() { listen(QHostAddress(QHostAddress::LocalHost), 0); }
@@ -68,9 +70,10 @@ private:
             return;
         const Reply reply = m_replies.value(target, m_fallback.value_or(Reply{404, QByteArrayLiteral("not here")}));
         const qsizetype announced = reply.cut ? reply.body.size() * 2 + 16 : reply.body.size();
-        socket->write("HTTP/1.1 " + QByteArray::number(reply.status) + " Status\r\nContent-Length: "
-                      + QByteArray::number(announced) + "\r\n" + reply.headers + "Connection: close\r\n\r\n"
-                      + reply.body);
+        const QByteArray length =
+            reply.unannounced ? QByteArray() : "Content-Length: " + QByteArray::number(announced) + "\r\n";
+        socket->write("HTTP/1.1 " + QByteArray::number(reply.status) + " Status\r\n" + length + reply.headers
+                      + "Connection: close\r\n\r\n" + reply.body);
         socket->disconnectFromHost();
     }
 
