@@ -2,22 +2,15 @@
 
 #include "app/WebPages.h"
 #include "foundation/Log.h"
-#include "platform/LoopbackFence.h"
+#include "platform/WebFetch.h"
 
 #include <QFileInfo>
-#include <QHostAddress>
 
 using namespace Qt::StringLiterals;
 
 namespace {
 
 constexpr qsizetype maxFileNameBytes = 200;
-
-bool isLoopbackHost(const QString &host)
-{
-    const QHostAddress address(host);
-    return !address.isNull() && address.isLoopback();
-}
 
 QString cleanedCharacters(const QString &name)
 {
@@ -63,23 +56,18 @@ QString UpdateUrls::productPagePath()
 QUrl UpdateUrls::feedUrl(const WebPages &pages)
 {
     QUrl url = pages.urlForPath(feedPath());
-    if (isLoopbackHost(url.host()))
+    if (WebFetch::isLoopbackHost(url.host()))
         url.setScheme(u"http"_s);
     return url;
 }
 
 bool UpdateUrls::isAllowedUrl(const QUrl &url)
 {
-    const QString scheme = url.scheme().toLower();
-    const bool https = scheme == u"https"_s && !url.host().isEmpty();
-    const bool loopbackHttp = scheme == u"http"_s && isLoopbackHost(url.host());
-    if (!https && !loopbackHttp) {
-        logLine(LogLevel::Error,
-                u"update check: refused %1 (only HTTPS, or HTTP to this machine)"_s.arg(url.toDisplayString()));
-        return false;
-    }
-    // Under the test fence nothing is even looked up outside this machine.
-    return !LoopbackFence::isActive() || LoopbackFence::permits(QHostAddress(url.host()));
+    if (WebFetch::isSecureOrLoopback(url))
+        return true;
+    logLine(LogLevel::Error,
+            u"update check: refused %1 (only HTTPS, or HTTP to this machine)"_s.arg(url.toDisplayString()));
+    return false;
 }
 
 QUrl UpdateUrls::signatureUrl(const QUrl &downloadUrl)

@@ -16,8 +16,8 @@ QString productPagePath();
 // certificate).
 QUrl feedUrl(const WebPages &pages);
 
-// True for HTTPS with a host, and for plain HTTP to a loopback address; with the
-// loopback fence up, only loopback addresses pass. Refusals are logged.
+// True for HTTPS with a host, and for plain HTTP to a loopback address: the rule for
+// the feed, the notes, a download and every redirect. Refusals are logged.
 bool isAllowedUrl(const QUrl &url);
 
 // The detached signature published beside a download: its path with ".sig" added.

@@ -3,7 +3,6 @@
 #include "app/BundleVersion.h"
 #include "app/RegisteredDefaults.h"
 #include "app/ReleaseNotesView.h"
-#include "app/UpdateFetch.h"
 #include "app/UpdateSignature.h"
 #include "app/UpdateUrls.h"
 #include "app/UpdateWindow.h"
@@ -83,7 +82,7 @@ UpdateWindowController::UpdateWindowController(UserDefaults &defaults, WebPages 
 
 UpdateWindowController::~UpdateWindowController()
 {
-    for (QPointer<UpdateFetch> *fetch : {&m_feedFetch, &m_notesFetch, &m_downloadFetch, &m_signatureFetch})
+    for (QPointer<WebFetch> *fetch : {&m_feedFetch, &m_notesFetch, &m_downloadFetch, &m_signatureFetch})
         discard(*fetch);
     // The window and the button may have been handed to another window, which then
     // deletes them should it go first.
@@ -137,7 +136,7 @@ void UpdateWindowController::checkForUpdates(Check kind)
 
 void UpdateWindowController::feedArrived()
 {
-    UpdateFetch *done = m_feedFetch;
+    WebFetch *done = m_feedFetch;
     m_feedFetch = nullptr;
     done->deleteLater();
     m_feed.reset();
@@ -161,7 +160,7 @@ void UpdateWindowController::feedArrived()
 
 void UpdateWindowController::notesArrived()
 {
-    UpdateFetch *done = m_notesFetch;
+    WebFetch *done = m_notesFetch;
     m_notesFetch = nullptr;
     done->deleteLater();
     QString error = done->error();
@@ -271,7 +270,7 @@ void UpdateWindowController::loadUpdate()
 
 void UpdateWindowController::downloadArrived()
 {
-    UpdateFetch *done = m_downloadFetch;
+    WebFetch *done = m_downloadFetch;
     m_downloadFetch = nullptr;
     done->deleteLater();
     if (!done->succeeded()) {
@@ -295,7 +294,7 @@ void UpdateWindowController::downloadArrived()
 
 void UpdateWindowController::signatureArrived()
 {
-    UpdateFetch *done = m_signatureFetch;
+    WebFetch *done = m_signatureFetch;
     m_signatureFetch = nullptr;
     done->deleteLater();
     m_window->setDownloading(false);
@@ -335,16 +334,19 @@ void UpdateWindowController::failDownload(const QString &reason)
 
 // ---- helpers ----
 
-UpdateFetch *UpdateWindowController::fetch(const QUrl &url, qint64 maxBytes, void (UpdateWindowController::*done)(),
+WebFetch *UpdateWindowController::fetch(const QUrl &url, qint64 maxBytes, void (UpdateWindowController::*done)(),
                                            QSaveFile *sink)
 {
-    auto *fetch = new UpdateFetch(*m_network, url, maxBytes, sink, this);
-    connect(fetch, &UpdateFetch::finished, this, done);
+    // The address and every redirect follow the update check's rules.
+    auto *fetch = new WebFetch(
+        *m_network, url, maxBytes, [](const QUrl &to, const QUrl &) { return UpdateUrls::isAllowedUrl(to); }, sink,
+        this);
+    connect(fetch, &WebFetch::finished, this, done);
     fetch->start();
     return fetch;
 }
 
-void UpdateWindowController::discard(QPointer<UpdateFetch> &fetch)
+void UpdateWindowController::discard(QPointer<WebFetch> &fetch)
 {
     if (!fetch)
         return;

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "app/UpdateFeed.h"
-#include "app/UpdateFetch.h"
 #include "app/UpdateWindow.h"
 #include "app/WebPages.h"
+#include "platform/WebFetch.h"
 
 #include <QObject>
 #include <QPointer>
@@ -105,8 +105,8 @@ private:
     void signatureArrived();
     void failDownload(const QString &reason);
     void alert(const QString &title, const QString &text);
-    void discard(QPointer<UpdateFetch> &fetch);
-    UpdateFetch *fetch(const QUrl &url, qint64 maxBytes, void (UpdateWindowController::*done)(),
+    void discard(QPointer<WebFetch> &fetch);
+    WebFetch *fetch(const QUrl &url, qint64 maxBytes, void (UpdateWindowController::*done)(),
                        QSaveFile *sink = nullptr);
 
     UserDefaults &m_defaults;
@@ -126,10 +126,10 @@ private:
 
     std::optional<UpdateFeed> m_feed;
     Check m_checkKind = Check::Automatic;
-    QPointer<UpdateFetch> m_feedFetch;
-    QPointer<UpdateFetch> m_notesFetch;
-    QPointer<UpdateFetch> m_downloadFetch;
-    QPointer<UpdateFetch> m_signatureFetch;
+    QPointer<WebFetch> m_feedFetch;
+    QPointer<WebFetch> m_notesFetch;
+    QPointer<WebFetch> m_downloadFetch;
+    QPointer<WebFetch> m_signatureFetch;
     std::unique_ptr<QSaveFile> m_download;
     QUrl m_downloadUrl;
     QString m_savedPath;

@@ -6,7 +6,7 @@
 #include "foundation/Log.h"
 #include "foundation/UserDefaults.h"
 #include "panel/MessageBoxAlertPresenter.h"
-#include "platform/WebTextFetcher.h"
+#include "platform/WebFetch.h"
 #include "schedules/ScheduleClock.h"
 #include "schedules/ScheduleEditorView.h"
 #include "schedules/ScheduleTableModel.h"
@@ -21,7 +21,7 @@ ScheduleManager::ScheduleManager(UserDefaults &defaults, QObject *parent)
     , m_systemClock(std::make_unique<SystemScheduleClock>())
     , m_clock(m_systemClock.get())
     , m_random(sharedScheduleRandom())
-    , m_sunTimesFetcher(new WebTextFetcher(maximumJsonTextLength, this))
+    , m_sunTimesTimeout(WebFetch::DefaultTimeout)
 {
     // A run-loop timer that also fires while a menu is open or a drag is tracked (Qt's
     // nested event loops serve it); precise, as a coarse timer may be minutes off over

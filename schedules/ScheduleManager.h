@@ -33,6 +33,7 @@ class QLabel;
 class QLineEdit;
 class QTableView;
 class QVBoxLayout;
+class QNetworkAccessManager;
 class QWidget;
 class qvGanttChart;
 class ScheduleClock;
@@ -43,7 +44,7 @@ class ScheduleTableModel;
 class ScheduleTargets;
 class UserDefaults;
 class WakeNotifier;
-class WebTextFetcher;
+class WebFetch;
 
 // The owner of the schedules and their scheduler. It keeps the schedule list, stores it
 // under "Orbisan actions", and keeps one timer aimed at the next local date and minute
@@ -305,7 +306,7 @@ private:
     AlertPresenter *alerts() const;
     void storePosition(double latitude, double longitude);
     void finishFetch(FetchOutcome outcome);
-    void sunTimesArrived(const std::optional<QString> &body, const QString &error, const QString &request);
+    void sunTimesArrived(const QString &request);
     // Stores the local time of one of the reply's UTC times; false when it is absent
     // or unreadable.
     bool storeSunTime(const QString &utcText, const QString &key);
@@ -346,7 +347,9 @@ private:
 
     QPointer<QGeoPositionInfoSource> m_positionSource;
     QGeoPositionInfo m_lastPosition;
-    WebTextFetcher *m_sunTimesFetcher;
+    QNetworkAccessManager *m_network = nullptr; // made at the first fetch
+    QPointer<WebFetch> m_sunTimesFetch;
+    std::chrono::milliseconds m_sunTimesTimeout;
     QList<FetchDone> m_fetchWaiters;
     QTimer m_dailyTimer;
     const ScheduleLampDirectory *m_lampDirectory = nullptr;

@@ -8,9 +8,10 @@
 #include "engine/JsonReader.h"
 #include "foundation/Log.h"
 #include "foundation/UserDefaults.h"
-#include "platform/WebTextFetcher.h"
+#include "platform/WebFetch.h"
 
 #include <QGeoPositionInfoSource>
+#include <QNetworkAccessManager>
 
 #include <algorithm>
 #include <cmath>
@@ -113,13 +114,13 @@ void ScheduleManager::invalidateChecksLastPerformed()
 
 void ScheduleManager::setSunTimesTimeout(std::chrono::milliseconds timeout)
 {
-    m_sunTimesFetcher->setTimeout(timeout);
+    m_sunTimesTimeout = timeout;
 }
 
 void ScheduleManager::fetchSunriseSunetTimes(FetchDone done)
 {
     m_fetchWaiters.append(std::move(done));
-    if (m_sunTimesFetcher->isBusy())
+    if (m_sunTimesFetch)
         return;
 
     const PlistValue lastCheck = m_defaults.value(ChecksLastPerformedKey);
@@ -146,25 +147,32 @@ void ScheduleManager::fetchSunriseSunetTimes(FetchDone done)
     const QUrl url = requestUrl(m_defaults.stringForKey(HostKey), latitude, longitude);
     const QString request = url.toString();
     logLine(LogLevel::Ordinary, u"calling url: %1"_s.arg(request));
-    m_sunTimesFetcher->get(url, [this, request](const WebTextFetcher::Result &result) {
-        sunTimesArrived(result.body, result.error, request);
-    });
+    if (!m_network)
+        m_network = new QNetworkAccessManager(this);
+    m_sunTimesFetch = new WebFetch(*m_network, url, maximumJsonTextLength, &SunTimes::mayFetch, nullptr, this);
+    // A slow trickle counts as silence: the whole answer is due within the time-out.
+    m_sunTimesFetch->setTimeout(m_sunTimesTimeout);
+    m_sunTimesFetch->setDeadline(m_sunTimesTimeout);
+    connect(m_sunTimesFetch, &WebFetch::finished, this, [this, request] { sunTimesArrived(request); });
+    m_sunTimesFetch->start();
 }
 
 bool ScheduleManager::isFetchingSunTimes() const
 {
-    return m_sunTimesFetcher->isBusy();
+    return !m_sunTimesFetch.isNull();
 }
 
-void ScheduleManager::sunTimesArrived(const std::optional<QString> &body, const QString &error,
-                                      const QString &request)
+void ScheduleManager::sunTimesArrived(const QString &request)
 {
-    if (!body) {
-        logLine(LogLevel::Error, u"unable to obtain data from %1, error is %2"_s.arg(request, error));
+    WebFetch *done = std::exchange(m_sunTimesFetch, nullptr);
+    done->deleteLater();
+    if (!done->succeeded()) {
+        logLine(LogLevel::Error, u"unable to obtain data from %1, error is %2"_s.arg(request, done->error()));
         finishFetch(FetchOutcome::Failed);
         return;
     }
-    const PlistValue results = dictionaryOfDictionariesFromJSON(*body).value(u"results"_s);
+    const QString body = QString::fromUtf8(done->body());
+    const PlistValue results = dictionaryOfDictionariesFromJSON(body).value(u"results"_s);
     if (!results.isDict()) {
         logLine(LogLevel::Error, u"the answer from %1 holds no times"_s.arg(request));
         finishFetch(FetchOutcome::Failed);

@@ -1,8 +1,8 @@
 #include "schedules/SunTimes.h"
 
 #include "foundation/Log.h"
+#include "platform/WebFetch.h"
 
-#include <QHostAddress>
 #include <QLocale>
 #include <QUrlQuery>
 
@@ -13,12 +13,6 @@ namespace SunTimes {
 namespace {
 
 const QString ServicePath = u"/json"_s;
-
-bool isLoopbackHost(const QString &host)
-{
-    const QHostAddress address(host);
-    return !address.isNull() && address.isLoopback();
-}
 
 // The scheme and authority the setting names, or nothing when it names more (a path,
 // a query, a user) or another scheme.
@@ -37,12 +31,19 @@ std::optional<QUrl> serviceBase(const QString &setting)
         || !url.userInfo().isEmpty())
         return std::nullopt;
     // The request carries the user's position: in the clear only to this computer.
-    if (scheme == u"http"_s && !isLoopbackHost(url.host()))
+    if (!WebFetch::isSecureOrLoopback(url))
         return std::nullopt;
     return url;
 }
 
 } // namespace
+
+bool mayFetch(const QUrl &url, const QUrl &from)
+{
+    const bool downgrade = from.scheme().compare(u"https"_s, Qt::CaseInsensitive) == 0
+                           && url.scheme().compare(u"https"_s, Qt::CaseInsensitive) != 0;
+    return WebFetch::isSecureOrLoopback(url) && !downgrade;
+}
 
 QUrl requestUrl(const QString &hostSetting, double latitude, double longitude)
 {

@@ -32,6 +32,11 @@ inline const QString DefaultHost = QStringLiteral("api.sunrise-sunset.org");
 // whatever the locale.
 QUrl requestUrl(const QString &hostSetting, double latitude, double longitude);
 
+// Whether a request, or a redirect from `from`, may go to `url`: it carries the
+// position, so HTTPS, or plain HTTP only to this computer, and never from HTTPS back
+// to plain HTTP.
+bool mayFetch(const QUrl &url, const QUrl &from);
+
 // The members of the reply's "results" that hold the morning and the evening time,
 // and the name the log gives the pair.
 struct Kind

@@ -11,6 +11,7 @@
 #include "foundation/UserDefaults.h"
 #include "panel/ManualController.h"
 #include "tests/app/PresetTestSupport.h"
+#include "tests/support/RecordingAlerts.h"
 
 #include <gtest/gtest.h>
 
@@ -204,17 +205,18 @@ TEST_F(PresetMenusTest, DeletingAsksFirstAndRemovesOnlyOnOK)
     storeNames({u"Keep"_s, u"<b>Drop</b>"_s});
     controller->populatePresetPullDown();
     presets->deletePreset(); // no row selected
-    EXPECT_TRUE(alerts.shown.isEmpty());
+    EXPECT_TRUE(alerts.asked.isEmpty());
 
     presets->managementWindow().selectRow(1);
-    alerts.answer = 1; // "Cancel"
+    alerts.answers = {1}; // "Cancel"
     presets->deletePreset();
-    ASSERT_EQ(alerts.shown.size(), 1);
-    EXPECT_EQ(alerts.shown.first(), (QStringList{u"Delete Preset"_s, u"are you sure you want to remove the preset <b>Drop</b>"_s,
-                                                 u"OK"_s, u"Cancel"_s}));
+    ASSERT_EQ(alerts.asked.size(), 1);
+    EXPECT_EQ(alerts.asked.first(),
+              (RecordingAlerts::Alert{u"Delete Preset"_s, u"are you sure you want to remove the preset <b>Drop</b>"_s,
+                                      {u"OK"_s, u"Cancel"_s}}));
     EXPECT_EQ(PresetRecord::presetList(*defaults).size(), 2);
 
-    alerts.answer = 0;
+    alerts.answers = {0}; // "OK"
     presets->deletePreset();
     const PlistArray left = PresetRecord::presetList(*defaults);
     ASSERT_EQ(left.size(), 1);

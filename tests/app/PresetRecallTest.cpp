@@ -5,6 +5,7 @@
 #include "app/PresetRecord.h"
 #include "engine/LifxMessage.h"
 #include "tests/app/PresetTestSupport.h"
+#include "tests/support/RecordingAlerts.h"
 #include "tests/panel/PanelFixture.h"
 
 #include <QtEndian>
@@ -248,19 +249,18 @@ TEST_F(PresetRecallTest, SavingCapturesEveryLampAndZoneUnderOneNewIdentifier)
         EXPECT_EQ(entry.contains(u"onoff"_s), !zone);
         EXPECT_TRUE(entry.contains(u"brightness"_s));
     }
-    EXPECT_TRUE(alerts.shown.isEmpty());
+    EXPECT_TRUE(alerts.asked.isEmpty());
 }
 
 TEST_F(PresetRecallTest, SavingFromAMultizoneLampsZonesAsksWhetherToCoverThatLampOnly)
 {
     ASSERT_NO_FATAL_FAILURE(startTwoLamps());
     controller->setNavigationFilter(NavigationFilter{5, multizoneID});
-    alerts.answer = 0; // "This multizone lamp"
+    alerts.answers = {0, 1}; // "This multizone lamp", then "All lights"
     presets->savePreset(u"Strip only"_s);
-    alerts.answer = 1; // "All lights"
     presets->savePreset(u"Everything"_s);
-    ASSERT_EQ(alerts.shown.size(), 2);
-    EXPECT_EQ(alerts.shown.first().mid(2), (QStringList{u"This multizone lamp"_s, u"All lights"_s}));
+    ASSERT_EQ(alerts.asked.size(), 2);
+    EXPECT_EQ(alerts.asked.first().buttons, (QStringList{u"This multizone lamp"_s, u"All lights"_s}));
 
     const PlistArray list = PresetRecord::presetList(*defaults);
     const PlistDict stripOnly = list.at(0).toDict();

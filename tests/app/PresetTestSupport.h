@@ -1,26 +1,9 @@
 #pragma once
 
-// What the preset tests share: an alert presenter that records and answers as told,
-// and preset records built from captured strips.
-#include "foundation/AlertPresenter.h"
+// What the preset tests share: preset records built from captured strips.
 #include "foundation/PlistValue.h"
 
-#include <QObject>
-#include <QStringList>
-
 namespace PresetTest {
-
-class RecordingAlerts final : public QObject, public AlertPresenter
-{
-public:
-    int runModalAlert(const QString &title, const QString &text, const QStringList &buttons) override
-    {
-        shown.append(QStringList{title, text} + buttons);
-        return answer;
-    }
-    QList<QStringList> shown;
-    int answer = 0;
-};
 
 inline PlistDict presetOf(const QString &name, const PlistArray &strips)
 {

@@ -2,10 +2,10 @@
 // keeps the file aside and tells the user once, in the window and in the console.
 #include "app/ControlWindow.h"
 #include "app/MainInterface.h"
-#include "foundation/AlertPresenter.h"
 #include "foundation/PlistFile.h"
 #include "foundation/UserDefaults.h"
 #include "tests/app/ApplicationProcess.h"
+#include "tests/support/RecordingAlerts.h"
 
 #include <gtest/gtest.h>
 
@@ -24,17 +24,6 @@ namespace {
 // {"é\0": 1} in binary form: a key the property-list library would stop the program on.
 const QByteArray kKeyHoldingNul = QByteArray::fromHex(
     "62706c6973743030d101026200e900001001080b100000000000000101000000000000000300000000000000000000000000000012");
-
-class RecordingAlerts final : public QObject, public AlertPresenter
-{
-public:
-    int runModalAlert(const QString &title, const QString &text, const QStringList &) override
-    {
-        alerts.append(title + u'\n' + text);
-        return 0;
-    }
-    QStringList alerts;
-};
 
 void writeFile(const QString &path, const QByteArray &bytes)
 {
@@ -69,13 +58,14 @@ TEST(SettingsRecovery, TheUserIsToldOnceWhereTheUnreadableFileWasKept)
         MainInterface glowmere(defaults, loopbackOptions());
         glowmere.setAlertPresenter(&alerts);
         glowmere.start();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !alerts.alerts.isEmpty(); }, 5000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !alerts.asked.isEmpty(); }, 5000));
         QTest::qWait(100);
-        ASSERT_EQ(alerts.alerts.size(), 1);
+        ASSERT_EQ(alerts.asked.size(), 1);
         ASSERT_EQ(keptAside(file).size(), 1);
         const QString aside = config.filePath(u"Glowmere/"_s + keptAside(file).at(0));
-        EXPECT_TRUE(alerts.alerts.at(0).contains(aside)) << alerts.alerts.at(0).toStdString();
-        EXPECT_TRUE(alerts.alerts.at(0).contains(u"U+0000"_s)) << alerts.alerts.at(0).toStdString();
+        const QString shown = alerts.asked.at(0).title + u'\n' + alerts.asked.at(0).text;
+        EXPECT_TRUE(shown.contains(aside)) << shown.toStdString();
+        EXPECT_TRUE(shown.contains(u"U+0000"_s)) << shown.toStdString();
         EXPECT_TRUE(glowmere.window().isVisible());
     }
 
@@ -86,7 +76,7 @@ TEST(SettingsRecovery, TheUserIsToldOnceWhereTheUnreadableFileWasKept)
     glowmere.setAlertPresenter(&quiet);
     glowmere.start();
     QTest::qWait(200);
-    EXPECT_TRUE(quiet.alerts.isEmpty());
+    EXPECT_TRUE(quiet.asked.isEmpty());
 }
 
 TEST(SettingsRecovery, TheProgramStartsOnAFileThatWouldStopTheLibrary)

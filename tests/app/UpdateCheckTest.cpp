@@ -1,15 +1,14 @@
 #include "app/ReleaseNotesView.h"
 #include "app/UpdateFeed.h"
-#include "app/UpdateFetch.h"
 #include "app/UpdateUrls.h"
 #include "app/UpdateWindow.h"
 #include "app/UpdateWindowController.h"
 #include "app/VersionComparison.h"
 #include "app/WebPages.h"
-#include "foundation/AlertPresenter.h"
 #include "foundation/PlistFile.h"
 #include "foundation/UserDefaults.h"
-#include "tests/app/LoopbackHttpServer.h"
+#include "tests/support/LoopbackHttpServer.h"
+#include "tests/support/RecordingAlerts.h"
 
 #include <gtest/gtest.h>
 
@@ -19,7 +18,6 @@
 #include <QFile>
 #include <QLabel>
 #include <QMenu>
-#include <QNetworkAccessManager>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -107,43 +105,6 @@ TEST(UpdateFeedTest, HostileFeedsReadAsNothingOrAsAbsentValues)
     EXPECT_FALSE(feed->notesUrl.isValid());
 }
 
-TEST(UpdateFetchTest, ABodyOverItsBoundOrAnErrorStatusIsNotKept)
-{
-    LoopbackHttpServer server;
-    ASSERT_TRUE(server.start());
-    server.serve(u"/big"_s, {200, QByteArray(100, 'x')});
-    server.serve(u"/fits"_s, {200, QByteArray(10, 'x')});
-    server.serve(u"/teapot"_s, {418, "short and stout"});
-    QNetworkAccessManager network;
-    struct Case
-    {
-        const char16_t *path;
-        const char16_t *error; // null: succeeds
-    };
-    const Case cases[] = {{u"/big", u"the reply announces 100 bytes, more than the 10 allowed"},
-                          {u"/fits", nullptr},
-                          {u"/teapot", u"HTTP status 418"}};
-    for (const Case &c : cases) {
-        UpdateFetch fetch(network, QUrl(server.url(QString::fromUtf16(c.path))), 10);
-        QSignalSpy done(&fetch, &UpdateFetch::finished);
-        fetch.start();
-        ASSERT_TRUE(done.wait(10000));
-        EXPECT_EQ(fetch.error(), c.error ? QString::fromUtf16(c.error) : QString());
-        EXPECT_EQ(fetch.body(), c.error ? QByteArray() : QByteArray(10, 'x'));
-    }
-}
-
-class RecordingAlerts final : public QObject, public AlertPresenter
-{
-public:
-    int runModalAlert(const QString &title, const QString &text, const QStringList &) override
-    {
-        alerts.append(title + u": "_s + text);
-        return 0;
-    }
-    QStringList alerts;
-};
-
 // A checker whose maker's host is a server on 127.0.0.1, this version 2.9, and its
 // downloads in a folder of the test's own.
 class UpdateCheckTest : public ::testing::Test
@@ -153,7 +114,7 @@ protected:
     {
         ASSERT_GE(sodium_init(), 0);
         ASSERT_TRUE(m_dir.isValid());
-        ASSERT_TRUE(server.start());
+        ASSERT_TRUE(server.isListening());
         defaults = std::make_unique<UserDefaults>(m_dir.filePath(u"Glowmere.plist"_s));
         defaults->setValue(WebPages::hostKey(), server.host());
         crypto_sign_keypair(m_publicKey, m_secretKey);
@@ -234,26 +195,29 @@ TEST_F(UpdateCheckTest, AutomaticAndManualChecksEndDifferently)
         UpdateWindowController::Check kind;
         const char16_t *published;
         bool button, window;
-        const char16_t *alert; // null: none
+        const char16_t *alert; // the text of the one alert; null: none
     };
     using enum UpdateWindowController::Check;
     const Case cases[] = {
         {Automatic, u"2.10", true, false, nullptr},
         {Manual, u"2.10", false, true, nullptr},
         {Automatic, u"2.9", false, false, nullptr},
-        {Manual, u"2.9", false, false, u"Update check: No update available"},
-        {Manual, u"1.2.3.4", false, false, u"Update check: No update available"},
+        {Manual, u"2.9", false, false, u"No update available"},
+        {Manual, u"1.2.3.4", false, false, u"No update available"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(QString::fromUtf16(c.published).toStdString() + (c.kind == Manual ? " manual" : " automatic"));
         publishFeed(QString::fromUtf16(c.published));
         checker->newVersionButton()->setVisible(false);
-        alerts.alerts.clear();
+        alerts.asked.clear();
 
         check(c.kind);
         EXPECT_EQ(checker->newVersionButton()->isVisibleTo(nullptr), c.button);
         EXPECT_EQ(checker->updateWindow()->isVisible(), c.window);
-        EXPECT_EQ(alerts.alerts, c.alert ? QStringList{QString::fromUtf16(c.alert)} : QStringList());
+        QList<RecordingAlerts::Alert> expected;
+        if (c.alert)
+            expected.append({u"Update check"_s, QString::fromUtf16(c.alert), {u"OK"_s}});
+        EXPECT_EQ(alerts.asked, expected);
         if (c.button || c.window) {
             EXPECT_EQ(checker->updateWindow()->versionTextField()->text(), QString::fromUtf16(c.published));
             EXPECT_EQ(checker->updateWindow()->releaseDateTextField()->text(), u"12 March <b>2031</b>"_s);
@@ -291,7 +255,7 @@ TEST_F(UpdateCheckTest, AMissingOrBrokenFeedIsSilentAndForgetsTheLastOne)
         server.serve(UpdateUrls::feedPath(), reply);
         check(UpdateWindowController::Check::Manual);
         EXPECT_FALSE(checker->currentVersionDictionary().has_value());
-        EXPECT_TRUE(alerts.alerts.isEmpty());
+        EXPECT_TRUE(alerts.asked.isEmpty());
         EXPECT_FALSE(checker->updateWindow()->isVisible());
     }
     // With no feed the download button does nothing.
@@ -339,10 +303,9 @@ TEST_F(UpdateCheckTest, AFailedDownloadSavesNothingAndSaysSo)
     for (const LoopbackHttpServer::Reply &reply :
          {LoopbackHttpServer::Reply{404, "no such file"}, LoopbackHttpServer::Reply{200, "half of it", true}}) {
         server.serve(u"/dl/Glowmere-2.10.zip"_s, reply);
-        alerts.alerts.clear();
+        alerts.asked.clear();
         EXPECT_EQ(download(), UpdateWindowController::DownloadOutcome::Failed);
-        ASSERT_EQ(alerts.alerts.size(), 1);
-        EXPECT_TRUE(alerts.alerts.first().startsWith(u"Download failed: "_s));
+        EXPECT_EQ(alerts.titles(), QStringList{u"Download failed"_s});
         EXPECT_TRUE(QDir(downloads()).entryList(QDir::Files | QDir::Hidden).isEmpty());
     }
     EXPECT_TRUE(opened.isEmpty());
@@ -390,11 +353,10 @@ TEST_F(UpdateCheckTest, ADownloadThatFailsItsCheckIsKeptUnopened)
         SCOPED_TRACE(c.what);
         server.serve(u"/dl/Glowmere-2.10.zip.sig"_s, c.signature);
         opened.clear();
-        alerts.alerts.clear();
+        alerts.asked.clear();
         EXPECT_EQ(download(), UpdateWindowController::DownloadOutcome::Kept);
         EXPECT_EQ(opened, QList<QUrl>{QUrl::fromLocalFile(downloads())}); // the folder, never the file
-        ASSERT_EQ(alerts.alerts.size(), 1);
-        EXPECT_TRUE(alerts.alerts.first().startsWith(u"Update not opened: "_s));
+        EXPECT_EQ(alerts.titles(), QStringList{u"Update not opened"_s});
         QFile file(saved);
         ASSERT_TRUE(file.open(QIODevice::ReadOnly));
         EXPECT_EQ(file.readAll(), bytes);
@@ -416,7 +378,7 @@ TEST_F(UpdateCheckTest, ADownloadFromAnotherHostIsRefusedUnfetched)
     server.serve(UpdateUrls::feedPath(), {200, PlistFile::toXml(feed)});
     check(UpdateWindowController::Check::Manual);
     EXPECT_EQ(download(), UpdateWindowController::DownloadOutcome::Failed);
-    EXPECT_EQ(alerts.alerts.size(), 1);
+    EXPECT_EQ(alerts.asked.size(), 1);
     EXPECT_FALSE(QDir(downloads()).exists());
 }
 

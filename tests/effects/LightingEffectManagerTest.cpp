@@ -6,6 +6,7 @@
 #include "effects/LightingEffectManager.h"
 #include "effects/ValueSlider.h"
 #include "foundation/UserDefaults.h"
+#include "tests/support/RecordingAlerts.h"
 
 #include <gtest/gtest.h>
 
@@ -20,19 +21,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
-class RecordingAlerts final : public QObject, public AlertPresenter
-{
-public:
-    int runModalAlert(const QString &title, const QString &text, const QStringList &buttons) override
-    {
-        shown.append({title, text, buttons.join(u'|')});
-        return answer;
-    }
-
-    int answer = 0;
-    QList<QStringList> shown;
-};
 
 PlistDict record(const PlistValue &name, const QString &id, double transitions = 0.5)
 {
@@ -171,19 +159,19 @@ TEST_F(ManagerTest, DeleteAsksAndRemovesEveryEqualRecord)
     // Nothing selected: no question, nothing removed.
     manager.tableView()->clearSelection();
     manager.deleteMenuItem();
-    EXPECT_TRUE(alerts.shown.isEmpty());
+    EXPECT_TRUE(alerts.asked.isEmpty());
 
     select(2);
-    alerts.answer = 1; // Cancel
+    alerts.answers = {1}; // Cancel
     manager.deleteMenuItem();
     EXPECT_EQ(stored().size(), 3);
-    ASSERT_EQ(alerts.shown.size(), 1);
-    EXPECT_EQ(alerts.shown[0],
-              (QStringList{u"Delete effect"_s, u"are you sure you want to remove the effect <i>Twin</i>"_s,
-                           u"OK|Cancel"_s}));
+    ASSERT_EQ(alerts.asked.size(), 1);
+    EXPECT_EQ(alerts.asked[0], (RecordingAlerts::Alert{u"Delete effect"_s,
+                                                       u"are you sure you want to remove the effect <i>Twin</i>"_s,
+                                                       {u"OK"_s, u"Cancel"_s}}));
 
     select(2);
-    alerts.answer = 0; // OK
+    alerts.answers = {0}; // OK
     manager.deleteMenuItem();
     EXPECT_EQ(stored(), QList<PlistDict>{sameNameOtherSettings});
     EXPECT_EQ(manager.tableView()->model()->rowCount(), 1);

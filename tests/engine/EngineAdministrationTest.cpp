@@ -1,10 +1,10 @@
 // Making, editing and removing groups, locations and tags: the datagrams each lamp is
 // sent (queued or at once), the records changed before any reply, the alerts and the
 // embargo.
-#include "foundation/AlertPresenter.h"
 #include "engine/StripIdentity.h"
 #include "foundation/Log.h"
 #include "tests/engine/RegistryFixture.h"
+#include "tests/support/RecordingAlerts.h"
 
 #include <QDateTime>
 #include <QTest>
@@ -26,32 +26,6 @@ public:
 private:
     QString m_id;
     bool m_group;
-};
-
-struct AskedAlert {
-    QString title;
-    QString text;
-    QStringList buttons;
-    friend bool operator==(const AskedAlert &, const AskedAlert &) = default;
-};
-
-void PrintTo(const AskedAlert &a, std::ostream *os)
-{
-    *os << a.title.toStdString() << " / " << a.text.toStdString() << " / " << a.buttons.join(u',').toStdString();
-}
-
-class RecordingPresenter final : public AlertPresenter
-{
-public:
-    int runModalAlert(const QString &title, const QString &text, const QStringList &buttons) override
-    {
-        asked.append({title, text, buttons});
-        if (whileShown)
-            whileShown();
-        return 0;
-    }
-    QList<AskedAlert> asked;
-    std::function<void()> whileShown;
 };
 
 struct Sent {
@@ -173,7 +147,7 @@ protected:
     std::map<int, std::unique_ptr<PortListener>> listeners;
     std::map<int, qsizetype> seen;
     std::list<StandInStrip> strips;
-    RecordingPresenter presenter;
+    RecordingAlerts presenter;
 };
 
 class EngineMembershipAdministration : public EngineAdministration,
@@ -224,7 +198,7 @@ TEST_P(EngineMembershipAdministration, EditingAssignsTheChosenLampsAndSendsTheOt
     (engine.get()->*kind.edit)(id, {lampStrip(2), lampStrip(3)});
 
     EXPECT_TRUE(engine->embargoGroupsAndLocations());
-    EXPECT_EQ(presenter.asked, (QList<AskedAlert>{{kind.alertTitle, kind.alertText, {u"OK"_s}}}));
+    EXPECT_EQ(presenter.asked, (QList<RecordingAlerts::Alert>{{kind.alertTitle, kind.alertText, {u"OK"_s}}}));
     const PlistDict known = *(engine.get()->*kind.known)(id);
     EXPECT_GE(known.integer(u"updated_at"_s), before);
     EXPECT_EQ(lamp(2).dict(kind.lampKey), known);
@@ -256,7 +230,7 @@ TEST_P(EngineMembershipAdministration, RemovingEmptiesTheRecordAfterTheEditAlert
 
     (engine.get()->*kind.remove)(id);
 
-    EXPECT_EQ(presenter.asked, (QList<AskedAlert>{{kind.alertTitle, kind.alertText, {u"OK"_s}}}));
+    EXPECT_EQ(presenter.asked, (QList<RecordingAlerts::Alert>{{kind.alertTitle, kind.alertText, {u"OK"_s}}}));
     EXPECT_FALSE((engine.get()->*kind.known)(id));
     sendQueued();
     for (int n = 1; n <= 3; ++n) {
@@ -357,7 +331,7 @@ TEST_F(EngineAdministration, EditingATagSetsTheChosenAndClearsItFromEveryOtherLi
         sent(n);
 
     engine->editTagLamps(u"One"_s, {lampStrip(3), lampStrip(1)});
-    EXPECT_EQ(presenter.asked, (QList<AskedAlert>{{u"Edit Tag Successful"_s, u"Tag One updated"_s, {u"OK"_s}}}));
+    EXPECT_EQ(presenter.asked, (QList<RecordingAlerts::Alert>{{u"Edit Tag Successful"_s, u"Tag One updated"_s, {u"OK"_s}}}));
     EXPECT_EQ(tagValues(1), (QList<qint64>{1})); // a lamp that stays in the tag holds it once
     EXPECT_EQ(tagValues(3), (QList<qint64>{1, 4}));
 
@@ -411,7 +385,7 @@ TEST_F(EngineAdministration, RemovingATagClearsItEverywhereThenBlanksItsLabel)
 
     engine->removeTag(u"One"_s);
 
-    EXPECT_EQ(presenter.asked, (QList<AskedAlert>{{u"Edit Tag Successful"_s, u"Tag One updated"_s, {u"OK"_s}}}));
+    EXPECT_EQ(presenter.asked, (QList<RecordingAlerts::Alert>{{u"Edit Tag Successful"_s, u"Tag One updated"_s, {u"OK"_s}}}));
     EXPECT_FALSE(engine->tagNamed(u"One"_s));
     EXPECT_TRUE(engine->tagNamed(u"Two"_s));
     EXPECT_EQ(tagValues(2), (QList<qint64>{2}));

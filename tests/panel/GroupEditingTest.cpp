@@ -6,11 +6,11 @@
 #include "app/NamingPopoverView.h"
 #include "app/PopoverSet.h"
 #include "engine/LifxMessage.h"
-#include "foundation/AlertPresenter.h"
 #include "foundation/Log.h"
 #include "panel/LampSelectionView.h"
 #include "panel/StripTag.h"
 #include "tests/foundation/StderrCapture.h"
+#include "tests/support/RecordingAlerts.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -24,25 +24,6 @@ using namespace PanelTest;
 using namespace Qt::StringLiterals;
 
 namespace {
-
-struct AskedAlert {
-    QString title;
-    QString text;
-    QStringList buttons;
-};
-
-// Answers each alert with the next scripted choice (0 once the script has run out).
-class ScriptedAlerts final : public QObject, public AlertPresenter
-{
-public:
-    int runModalAlert(const QString &title, const QString &text, const QStringList &buttons) override
-    {
-        asked.append({title, text, buttons});
-        return answers.isEmpty() ? 0 : answers.takeFirst();
-    }
-    QList<AskedAlert> asked;
-    QList<int> answers;
-};
 
 // A group or location assignment as a lamp received it.
 struct Assignment {
@@ -167,7 +148,7 @@ protected:
     QString address(int n) const { return sim.addressOf(n); }
 
     std::unique_ptr<PopoverSet> popovers;
-    ScriptedAlerts alerts;
+    RecordingAlerts alerts;
 };
 
 TEST_F(GroupEditingTest, MakingAGroupSendsOneNewGuidToExactlyTheTickedLampsAndShowsItsStrip)

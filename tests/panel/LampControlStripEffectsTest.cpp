@@ -7,6 +7,7 @@
 #include "panel/StripTag.h"
 #include "panel/StripTemplates.h"
 #include "tests/panel/StripFixture.h"
+#include "tests/support/RecordingAlerts.h"
 
 #include <QAction>
 #include <QApplication>
@@ -224,19 +225,6 @@ public:
     bool shown = false;
 };
 
-class RecordingAlerts final : public QObject, public AlertPresenter
-{
-    Q_OBJECT
-
-public:
-    int runModalAlert(const QString &title, const QString &text, const QStringList &buttons) override
-    {
-        alerts.append(title + u" | "_s + buttons.join(u',') + u" | "_s + text);
-        return 0;
-    }
-    QStringList alerts;
-};
-
 class StripRename : public StripFixture
 {
 protected:
@@ -329,9 +317,12 @@ TEST_F(StripRename, TagStripShowsTheLegacyAlertInstead)
     rewire(u"Kitchen"_s, StripType::Tag);
     strip->showReNamePopover();
     EXPECT_FALSE(popover.isShown());
-    ASSERT_EQ(alerts.alerts.size(), 1);
-    EXPECT_TRUE(alerts.alerts.first().startsWith(u"Legacy functionality | OK | Tags used to be part of the LIFX API"_s));
-    EXPECT_TRUE(alerts.alerts.first().endsWith(u"won't be able to add new ones or change existing ones."_s));
+    ASSERT_EQ(alerts.asked.size(), 1);
+    const RecordingAlerts::Alert &legacy = alerts.asked.first();
+    EXPECT_EQ(legacy.title, u"Legacy functionality"_s);
+    EXPECT_EQ(legacy.buttons, QStringList{u"OK"_s});
+    EXPECT_TRUE(legacy.text.startsWith(u"Tags used to be part of the LIFX API"_s)) << legacy.text.toStdString();
+    EXPECT_TRUE(legacy.text.endsWith(u"won't be able to add new ones or change existing ones."_s));
 }
 
 TEST_F(StripRename, PopoverOpenedByAStripThatWentAwayClosesQuietly)

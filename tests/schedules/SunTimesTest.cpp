@@ -1,5 +1,5 @@
 #include "tests/schedules/ScheduleFixture.h"
-#include "tests/support/CannedHttpServer.h"
+#include "tests/support/LoopbackHttpServer.h"
 
 #include "schedules/LocationBox.h"
 #include "schedules/SunTimes.h"
@@ -70,7 +70,7 @@ protected:
                     {u"enabled"_s, enabled}});
     }
 
-    CannedHttpServer server;
+    LoopbackHttpServer server;
 };
 
 TEST_F(SunTimesTest, AsksForTheStoredPositionWithADecimalPointWhateverTheLocale)
@@ -80,7 +80,7 @@ TEST_F(SunTimesTest, AsksForTheStoredPositionWithADecimalPointWhateverTheLocale)
     const auto outcome = fetch();
     QLocale::setDefault(before);
     EXPECT_EQ(outcome, Outcome::Stored);
-    EXPECT_EQ(server.targets, QStringList{u"/json?lat=51.507400&lng=-0.127800"_s});
+    EXPECT_EQ(server.requests(), QStringList{u"/json?lat=51.507400&lng=-0.127800"_s});
 }
 
 TEST_F(SunTimesTest, TheSunriseTypeChoosesWhichPairOfTimesIsStored)
@@ -170,11 +170,11 @@ TEST_F(SunTimesTest, AFailedFetchKeepsTheTimesAndTheStampAndIsRetriedAtTheNextCh
     }
 
     // An hour later the service answers: the check runs again and succeeds.
-    const qsizetype asked = server.targets.size();
+    const qsizetype asked = server.requests().size();
     clock.advanceSecs(3600);
     server.answer(200, Reply);
     EXPECT_EQ(check(), Outcome::Stored);
-    EXPECT_EQ(server.targets.size(), asked + 1);
+    EXPECT_EQ(server.requests().size(), asked + 1);
     EXPECT_EQ(defaults.value(u"dailyChecksLastPerformed"_s).toDate(), clock.now());
 }
 
@@ -216,12 +216,12 @@ TEST_F(SunTimesTest, TheDailyCheckMovesLinkedSchedulesToSunsetAndSunriseOnceADay
     // Within the day nothing is asked; a day later, or once invalidated, it runs again.
     clock.advanceSecs(ScheduleManager::DaySecs - 60);
     EXPECT_EQ(check(), std::nullopt);
-    EXPECT_EQ(server.targets.size(), 1);
+    EXPECT_EQ(server.requests().size(), 1);
     clock.advanceSecs(120);
     EXPECT_EQ(check(), Outcome::Stored);
     manager.invalidateChecksLastPerformed();
     EXPECT_EQ(check(), Outcome::Stored);
-    EXPECT_EQ(server.targets.size(), 3);
+    EXPECT_EQ(server.requests().size(), 3);
 }
 
 TEST_F(SunTimesTest, NoPositionMeansNoRequest)
@@ -241,7 +241,7 @@ TEST_F(SunTimesTest, NoPositionMeansNoRequest)
         defaults.setValue(u"longitude"_s, row.longitude);
         EXPECT_EQ(fetch(), Outcome::Failed);
     }
-    EXPECT_TRUE(server.targets.isEmpty());
+    EXPECT_TRUE(server.requests().isEmpty());
     // The daily check does not even try without both coordinates stored.
     defaults.removeValue(u"longitude"_s);
     EXPECT_EQ(check(), std::nullopt);
@@ -255,7 +255,7 @@ TEST_F(SunTimesTest, AFetchAskedForWhileOneIsUnderWayEndsWithIt)
     manager.fetchSunriseSunetTimes([&heard](Outcome outcome) { heard << outcome; });
     ASSERT_TRUE(spy.wait(10000));
     EXPECT_EQ(heard, (QList<Outcome>{Outcome::Stored, Outcome::Stored}));
-    EXPECT_EQ(server.targets.size(), 1);
+    EXPECT_EQ(server.requests().size(), 1);
 }
 
 TEST_F(SunTimesTest, ARecentStampLetsTheStoredTimesStand)
@@ -265,7 +265,7 @@ TEST_F(SunTimesTest, ARecentStampLetsTheStoredTimesStand)
     // A stamp in the future, left by a clock that was set back, holds nothing.
     defaults.setValue(u"dailyChecksLastPerformed"_s, clock.now().addDays(400));
     EXPECT_EQ(fetch(), Outcome::Stored);
-    EXPECT_EQ(server.targets.size(), 1);
+    EXPECT_EQ(server.requests().size(), 1);
 }
 
 // A position source that reports what the test hands it.
@@ -300,7 +300,7 @@ TEST_F(SunTimesTest, APositionIsStoredWhenItChangesAndTheFirstOneFetchesTheTimes
 
     source.report(48.8566, 2.3522, 65.0);
     ASSERT_TRUE(fetched.wait(10000));
-    EXPECT_EQ(server.targets, QStringList{u"/json?lat=48.856600&lng=2.352200"_s});
+    EXPECT_EQ(server.requests(), QStringList{u"/json?lat=48.856600&lng=2.352200"_s});
     EXPECT_EQ(storedTimes(), (QStringList{u"04:43"_s, u"21:18"_s}));
     EXPECT_FALSE(defaults.isStored(u"dailyChecksLastPerformed"_s));
 
@@ -314,7 +314,7 @@ TEST_F(SunTimesTest, APositionIsStoredWhenItChangesAndTheFirstOneFetchesTheTimes
     source.report(45.764, 4.8357, 20.0);
     EXPECT_EQ(defaults.doubleForKey(u"longitude"_s), 4.8357);
     EXPECT_FALSE(manager.isFetchingSunTimes());
-    EXPECT_EQ(server.targets.size(), 1);
+    EXPECT_EQ(server.requests().size(), 1);
 }
 
 TEST_F(SunTimesTest, LocationIsRequiredOnlyWhileASchedulesFollowsTheSun)
@@ -352,6 +352,32 @@ TEST(SunTimesServiceTest, TheHostSettingIsServedOverHttpsAndInTheClearOnlyOnLoop
     };
     for (const Row &row : rows)
         EXPECT_EQ(SunTimes::requestUrl(row.setting, 1.5, -2.25).toString(), row.url) << row.setting.toStdString();
+}
+
+TEST(SunTimesServiceTest, TheRequestAndItsRedirectsStayOnHttpsOrOnThisComputer)
+{
+    struct Row
+    {
+        const char16_t *url;
+        const char16_t *from; // empty: the first request
+        bool allowed;
+    };
+    const Row rows[] = {
+        {u"https://sun.example.org/json", u"", true},
+        {u"http://127.0.0.1:8080/json", u"", true},
+        {u"http://sun.example.org/json", u"", false},
+        {u"https://other.example.org/json", u"https://sun.example.org/json", true},
+        {u"https://sun.example.org/json", u"http://127.0.0.1:8080/json", true},
+        {u"http://127.0.0.1:8080/json", u"http://127.0.0.1:8080/old", true},
+        // Less safe than where it came from, or in the clear off this computer.
+        {u"http://127.0.0.1:8080/json", u"https://sun.example.org/json", false},
+        {u"http://sun.example.org/json", u"http://127.0.0.1:8080/json", false},
+        {u"ftp://127.0.0.1/json", u"http://127.0.0.1:8080/json", false},
+    };
+    for (const Row &row : rows)
+        EXPECT_EQ(SunTimes::mayFetch(QUrl(QString::fromUtf16(row.url)), QUrl(QString::fromUtf16(row.from))),
+                  row.allowed)
+            << QString::fromUtf16(row.url).toStdString() << " from " << QString::fromUtf16(row.from).toStdString();
 }
 
 TEST(SunTimesServiceTest, TimesOfDayAreReadInTheServicesFormsOnly)
@@ -393,7 +419,7 @@ TEST_F(SunTimesTest, TheLocationBoxHandsAnEnteredPositionOnAndFollowsTheStoredOn
     box.useButton()->click();
     ASSERT_TRUE(fetched.wait(10000));
     // Entered by hand, the position is used at once, whatever the day's stamp said.
-    EXPECT_EQ(server.targets, QStringList{u"/json?lat=-33.868800&lng=151.209300"_s});
+    EXPECT_EQ(server.requests(), QStringList{u"/json?lat=-33.868800&lng=151.209300"_s});
     EXPECT_EQ(defaults.doubleForKey(u"longitude"_s), 151.2093);
     EXPECT_EQ(box.timesLabel()->text(), u"Today: sunrise 04:43, sunset 21:18"_s);
 
