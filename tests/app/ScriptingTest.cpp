@@ -10,6 +10,7 @@
 #include "engine/LifxMessage.h"
 #include "panel/EngineRoomStripEngine.h"
 #include "tests/app/PresetTestSupport.h"
+#include "tests/support/RecordingAlerts.h"
 #include "tests/foundation/StderrCapture.h"
 #include "tests/panel/PanelFixture.h"
 

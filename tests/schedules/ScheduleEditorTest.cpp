@@ -5,7 +5,7 @@
 #include "schedules/ActionWindowController.h"
 #include "schedules/ScheduleEditorView.h"
 #include "schedules/ScheduleTableModel.h"
-#include "tests/app/PresetTestSupport.h"
+#include "tests/support/RecordingAlerts.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -80,7 +80,7 @@ protected:
     }
     PlistDict storedRecord(int index) const { return defaults.arrayForKey(ScheduleListKey).at(index).toDict(); }
 
-    PresetTest::RecordingAlerts alerts;
+    RecordingAlerts alerts;
     const ScheduleEditorControls &c;
 };
 
@@ -123,8 +123,8 @@ TEST_F(ScheduleEditorTest, ThePopoverStaysOpenWhileAShownTimeIsInvalid)
     EXPECT_EQ(manager.currentItem(), nullptr);
     EXPECT_EQ(storedRecord(0).string(u"ontime"_s), u"07:30"_s);
     EXPECT_EQ(storedRecord(0).string(u"offtime"_s), u"12:60"_s);
-    ASSERT_EQ(alerts.shown.size(), 1);
-    EXPECT_EQ(alerts.shown[0][0], u"Inconsistency"_s);
+    ASSERT_EQ(alerts.asked.size(), 1);
+    EXPECT_EQ(alerts.asked[0].title, u"Inconsistency"_s);
 }
 
 TEST_F(ScheduleEditorTest, ACommitWritesEveryKeyFromTheControls)
@@ -263,19 +263,19 @@ TEST_F(ScheduleEditorTest, WarningsAfterThePopoverClosed)
         {u"preset: Evening"_s, 7, false, u""_s, u""_s},
     };
     for (const Row &row : rows) {
-        alerts.shown.clear();
+        alerts.asked.clear();
         c.lampPopup->setCurrentIndex(c.lampPopup->findText(row.target));
         c.actionPopup->setCurrentIndex(manager.editorView()->indexOfKind(row.kind));
         c.linkSunriseSunset->setChecked(row.linked);
         manager.popoverDidClose();
         if (row.title.isEmpty()) {
-            EXPECT_TRUE(alerts.shown.isEmpty()) << row.kind;
+            EXPECT_TRUE(alerts.asked.isEmpty()) << row.kind;
             continue;
         }
-        ASSERT_EQ(alerts.shown.size(), 1) << row.kind;
-        EXPECT_EQ(alerts.shown[0][0], row.title);
-        EXPECT_TRUE(alerts.shown[0][1].startsWith(row.textStart));
-        EXPECT_EQ(alerts.shown[0].mid(2), QStringList{u"OK"_s});
+        ASSERT_EQ(alerts.asked.size(), 1) << row.kind;
+        EXPECT_EQ(alerts.asked[0].title, row.title);
+        EXPECT_TRUE(alerts.asked[0].text.startsWith(row.textStart));
+        EXPECT_EQ(alerts.asked[0].buttons, QStringList{u"OK"_s});
     }
 }
 
@@ -324,19 +324,19 @@ TEST_F(ScheduleEditorTest, DeletingAsksFirstAndReaimsTheScheduler)
 
     // The delete keys with no row selected do nothing.
     QTest::keyClick(manager.tableView(), Qt::Key_Delete);
-    EXPECT_TRUE(alerts.shown.isEmpty());
+    EXPECT_TRUE(alerts.asked.isEmpty());
 
     selectRow(1);
-    alerts.answer = 1; // Cancel
+    alerts.answers = {1}; // Cancel
     QTest::keyClick(manager.tableView(), Qt::Key_Backspace);
-    ASSERT_EQ(alerts.shown.size(), 1);
-    EXPECT_EQ(alerts.shown[0],
-              (QStringList{u"Delete schedule"_s, u"are you sure you want to remove the schedule Sleep"_s, u"OK"_s,
-                           u"Cancel"_s}));
+    ASSERT_EQ(alerts.asked.size(), 1);
+    EXPECT_EQ(alerts.asked[0], (RecordingAlerts::Alert{u"Delete schedule"_s,
+                                                       u"are you sure you want to remove the schedule Sleep"_s,
+                                                       {u"OK"_s, u"Cancel"_s}}));
     EXPECT_EQ(manager.collection().size(), 2);
     EXPECT_EQ(changed.count(), 0);
 
-    alerts.answer = 0;
+    alerts.answers = {0};
     manager.deleteSchedule();
     ASSERT_EQ(manager.collection().size(), 1);
     EXPECT_EQ(manager.collection().at(0)->objectForKey(u"name"_s).toString(), u"Wake"_s);
