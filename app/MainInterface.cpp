@@ -9,10 +9,13 @@
 #include "app/LocationServices.h"
 #include "app/NavigationBar.h"
 #include "app/PresetController.h"
+#include "app/PresetManagementWindow.h"
+#include "app/PresetTableModel.h"
 #include "app/PresetMenus.h"
 #include "app/RegisteredDefaults.h"
 #include "app/RenamePopoverView.h"
 #include "app/SettingsRecoveryNotice.h"
+#include "app/SettingsTransfer.h"
 #include "app/SettingsWindowController.h"
 #include "app/StatusItem.h"
 #include "app/Throbber.h"
@@ -86,6 +89,7 @@ MainInterface::MainInterface(UserDefaults &defaults, const EngineRoom::Options &
     , m_micListener(std::make_unique<MicListener>())
     , m_levelWindow(std::make_unique<SettingsWindowController>())
     , m_listeningMode(std::make_unique<ListeningMode>(m_navigationBar->listenButton(), m_micListener.get()))
+    , m_settingsTransfer(std::make_unique<SettingsTransfer>(defaults, *m_messageBoxes, m_window.get()))
 {
     m_scheduleManager->setTargets(m_scheduleTargets.get());
     m_scheduleManager->setLampDirectory(m_scheduleTargets.get());
@@ -104,6 +108,7 @@ MainInterface::MainInterface(UserDefaults &defaults, const EngineRoom::Options &
     wirePresets();
     wireShutdown();
     wireListening();
+    wireSettingsTransfer();
     wireSunTimes();
     connect(m_window.get(), &ControlWindow::liveResizeEnded, this, &MainInterface::windowDidEndLiveResize);
 }
@@ -126,6 +131,7 @@ void MainInterface::buildMenus()
         application->insertAction(quit, m_updateChecker->turnOnAutoUpdatesMenuItem());
         application->insertSeparator(quit);
     }
+    m_settingsTransfer->addFileMenuTo(menuBar);
     menuBar->setCornerWidget(m_updateChecker->newVersionButton());
     m_updateChecker->setMainWindow(m_window.get());
     m_updateChecker->setTerminate([this] { m_shell->quit(); });
@@ -239,6 +245,19 @@ void MainInterface::wireListening()
     connect(m_levelWindow.get(), &SettingsWindowController::soundSensitivityChanged, m_micListener.get(),
             &MicListener::setTriggerLevel);
     m_micListener->setTriggerLevel(m_levelWindow->slSoundSensitivity()->value());
+}
+
+void MainInterface::wireSettingsTransfer()
+{
+    SettingsTransfer::Hooks hooks;
+    hooks.saveSchedules = [this] { m_scheduleManager->saveActions(); };
+    hooks.populateLampsPopUp = [this] { m_controller->populateLampsPopUp(); };
+    hooks.populatePresetPullDown = [this] { m_controller->populatePresetPullDown(); };
+    hooks.reloadSchedules = [this] { m_scheduleManager->reloadActions(); };
+    hooks.reloadEffects = [this] { m_effectsManager->reloadTable(); };
+    hooks.reloadPresetTable = [this] { m_presets->managementWindow().model()->reload(); };
+    hooks.registerHotKeys = [this] { m_controller->registerHotKeys(); };
+    m_settingsTransfer->setHooks(std::move(hooks));
 }
 
 void MainInterface::wireSunTimes()

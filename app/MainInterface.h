@@ -28,6 +28,7 @@ class QAction;
 class QDialog;
 class RenamePopoverView;
 class ScheduleManager;
+class SettingsTransfer;
 class SettingsWindowController;
 class Throbber;
 class UpdateWindowController;
@@ -88,6 +89,8 @@ public:
     SettingsWindowController &levelWindow() { return *m_levelWindow; }
     UpdateWindowController &updateChecker() { return *m_updateChecker; }
     bridgeExplorer &explorer() { return *m_explorer; }
+    // File > Export Settings… and Import Settings….
+    SettingsTransfer &settingsTransfer() { return *m_settingsTransfer; }
 
 private:
     void buildMenus();
@@ -95,6 +98,8 @@ private:
     void wireShutdown();
     void wirePresets();
     void wireListening();
+    // What an import stores first and refreshes afterwards.
+    void wireSettingsTransfer();
     // Positions reach the schedule manager; its hourly check starts with the panel.
     void wireSunTimes();
     // At the end of the user's resizing: the window size of the current layout is
@@ -129,6 +134,7 @@ private:
     std::unique_ptr<MicListener> m_micListener;
     std::unique_ptr<SettingsWindowController> m_levelWindow;
     std::unique_ptr<ListeningMode> m_listeningMode;
+    std::unique_ptr<SettingsTransfer> m_settingsTransfer;
     QDialog *m_locationDialog = nullptr;
     std::array<QAction *, 4> m_layoutMenuItems{};
     bool m_started = false;
