@@ -90,6 +90,8 @@ QMenu *SettingsTransfer::addFileMenuTo(QMenuBar *menuBar)
     QMenu *include = file->addMenu(u"Include in Export"_s);
     for (QAction *item : m_optionActions)
         include->addAction(item);
+    // The menu is made before the defaults are registered.
+    connect(file, &QMenu::aboutToShow, this, &SettingsTransfer::syncOptionActions);
     return file;
 }
 
