@@ -26,11 +26,14 @@ ApplicationShell::ApplicationShell(QWidget *controlWindow, UserDefaults &default
     , m_location(new LocationServices(this))
     , m_terminate([] { QCoreApplication::exit(0); })
     , m_quitAction(new QAction(u"Quit %1"_s.arg(QCoreApplication::applicationName()), this))
+    , m_preferencesAction(new QAction(u"Preferences…"_s, this))
     , m_helpAction(new QAction(u"%1 Help"_s.arg(QCoreApplication::applicationName()), this))
     , m_homeAction(new QAction(u"%1 Home Page"_s.arg(QCoreApplication::applicationName()), this))
 {
     m_quitAction->setShortcut(QKeySequence::Quit);
     m_quitAction->setMenuRole(QAction::QuitRole);
+    m_preferencesAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Comma));
+    m_preferencesAction->setMenuRole(QAction::PreferencesRole);
     connect(m_quitAction, &QAction::triggered, this, &ApplicationShell::quit);
     connect(m_helpAction, &QAction::triggered, this, [this] { m_webPages->visitHelp(); });
     connect(m_homeAction, &QAction::triggered, this, [this] { m_webPages->visitHome(); });
@@ -57,6 +60,8 @@ QMenu *ApplicationShell::addApplicationMenuTo(QMenuBar *menuBar)
     if (!menuBar)
         return nullptr;
     QMenu *menu = menuBar->addMenu(QCoreApplication::applicationName());
+    menu->addAction(m_preferencesAction);
+    menu->addSeparator();
     menu->addAction(m_quitAction);
     return menu;
 }

@@ -48,11 +48,13 @@ public:
     void setTerminate(Terminate terminate);
 
     QAction *quitAction() const { return m_quitAction; }
+    // "Preferences…" (Ctrl+,); whoever owns the preferences window answers it.
+    QAction *preferencesAction() const { return m_preferencesAction; }
     QAction *helpAction() const { return m_helpAction; }
     QAction *homePageAction() const { return m_homeAction; }
-    // The application's menu (Quit) goes first in the control window's menu bar, the
-    // Help menu (the maker's web pages) last. The application's menu is answered so
-    // that others can add to it (null without a menu bar).
+    // The application's menu (Preferences…, Quit) goes first in the control window's menu
+    // bar, the Help menu (the maker's web pages) last. The application's menu is answered
+    // so that others can add to it (null without a menu bar).
     QMenu *addApplicationMenuTo(QMenuBar *menuBar);
     void addHelpMenuTo(QMenuBar *menuBar);
 
@@ -86,6 +88,7 @@ private:
     Terminate m_terminate;
     ProcessMode m_mode = ProcessMode::Foreground;
     QAction *m_quitAction;
+    QAction *m_preferencesAction;
     QAction *m_helpAction;
     QAction *m_homeAction;
 };

@@ -6,12 +6,14 @@
 #include "app/ControlWindow.h"
 #include "app/GroupEditingWiring.h"
 #include "app/ListeningMode.h"
+#include "app/HotKeyController.h"
 #include "app/LocationServices.h"
 #include "app/NavigationBar.h"
 #include "app/PresetController.h"
 #include "app/PresetManagementWindow.h"
 #include "app/PresetTableModel.h"
 #include "app/PresetMenus.h"
+#include "app/PreferencesWindow.h"
 #include "app/RegisteredDefaults.h"
 #include "app/RenamePopoverView.h"
 #include "app/SettingsRecoveryNotice.h"
@@ -32,6 +34,8 @@
 #include "panel/ManualController.h"
 #include "panel/MessageBoxAlertPresenter.h"
 #include "panel/StripTemplates.h"
+#include "platform/FlicTrigger.h"
+#include "platform/GlobalHotKeys.h"
 #include "platform/LauncherCount.h"
 #include "schedules/LocationBox.h"
 #include "schedules/PanelScheduleTargets.h"
@@ -43,8 +47,6 @@
 #include <QAction>
 #include <QButtonGroup>
 #include <QDBusConnection>
-#include <QDialog>
-#include <QDialogButtonBox>
 #include <QMenu>
 #include <QMenuBar>
 #include <QScrollArea>
@@ -106,6 +108,7 @@ MainInterface::MainInterface(UserDefaults &defaults, const EngineRoom::Options &
     buildMenus();
     wireController();
     wirePresets();
+    wireHotKeys();
     wireShutdown();
     wireListening();
     wireSettingsTransfer();
@@ -115,6 +118,7 @@ MainInterface::MainInterface(UserDefaults &defaults, const EngineRoom::Options &
 
 MainInterface::~MainInterface()
 {
+    m_controller->setHotKeyHooks(nullptr, nullptr);
     m_presets.reset();
     // The engine reports to the controller until here; the threads stop with the engine.
     m_engine.setDelegate(nullptr);
@@ -158,7 +162,6 @@ void MainInterface::buildMenus()
     window->addAction(u"Levels"_s, m_levelWindow.get(), &QWidget::show);
     if (m_console)
         window->addAction(u"Console"_s, m_console, &Console::show);
-    window->addAction(u"Location…"_s, this, &MainInterface::showLocationSettings);
     window->addAction(u"Lamp Data Explorer"_s, m_explorer.get(), &bridgeExplorer::loadData);
     m_shell->addHelpMenuTo(menuBar);
 }
@@ -227,9 +230,37 @@ void MainInterface::wirePresets()
     m_navigationBar->addAccessory(m_presets->menus().makePullDownButton(nullptr));
 }
 
+void MainInterface::wireHotKeys()
+{
+    m_preferences = std::make_unique<PreferencesWindow>(m_defaults);
+    // The position entered by hand, where location services give none, and the day's times.
+    m_preferences->addTab(new LocationBox(*m_scheduleManager, m_defaults), u"Location"_s);
+    connect(m_shell->preferencesAction(), &QAction::triggered, m_preferences.get(), &PreferencesWindow::showWindow);
+    PresetMenus &menus = m_presets->menus();
+    menus.setHotKeyPopUps(m_preferences->hotKeyPopUps());
+    menus.setModifierPopUp(m_preferences->modifierPopUp());
+    menus.setSettingsPresetPullDown(m_preferences->presetPopUp());
+    menus.setSoundTriggerPresetPopUp(m_preferences->presetPopUp());
+    menus.setShowHotkeys([this] { m_preferences->showHotkeys(); });
+
+    m_globalHotKeys = GlobalHotKeys::forThisDesktop();
+    m_hotKeys = std::make_unique<HotKeyController>(m_defaults, *m_globalHotKeys);
+    m_hotKeys->setPopUps(m_preferences->hotKeyPopUps(), m_preferences->modifierPopUp());
+    m_hotKeys->setPresetSubMenu(m_controller->statusPresetSubMenu());
+    m_presets->setHotKeyHooks([this] { m_hotKeys->saveHotKeyPreferences(); },
+                              [this](const QString &oldName, const QString &newName) {
+                                  m_hotKeys->updateHotkeysFor(oldName, newName);
+                              });
+    m_flic = std::make_unique<FlicTrigger>(QDBusConnection::sessionBus());
+    connect(m_flic.get(), &FlicTrigger::singleClick, m_hotKeys.get(), &HotKeyController::flickSingleClic);
+    m_controller->setHotKeyHooks([this] { m_hotKeys->registerHotKeys(); }, [this] { m_flic->observe(); });
+}
+
 void MainInterface::wireShutdown()
 {
     ShutdownSequence::Steps &steps = m_shell->shutdown().steps();
+    steps.saveHotKeyPreferences = [this] { m_hotKeys->saveHotKeyPreferences(); };
+    steps.unregisterHotKeys = [this] { m_hotKeys->unregisterHotKeys(); };
     steps.closeUpEngine = [this] { m_engine.closeUp(); };
     steps.saveWindowState = [this] { m_layoutManager->saveWindowState(); };
     steps.saveSchedules = [this] { m_scheduleManager->saveActions(); };
@@ -245,6 +276,11 @@ void MainInterface::wireListening()
     connect(m_levelWindow.get(), &SettingsWindowController::soundSensitivityChanged, m_micListener.get(),
             &MicListener::setTriggerLevel);
     m_micListener->setTriggerLevel(m_levelWindow->slSoundSensitivity()->value());
+    // A sound at the mark recalls the sound-trigger preset, when one is chosen.
+    connect(m_micListener.get(), &MicListener::soundTriggered, this, [this] {
+        if (m_presets && m_defaults.isStored(u"soundTriggerPreset"_s))
+            m_presets->implementPreset(static_cast<int>(m_defaults.value(u"soundTriggerPreset"_s).toInteger()));
+    });
 }
 
 void MainInterface::wireSettingsTransfer()
@@ -258,6 +294,7 @@ void MainInterface::wireSettingsTransfer()
     hooks.reloadPresetTable = [this] { m_presets->managementWindow().model()->reload(); };
     hooks.registerHotKeys = [this] { m_controller->registerHotKeys(); };
     m_settingsTransfer->setHooks(std::move(hooks));
+    m_preferences->addTab(m_settingsTransfer->makePreferencesPage(m_preferences->bindings()), u"Export"_s);
 }
 
 void MainInterface::wireSunTimes()
@@ -268,22 +305,6 @@ void MainInterface::wireSunTimes()
     // The hourly check of the day's times starts with the first complete panel build.
     connect(m_controller.get(), &ManualController::setUpCompleted, m_scheduleManager.get(),
             &ScheduleManager::adjustTimes);
-}
-
-void MainInterface::showLocationSettings()
-{
-    if (!m_locationDialog) {
-        m_locationDialog = new QDialog(m_window.get());
-        m_locationDialog->setWindowTitle(u"Location"_s);
-        auto *column = new QVBoxLayout(m_locationDialog);
-        column->addWidget(new LocationBox(*m_scheduleManager, m_defaults));
-        auto *buttons = new QDialogButtonBox(QDialogButtonBox::Close);
-        connect(buttons, &QDialogButtonBox::rejected, m_locationDialog, &QDialog::reject);
-        column->addWidget(buttons);
-    }
-    m_locationDialog->show();
-    m_locationDialog->raise();
-    m_locationDialog->activateWindow();
 }
 
 void MainInterface::start()

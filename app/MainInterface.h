@@ -13,6 +13,9 @@ class Console;
 class ControlPanelHost;
 class ControlWindow;
 class EngineRoomStripEngine;
+class FlicTrigger;
+class GlobalHotKeys;
+class HotKeyController;
 class LauncherCount;
 class LayoutManager;
 class LightingEffectManager;
@@ -21,11 +24,11 @@ class ManualController;
 class MessageBoxAlertPresenter;
 class PresetController;
 class MicListener;
+class PreferencesWindow;
 class NavigationBar;
 class PanelScheduleTargets;
 class RBColourPicker;
 class QAction;
-class QDialog;
 class RenamePopoverView;
 class ScheduleManager;
 class SettingsTransfer;
@@ -77,8 +80,6 @@ public:
     ApplicationShell &shell() { return *m_shell; }
     Throbber &throbber() { return *m_throbber; }
     ScheduleManager &scheduleManager() { return *m_scheduleManager; }
-    // Window > Location…: the position entered by hand and the day's sun times.
-    void showLocationSettings();
     // Where the schedules act.
     PanelScheduleTargets &scheduleTargets() { return *m_scheduleTargets; }
     RBColourPicker &colourPicker() { return *m_colourPicker; }
@@ -91,6 +92,8 @@ public:
     bridgeExplorer &explorer() { return *m_explorer; }
     // File > Export Settings… and Import Settings….
     SettingsTransfer &settingsTransfer() { return *m_settingsTransfer; }
+    PreferencesWindow &preferences() { return *m_preferences; }
+    HotKeyController &hotKeys() { return *m_hotKeys; }
 
 private:
     void buildMenus();
@@ -98,10 +101,13 @@ private:
     void wireShutdown();
     void wirePresets();
     void wireListening();
-    // What an import stores first and refreshes afterwards.
+    // What an import stores first and refreshes afterwards; the export options' tab of
+    // the preferences window.
     void wireSettingsTransfer();
     // Positions reach the schedule manager; its hourly check starts with the panel.
     void wireSunTimes();
+    // The preferences window, the global hot keys in it and the Flic click.
+    void wireHotKeys();
     // At the end of the user's resizing: the window size of the current layout is
     // stored, and the panel is rebuilt once.
     void windowDidEndLiveResize();
@@ -135,7 +141,10 @@ private:
     std::unique_ptr<SettingsWindowController> m_levelWindow;
     std::unique_ptr<ListeningMode> m_listeningMode;
     std::unique_ptr<SettingsTransfer> m_settingsTransfer;
-    QDialog *m_locationDialog = nullptr;
+    std::unique_ptr<PreferencesWindow> m_preferences;
+    std::unique_ptr<GlobalHotKeys> m_globalHotKeys;
+    std::unique_ptr<HotKeyController> m_hotKeys;
+    std::unique_ptr<FlicTrigger> m_flic;
     std::array<QAction *, 4> m_layoutMenuItems{};
     bool m_started = false;
 };

@@ -46,6 +46,8 @@ public:
     ~PresetMenus() override;
 
     void setActions(Actions actions) { m_actions = std::move(actions); }
+    // What "Assign hotkeys..." shows; taken up at the next rebuild.
+    void setShowHotkeys(std::function<void()> show) { m_actions.showHotkeys = std::move(show); }
 
     // The pull-down's menu; the button that shows it carries the title "Presets".
     QMenu *presetPullDown() const { return m_pullDown.get(); }

@@ -35,26 +35,13 @@ void PresetController::implementPreset(int position)
         return;
     const PlistDict preset = presets.at(position).toDict();
     const double transition = PresetRecord::transitionFor(preset, m_defaults);
-    const bool hasInclusion = preset.contains(PresetRecord::inclusionKey);
-    const PlistArray inclusion = preset.array(PresetRecord::inclusionKey);
-
-    QList<PlistDict> lampEntries;
-    QList<PlistDict> zoneEntries;
-    for (const PlistValue &value : preset.array(PresetRecord::stripsKey).values()) {
-        const PlistDict entry = value.toDict();
-        if (!entry.contains(RecordKeys::idKey))
-            continue;
-        (PresetRecord::isZoneEntryID(entry.string(RecordKeys::idKey)) ? zoneEntries : lampEntries).append(entry);
-    }
 
     logLine(LogLevel::Error, u"doing strips"_s);
     QSet<QString> applied;
-    for (qsizetype k = 0; k < lampEntries.size(); ++k) {
-        if (hasInclusion && k < inclusion.size() && !inclusion.at(k).toBool())
-            continue;
-        const QString lampID = lampEntries.at(k).string(RecordKeys::idKey);
+    for (const PlistDict &entry : PresetRecord::includedLampEntries(preset)) {
+        const QString lampID = entry.string(RecordKeys::idKey);
         applied.insert(lampID);
-        PlistDict settings = lampEntries.at(k).deepCopy();
+        PlistDict settings = entry.deepCopy();
         settings.remove(RecordKeys::labelKey);
         settings.insert(LampControlStrip::DurationKey, transition);
         if (settings.contains(RecordKeys::onoffKey) && !settings.boolean(RecordKeys::onoffKey)) {
@@ -65,7 +52,7 @@ void PresetController::implementPreset(int position)
     }
 
     logLine(LogLevel::Error, u"doing zones"_s);
-    for (const PlistDict &entry : std::as_const(zoneEntries)) {
+    for (const PlistDict &entry : PresetRecord::zoneEntries(preset)) {
         const QString zoneID = entry.string(RecordKeys::idKey);
         if (!applied.contains(PresetRecord::lampOfEntryID(zoneID)))
             continue;

@@ -122,13 +122,52 @@ std::optional<qsizetype> positionOfID(const PlistArray &presets, const QString &
     const qint64 wanted = presetID.trimmed().toLongLong(&isNumber);
     if (!isNumber)
         return std::nullopt;
+    return positionOfID(presets, wanted);
+}
+
+std::optional<qsizetype> positionOfID(const PlistArray &presets, qint64 presetID)
+{
     for (qsizetype i = 0; i < presets.size(); ++i) {
         bool ok = false;
-        const qint64 id = presets.at(i).toDict().string(idKey).trimmed().toLongLong(&ok);
-        if (ok && id == wanted)
+        const qint64 id = presets.at(i).toDict().value(idKey).toString().trimmed().toLongLong(&ok);
+        if (ok && id == presetID)
             return i;
     }
     return std::nullopt;
 }
+
+namespace {
+
+// The preset's entries that carry an "id", split into lamp and zone entries.
+std::pair<QList<PlistDict>, QList<PlistDict>> entriesOf(const PlistDict &preset)
+{
+    QList<PlistDict> lamps;
+    QList<PlistDict> zones;
+    for (const PlistValue &value : preset.array(stripsKey).values()) {
+        const PlistDict entry = value.toDict();
+        if (!entry.contains(RecordKeys::idKey))
+            continue;
+        (isZoneEntryID(entry.string(RecordKeys::idKey)) ? zones : lamps).append(entry);
+    }
+    return {lamps, zones};
+}
+
+} // namespace
+
+QList<PlistDict> includedLampEntries(const PlistDict &preset)
+{
+    const bool hasInclusion = preset.contains(inclusionKey);
+    const PlistArray inclusion = preset.array(inclusionKey);
+    const QList<PlistDict> lamps = entriesOf(preset).first;
+    QList<PlistDict> included;
+    for (qsizetype k = 0; k < lamps.size(); ++k) {
+        if (hasInclusion && k < inclusion.size() && !inclusion.at(k).toBool())
+            continue;
+        included.append(lamps.at(k));
+    }
+    return included;
+}
+
+QList<PlistDict> zoneEntries(const PlistDict &preset) { return entriesOf(preset).second; }
 
 } // namespace PresetRecord

@@ -68,5 +68,14 @@ double transitionFor(const PlistDict &preset, const UserDefaults &defaults);
 // The position of the first preset whose "ID" reads as the same number as `presetID`;
 // none when `presetID` is not a number or no preset has it.
 std::optional<qsizetype> positionOfID(const PlistArray &presets, const QString &presetID);
+std::optional<qsizetype> positionOfID(const PlistArray &presets, qint64 presetID);
+
+// The lamp entries of `preset` that a recall applies, in order: every lamp entry, or,
+// with an "inclusion" list, those whose flag (counted over the lamp entries only) is on;
+// a lamp entry past the end of the list is applied. Entries without an "id" are passed
+// over.
+QList<PlistDict> includedLampEntries(const PlistDict &preset);
+// The zone entries of `preset`, in order.
+QList<PlistDict> zoneEntries(const PlistDict &preset);
 
 } // namespace PresetRecord

@@ -1,5 +1,6 @@
 #include "app/SettingsTransfer.h"
 
+#include "app/DefaultsBindings.h"
 #include "app/FileDialogPicker.h"
 #include "app/SettingsFile.h"
 #include "foundation/AlertPresenter.h"
@@ -9,10 +10,15 @@
 #include "foundation/UserDefaults.h"
 
 #include <QAction>
+#include <QCheckBox>
+#include <QHBoxLayout>
+#include <QLabel>
 #include <QFileInfo>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPushButton>
 #include <QUrl>
+#include <QVBoxLayout>
 #include <QWidget>
 
 using namespace Qt::StringLiterals;
@@ -31,7 +37,7 @@ const std::array<ExportOption, 4> &exportOptions()
         {SettingsFile::exportPresetsKey, u"Presets"_s},
         {SettingsFile::exportEffectsKey, u"Effects"_s},
         {SettingsFile::exportSchedulesKey, u"Schedules"_s},
-        {SettingsFile::exportHotkeysKey, u"Hot Keys"_s},
+        {SettingsFile::exportHotkeysKey, u"Hot-key assignments"_s},
     }};
     return options;
 }
@@ -57,42 +63,44 @@ SettingsTransfer::SettingsTransfer(UserDefaults &defaults, AlertPresenter &alert
 {
     connect(m_exportAction, &QAction::triggered, this, [this] { exportMenuItem(); });
     connect(m_importAction, &QAction::triggered, this, &SettingsTransfer::importMenuItem);
-    for (std::size_t i = 0; i < m_optionActions.size(); ++i) {
-        auto *item = new QAction(exportOptions().at(i).title, this);
-        item->setCheckable(true);
-        const QString &key = exportOptions().at(i).key;
-        connect(item, &QAction::toggled, this, [this, &key](bool on) {
-            if (m_defaults.boolForKey(key) != on)
-                m_defaults.setValue(key, on);
-        });
-        m_optionActions.at(i) = item;
-    }
-    syncOptionActions();
-    connect(&m_defaults, &UserDefaults::valueChanged, this, &SettingsTransfer::syncOptionActions);
 }
 
 SettingsTransfer::~SettingsTransfer() = default;
 
 void SettingsTransfer::setPicker(SettingsFilePicker *picker) { m_picker = picker ? picker : m_fileDialogs.get(); }
 
-void SettingsTransfer::syncOptionActions()
-{
-    for (std::size_t i = 0; i < m_optionActions.size(); ++i)
-        m_optionActions.at(i)->setChecked(m_defaults.boolForKey(exportOptions().at(i).key));
-}
-
 QMenu *SettingsTransfer::addFileMenuTo(QMenuBar *menuBar)
 {
     QMenu *file = menuBar->addMenu(u"File"_s);
     file->addAction(m_exportAction);
     file->addAction(m_importAction);
-    file->addSeparator();
-    QMenu *include = file->addMenu(u"Include in Export"_s);
-    for (QAction *item : m_optionActions)
-        include->addAction(item);
-    // The menu is made before the defaults are registered.
-    connect(file, &QMenu::aboutToShow, this, &SettingsTransfer::syncOptionActions);
     return file;
+}
+
+QWidget *SettingsTransfer::makePreferencesPage(DefaultsBindings &bindings)
+{
+    auto *page = new QWidget;
+    auto *column = new QVBoxLayout(page);
+    column->addWidget(new QLabel(u"Export Settings… writes:"_s));
+    for (const ExportOption &option : exportOptions()) {
+        auto *box = new QCheckBox(option.title);
+        box->setObjectName(option.key);
+        bindings.bind(box, option.key);
+        column->addWidget(box);
+    }
+    auto *buttons = new QHBoxLayout;
+    auto *exportButton = new QPushButton(m_exportAction->text());
+    exportButton->setObjectName(u"exportButton"_s);
+    connect(exportButton, &QPushButton::clicked, this, [this, page] { exportMenuItem(page->window()); });
+    auto *importButton = new QPushButton(m_importAction->text());
+    importButton->setObjectName(u"importButton"_s);
+    connect(importButton, &QPushButton::clicked, this, &SettingsTransfer::importMenuItem);
+    buttons->addWidget(exportButton);
+    buttons->addWidget(importButton);
+    buttons->addStretch(1);
+    column->addLayout(buttons);
+    column->addStretch(1);
+    return page;
 }
 
 void SettingsTransfer::exportMenuItem(QWidget *senderWindow)

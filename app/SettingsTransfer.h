@@ -3,11 +3,11 @@
 #include <QObject>
 #include <QPointer>
 
-#include <array>
 #include <functional>
 #include <memory>
 
 class AlertPresenter;
+class DefaultsBindings;
 class QAction;
 class QMenu;
 class QMenuBar;
@@ -63,17 +63,15 @@ public:
     // what the file holds. False when nothing was imported.
     bool importSettings();
 
-    // A "File" menu with the two items and, under "Include in Export", one checkable
-    // item per export option, kept in step with the user defaults.
+    // A "File" menu with the two items.
     QMenu *addFileMenuTo(QMenuBar *menuBar);
     QAction *exportAction() const { return m_exportAction; }
     QAction *importAction() const { return m_importAction; }
-    // The export options' items: presets, effects, schedules, hot keys.
-    const std::array<QAction *, 4> &exportOptionActions() const { return m_optionActions; }
+    // A preferences page: a check box per export option, bound through `bindings`, and
+    // the two buttons; the export button closes the page's window first.
+    QWidget *makePreferencesPage(DefaultsBindings &bindings);
 
 private:
-    void syncOptionActions();
-    bool writeExport(const QString &path);
     void tellImportFailed(const QString &path, const QString &reason);
     void refreshAfterImport();
 
@@ -85,5 +83,4 @@ private:
     Hooks m_hooks;
     QAction *m_exportAction;
     QAction *m_importAction;
-    std::array<QAction *, 4> m_optionActions{};
 };

@@ -277,9 +277,26 @@ public:
     }
     // What rebuilds the preset menus (the presets' own object).
     void setPresetMenuBuilder(std::function<void()> build) { m_populatePresetMenus = std::move(build); }
-    void registerHotKeys() {}
+    // The global hot keys registered anew from their pop-ups (each attempt of the panel
+    // build until the first completes, and a hot-key choice), and the Flic click
+    // observed (after every complete build): both through the hooks the application
+    // sets; without them nothing happens.
+    void registerHotKeys()
+    {
+        if (m_registerHotKeys)
+            m_registerHotKeys();
+    }
+    void observeFlicNotification()
+    {
+        if (m_observeFlic)
+            m_observeFlic();
+    }
+    void setHotKeyHooks(std::function<void()> registerHotKeys, std::function<void()> observeFlic)
+    {
+        m_registerHotKeys = std::move(registerHotKeys);
+        m_observeFlic = std::move(observeFlic);
+    }
     void startSunriseSunsetThread() {}
-    void observeFlicNotification() {}
     // Puts back any built-in effect that the stored effects lack (by its file's name).
     void addMissingBuiltInEffects();
     void dropScriptingCaches() {}
@@ -367,6 +384,8 @@ private:
     std::function<void(int)> m_launcherBadge;
     std::function<void(std::optional<QString>)> m_slideNavigation;
     std::function<void()> m_populatePresetMenus;
+    std::function<void()> m_registerHotKeys;
+    std::function<void()> m_observeFlic;
     std::array<std::unique_ptr<QMenu>, 6> m_groupMenus;
     std::array<NamingPopover, 6> m_namingPopoverOutlets;
     // The record being edited, from the edit menu's item to the pop-over's close.

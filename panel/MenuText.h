@@ -9,3 +9,10 @@ inline QString menuTextFor(const QString &name)
     QString text = name;
     return text.replace(u'&', QStringLiteral("&&"));
 }
+
+// The name that menuTextFor() made `text` from.
+inline QString nameOfMenuText(const QString &text)
+{
+    QString name = text;
+    return name.replace(QStringLiteral("&&"), QStringLiteral("&"));
+}

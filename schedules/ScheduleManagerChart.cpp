@@ -7,7 +7,7 @@
 #include "foundation/UserDefaults.h"
 #include "schedules/ChartBlocks.h"
 #include "schedules/ScheduleLampDirectory.h"
-#include "schedules/StoredPresets.h"
+#include "app/PresetRecord.h"
 #include "schedules/WeekdayMask.h"
 #include "schedules/qvGanttChart.h"
 #include "schedules/qvGanttChartBlock.h"
@@ -90,29 +90,29 @@ ScheduleManager::ActionList ScheduleManager::membersOfGroup(const std::shared_pt
 
 ScheduleManager::ActionList ScheduleManager::lampsOfPreset(const std::shared_ptr<Action> &action) const
 {
-    const PlistArray presets = m_defaults.arrayForKey(StoredPresets::PresetsKey);
+    const PlistArray presets = PresetRecord::presetList(m_defaults);
     if (presets.isEmpty()) {
         logLine(LogLevel::Ordinary, u"no presets found"_s);
         return {};
     }
     const PlistValue lampID = action->objectForKey(ActionKeys::LampID);
-    const auto position = StoredPresets::positionOfID(presets, lampID.toInteger());
+    const auto position = PresetRecord::positionOfID(presets, lampID.toInteger());
     if (!position) {
         logLine(LogLevel::Ordinary, u"couldn't find preset %1"_s.arg(lampID.toString()));
         return {};
     }
     const PlistDict source = action->getDictionary();
     ActionList elements;
-    for (const PlistDict &entry : StoredPresets::includedLampEntries(presets.at(*position).toDict())) {
+    for (const PlistDict &entry : PresetRecord::includedLampEntries(presets.at(*position).toDict())) {
         auto element = newAction();
         element->setObjectForKey(entry.value(RecordKeys::idKey), ActionKeys::LampID);
         element->setObjectForKey(LampTitle.arg(entry.string(RecordKeys::labelKey)), ActionKeys::Lamp);
         element->setObjectForKey(entry.boolean(RecordKeys::onoffKey) ? 1 : 2, ActionKeys::Kind);
         element->setObjectForKey(true, ActionKeys::ColourBrightness);
-        element->setObjectForKey(entry.value(StoredPresets::EntryBrightnessKey), ActionKeys::Brightness);
-        element->setObjectForKey(entry.value(StoredPresets::EntryColourKey), ActionKeys::Colour);
+        element->setObjectForKey(entry.value(RecordKeys::brightnessKey), ActionKeys::Brightness);
+        element->setObjectForKey(entry.value(RecordKeys::colourKey), ActionKeys::Colour);
         // Presets keep whiteness (255 white); schedules saturation.
-        if (const PlistValue whiteness = entry.value(StoredPresets::EntrySaturationKey); !whiteness.isNull())
+        if (const PlistValue whiteness = entry.value(RecordKeys::saturationKey); !whiteness.isNull())
             element->setObjectForKey(255.0 - whiteness.toReal(), ActionKeys::Saturation);
         element->setObjectForKey(false, ActionKeys::Group);
         element->setObjectForKey(false, ActionKeys::Preset);

@@ -4,7 +4,7 @@
 #include "schedules/ScheduleManager.h"
 #include "schedules/ScheduleTargets.h"
 #include "schedules/ScheduleTime.h"
-#include "schedules/StoredPresets.h"
+#include "app/PresetRecord.h"
 
 #include "foundation/Log.h"
 #include "foundation/UserDefaults.h"
@@ -275,13 +275,13 @@ bool ScheduleManager::triggerPreset(const Action &action, const QString &lamp, c
         logLine(LogLevel::Ordinary, u"Action is preset, but no preset selected"_s);
         return false;
     }
-    const PlistArray presets = m_defaults.arrayForKey(StoredPresets::PresetsKey);
+    const PlistArray presets = PresetRecord::presetList(m_defaults);
     if (presets.isEmpty()) {
         logLine(LogLevel::Ordinary, u"no presets found"_s);
         return false;
     }
     const qint64 wanted = action.objectForKey(ActionKeys::LampID).toInteger();
-    if (const auto position = StoredPresets::positionOfID(presets, wanted)) {
+    if (const auto position = PresetRecord::positionOfID(presets, wanted)) {
         if (m_targets)
             m_targets->implementPreset(static_cast<int>(*position));
         return true;

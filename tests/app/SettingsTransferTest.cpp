@@ -1,5 +1,6 @@
 // Export Settings… and Import Settings… against a settings store in a temporary
 // folder, with the file dialogs replaced by a picker that answers as told.
+#include "app/DefaultsBindings.h"
 #include "app/RegisteredDefaults.h"
 #include "app/SettingsFile.h"
 #include "app/SettingsFilePicker.h"
@@ -14,14 +15,15 @@
 
 #include <gtest/gtest.h>
 
-#include <QAction>
+#include <QCheckBox>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonObject>
-#include <QMenu>
-#include <QMenuBar>
+#include <QPushButton>
 #include <QTemporaryDir>
+#include <QVBoxLayout>
 #include <QWidget>
 
 #include <optional>
@@ -474,22 +476,31 @@ TEST_F(SettingsTransferTest, UnreadableFileIsRefusedWithTheReason)
     EXPECT_FALSE(defaults.isStored(u"presets"_s));
 }
 
-// ---- menu ----
+// ---- preferences page ----
 
-TEST_F(SettingsTransferTest, ExportOptionItemsFollowAndSetTheirSettings)
+TEST_F(SettingsTransferTest, PreferencesPageBindsTheOptionsAndItsExportButtonClosesTheWindowFirst)
 {
-    QMenuBar bar;
-    QMenu *file = transfer.addFileMenuTo(&bar);
-    // The defaults are registered after the menu is made, as at start.
-    Q_EMIT file->aboutToShow();
-    const std::array<QAction *, 4> &items = transfer.exportOptionActions();
-    for (QAction *item : items)
-        EXPECT_TRUE(item->isChecked()) << item->text().toStdString();
-
-    items.at(2)->trigger();
+    DefaultsBindings bindings(defaults);
+    QWidget preferences;
+    auto *column = new QVBoxLayout(&preferences);
+    QWidget *page = transfer.makePreferencesPage(bindings);
+    column->addWidget(page);
+    bindings.reload();
+    for (const QString &key : {u"exportPresets"_s, u"exportEffects"_s, u"exportSchedules"_s, u"exportHotkeys"_s}) {
+        auto *box = page->findChild<QCheckBox *>(key);
+        ASSERT_NE(box, nullptr) << key.toStdString();
+        EXPECT_TRUE(box->isChecked()) << key.toStdString();
+    }
+    page->findChild<QCheckBox *>(u"exportSchedules"_s)->click();
     EXPECT_FALSE(defaults.boolForKey(u"exportSchedules"_s));
-    defaults.setValue(u"exportHotkeys"_s, false);
-    EXPECT_FALSE(items.at(3)->isChecked());
+
+    preferences.show();
+    picker.exportPath = path(u"settings.plist"_s);
+    page->findChild<QPushButton *>(u"exportButton"_s)->click();
+    EXPECT_FALSE(preferences.isVisible());
+    EXPECT_FALSE(QFile::exists(*picker.exportPath)) << "after the click's event, not within it";
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(QFile::exists(*picker.exportPath));
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "schedules/ScheduleClock.h"
 #include "schedules/ScheduleManager.h"
 #include "schedules/ScheduleTargets.h"
+#include "tests/support/QtPrinters.h"
 
 #include <gtest/gtest.h>
 
@@ -14,12 +15,6 @@
 #include <initializer_list>
 #include <ostream>
 #include <utility>
-
-// Texts in failure messages as text.
-inline void PrintTo(const QString &text, std::ostream *os)
-{
-    *os << '"' << text.toStdString() << '"';
-}
 
 // A clock that stands still until moved, in a zone of the test's choosing; running(),
 // it moves with real time from where it was set.

@@ -1,0 +1,179 @@
+#include "app/HotKeyController.h"
+
+#include "app/PresetMenus.h"
+#include "foundation/Log.h"
+#include "foundation/UserDefaults.h"
+#include "panel/MenuText.h"
+
+#include <QAction>
+
+#include <algorithm>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString noneTitle = u"none"_s;
+const QString modifierKey = u"modifier"_s;
+
+// The key's place in key order, or none for a number that is no hot key.
+std::optional<std::size_t> indexOfKey(int functionKey)
+{
+    const auto &keys = HotKeyController::functionKeys;
+    const auto found = std::find(keys.begin(), keys.end(), functionKey);
+    if (found == keys.end())
+        return std::nullopt;
+    return static_cast<std::size_t>(found - keys.begin());
+}
+
+QString selectedTitle(const QComboBox *popUp)
+{
+    return popUp && popUp->currentIndex() >= 0 ? popUp->currentText() : QString();
+}
+
+} // namespace
+
+const QStringList &HotKeyController::modifierTitles()
+{
+    static const QStringList titles{noneTitle, u"control"_s, u"alt"_s, u"command"_s, u"shift"_s};
+    return titles;
+}
+
+GlobalHotKeys::Modifier HotKeyController::modifierForTitle(const QString &title)
+{
+    using Modifier = GlobalHotKeys::Modifier;
+    if (title == noneTitle)
+        return Modifier::None;
+    if (title == u"control"_s)
+        return Modifier::Control;
+    if (title == u"alt"_s)
+        return Modifier::Alt;
+    if (title == u"command"_s)
+        return Modifier::Command;
+    return Modifier::Shift;
+}
+
+HotKeyController::HotKeyController(UserDefaults &defaults, GlobalHotKeys &hotKeys, QObject *parent)
+    : QObject(parent), m_defaults(defaults), m_hotKeys(hotKeys)
+{
+    // Made once: however often the keys are registered, a press arrives here once.
+    connect(&m_hotKeys, &GlobalHotKeys::hotKeyPressed, this, &HotKeyController::hotKeyPressedHandler);
+}
+
+HotKeyController::~HotKeyController() = default;
+
+void HotKeyController::setPopUps(const QList<QComboBox *> &keys, QComboBox *modifier)
+{
+    for (QComboBox *old : m_popUps)
+        if (old)
+            disconnect(old, nullptr, this, nullptr);
+    if (m_modifier)
+        disconnect(m_modifier, nullptr, this, nullptr);
+    for (std::size_t i = 0; i < KeyCount; ++i) {
+        const auto at = static_cast<qsizetype>(i);
+        m_popUps[i] = at < keys.size() ? keys.at(at) : nullptr;
+        if (QComboBox *popUp = m_popUps[i])
+            connect(popUp, &QComboBox::activated, this, [this, popUp](int index) { userChose(popUp, index); });
+    }
+    m_modifier = modifier;
+    if (modifier)
+        connect(modifier, &QComboBox::activated, this, [this, modifier](int index) { userChose(modifier, index); });
+}
+
+void HotKeyController::userChose(QComboBox *popUp, int index)
+{
+    saveHotKeyPreferences();
+    // The preset menus register the keys for every key item but "none".
+    if (popUp == m_modifier || index == 0)
+        registerHotKeys();
+}
+
+QString HotKeyController::modifierTitle() const { return selectedTitle(m_modifier); }
+
+void HotKeyController::registerHotKeys()
+{
+    const GlobalHotKeys::Modifier modifier = modifierForTitle(modifierTitle());
+    for (std::size_t i = 0; i < KeyCount; ++i) {
+        const int key = functionKeys[i];
+        m_hotKeys.unregisterHotKey(key);
+        // A key with no choice (its preset is gone) would take the key from every other
+        // program for nothing: it is left alone like "none".
+        const QString title = selectedTitle(m_popUps[i]);
+        if (title.isEmpty() || title == noneTitle)
+            continue;
+        m_hotKeys.registerHotKey(key, key, modifier);
+    }
+}
+
+void HotKeyController::unregisterHotKeys()
+{
+    for (const int key : functionKeys)
+        m_hotKeys.unregisterHotKey(key);
+}
+
+void HotKeyController::hotKeyPressedHandler(int id)
+{
+    logLine(LogLevel::Ordinary, u"key pressed: %1"_s.arg(id));
+    selectPresetForKey(id);
+}
+
+void HotKeyController::selectPresetForKey(int functionKey)
+{
+    const std::optional<std::size_t> index = indexOfKey(functionKey);
+    if (!index)
+        return;
+    logLine(LogLevel::Ordinary, u"F%1"_s.arg(functionKey));
+    const QString title = selectedTitle(m_popUps[*index]);
+    if (title.isEmpty() || title == noneTitle || !m_presetSubMenu)
+        return;
+    // "Turn all on" and "Turn all off" come first, then the presets in list order: the
+    // first item with the title wins.
+    for (QAction *item : m_presetSubMenu->actions()) {
+        if (!item->isSeparator() && nameOfMenuText(item->text()) == title) {
+            item->trigger();
+            return;
+        }
+    }
+}
+
+void HotKeyController::saveHotKeyPreferences()
+{
+    const auto store = [this](const QString &key, const QComboBox *popUp) {
+        // A pop-up that was never filled says nothing about the stored choice.
+        if (!popUp || popUp->count() == 0)
+            return;
+        if (popUp->currentIndex() < 0)
+            m_defaults.removeValue(key);
+        else
+            m_defaults.setValue(key, popUp->currentText());
+    };
+    store(modifierKey, m_modifier);
+    for (std::size_t i = 0; i < KeyCount; ++i)
+        store(PresetMenus::hotKeySettingKeys()[i], m_popUps[i]);
+}
+
+void HotKeyController::updateHotkeysFor(const QString &oldName, const QString &newName)
+{
+    for (std::size_t i = 0; i < KeyCount; ++i) {
+        const QString &key = PresetMenus::hotKeySettingKeys()[i];
+        if (m_defaults.storedValue(key).isNull() || m_defaults.stringForKey(key) != oldName)
+            continue;
+        m_defaults.setValue(key, newName);
+        if (QComboBox *popUp = m_popUps[i]) {
+            const int item = popUp->findText(oldName, Qt::MatchFixedString | Qt::MatchCaseSensitive);
+            if (item >= 0)
+                popUp->setItemText(item, newName);
+            popUp->setCurrentIndex(popUp->findText(newName, Qt::MatchFixedString | Qt::MatchCaseSensitive));
+        }
+    }
+}
+
+void HotKeyController::flickSingleClic(const std::optional<QString> &object)
+{
+    logLine(LogLevel::Ordinary, u"flic signal received - %1"_s.arg(object ? *object : u"(null)"_s));
+    if (!object || object->isEmpty())
+        return;
+    const QChar first = object->front();
+    if (first >= u'1' && first <= u'3')
+        selectPresetForKey(first.digitValue());
+}
