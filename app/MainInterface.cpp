@@ -126,6 +126,13 @@ MainInterface::~MainInterface()
     m_engine.stopHeartbeat();
 }
 
+void MainInterface::setAlertPresenter(AlertPresenter *alerts)
+{
+    m_alerts = alerts;
+    if (alerts)
+        m_settingsTransfer->setAlerts(*alerts);
+}
+
 void MainInterface::buildMenus()
 {
     QMenuBar *menuBar = m_window->menuBar();

@@ -61,9 +61,10 @@ public:
     // stored, moves the discovery broadcasts (to a simulator's hub, say).
     static EngineRoom::Options engineOptionsFrom(const UserDefaults &defaults);
 
-    // Where alerts of the start go (a message box over the window unless set); when the
-    // settings file had to be moved aside, the launch says so there once.
-    void setAlertPresenter(AlertPresenter *alerts) { m_alerts = alerts; }
+    // Where alerts of the start and of the settings export and import go (a message box
+    // over the window unless set); when the settings file had to be moved aside, the
+    // launch says so there once.
+    void setAlertPresenter(AlertPresenter *alerts);
 
     void start();
     void awakeFromNib();

@@ -54,7 +54,7 @@ QString shownName(const QString &path) { return QFileInfo(path).fileName(); }
 SettingsTransfer::SettingsTransfer(UserDefaults &defaults, AlertPresenter &alerts, QWidget *window, QObject *parent)
     : QObject(parent)
     , m_defaults(defaults)
-    , m_alerts(alerts)
+    , m_alerts(&alerts)
     , m_window(window)
     , m_fileDialogs(std::make_unique<FileDialogPicker>())
     , m_picker(m_fileDialogs.get())
@@ -133,7 +133,7 @@ bool SettingsTransfer::exportSettings()
     if (!bytes.isEmpty() && PlistFile::writeFileAtomically(path, bytes, &error))
         return true;
     logLine(LogLevel::Error, u"Unsuccessful exporting data to %1\n"_s.arg(QUrl::fromLocalFile(path).toString()));
-    m_alerts.runModalAlert(u"Export Settings"_s,
+    m_alerts->runModalAlert(u"Export Settings"_s,
                            u"The settings could not be written to \"%1\": %2"_s.arg(shownName(path), error),
                            {u"OK"_s});
     return false;
@@ -150,7 +150,7 @@ bool SettingsTransfer::importSettings()
         return false;
     }
     const int answer =
-        m_alerts.runModalAlert(importTitle,
+        m_alerts->runModalAlert(importTitle,
                                u"Are you sure you want to import the data contained in the chosen file, replacing "
                                "presets, schedules, effects and some settings?"_s,
                                {u"OK"_s, u"Cancel"_s});
@@ -193,7 +193,7 @@ bool SettingsTransfer::importSettings()
 
 void SettingsTransfer::tellImportFailed(const QString &path, const QString &reason)
 {
-    m_alerts.runModalAlert(importTitle, u"Nothing was imported from \"%1\": %2."_s.arg(shownName(path), reason),
+    m_alerts->runModalAlert(importTitle, u"Nothing was imported from \"%1\": %2."_s.arg(shownName(path), reason),
                            {u"OK"_s});
 }
 

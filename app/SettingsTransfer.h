@@ -47,6 +47,8 @@ public:
     ~SettingsTransfer() override;
 
     void setHooks(Hooks hooks) { m_hooks = std::move(hooks); }
+    // Not owned; must outlive this object.
+    void setAlerts(AlertPresenter &alerts) { m_alerts = &alerts; }
     // Not owned; must outlive this object. Null puts the file dialogs back.
     void setPicker(SettingsFilePicker *picker);
 
@@ -76,7 +78,7 @@ private:
     void refreshAfterImport();
 
     UserDefaults &m_defaults;
-    AlertPresenter &m_alerts;
+    AlertPresenter *m_alerts;
     QPointer<QWidget> m_window;
     std::unique_ptr<SettingsFilePicker> m_fileDialogs;
     SettingsFilePicker *m_picker;

@@ -1,12 +1,20 @@
 // Export Settings… and Import Settings… against a settings store in a temporary
 // folder, with the file dialogs replaced by a picker that answers as told.
 #include "app/DefaultsBindings.h"
+#include "app/MainInterface.h"
+#include "app/PreferencesWindow.h"
+#include "app/PresetController.h"
+#include "app/PresetManagementWindow.h"
+#include "app/PresetTableModel.h"
 #include "app/RegisteredDefaults.h"
 #include "app/SettingsFile.h"
 #include "app/SettingsFilePicker.h"
 #include "app/SettingsTransfer.h"
+#include "effects/LightingEffectManager.h"
+#include "panel/LayoutManager.h"
 #include "foundation/PlistFile.h"
 #include "foundation/UserDefaults.h"
+#include "schedules/ScheduleManager.h"
 #include "tests/app/PresetTestSupport.h"
 #include "tests/foundation/BinaryPlistBuilder.h"
 #include "tests/foundation/IndependentPlistReader.h"
@@ -15,13 +23,16 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractItemModel>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QPushButton>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QVBoxLayout>
 #include <QWidget>
@@ -474,6 +485,45 @@ TEST_F(SettingsTransferTest, UnreadableFileIsRefusedWithTheReason)
     ASSERT_EQ(alerts.shown.size(), 2);
     EXPECT_TRUE(alerts.shown.at(1).at(1).startsWith(u"Nothing was imported from \"broken.plist\""_s));
     EXPECT_FALSE(defaults.isStored(u"presets"_s));
+}
+
+// ---- in the assembled application ----
+
+TEST(SettingsImportInTheApplication, StoresTheEditedSchedulesFirstAndRefreshesWhatShowsTheImport)
+{
+    QTemporaryDir dir;
+    UserDefaults defaults(dir.filePath(u"Glowmere/Glowmere.plist"_s));
+    defaults.setValue(u"automaticUpdateCheck"_s, false); // the launch check would leave this machine
+    EngineRoom::Options options;
+    options.broadcastAddress = u"127.0.0.255"_s;
+    MainInterface glowmere(defaults, options);
+    PresetTest::RecordingAlerts alerts;
+    glowmere.setAlertPresenter(&alerts);
+    ScriptedPicker picker;
+    glowmere.settingsTransfer().setPicker(&picker);
+    glowmere.start();
+
+    // A schedule made just now, not yet stored, survives an import without schedules.
+    ScheduleManager &schedules = glowmere.scheduleManager();
+    std::shared_ptr<Action> edited = schedules.newAction();
+    edited->setObjectForKey(u"Edited"_s, u"name"_s);
+    schedules.addAction(edited);
+    const QString file = dir.filePath(u"settings.plist"_s);
+    ASSERT_TRUE(PlistFile::writeFileAtomically(
+        file, PlistFile::toXml(record({{u"presets"_s, storedPresets()}, {u"f1clip"_s, u"Evening"_s}}))));
+    picker.importPath = file;
+    ASSERT_TRUE(glowmere.settingsTransfer().importSettings());
+    EXPECT_EQ(defaults.storedValue(u"Orbisan actions"_s).toArray().at(0).toDict().string(u"name"_s), u"Edited"_s);
+    EXPECT_EQ(glowmere.presets().managementWindow().model()->rowCount(), 2);
+    EXPECT_EQ(glowmere.preferences().hotKeyPopUps().at(0)->currentText(), u"Evening"_s);
+
+    // A file with schedules and effects replaces both lists on show.
+    ASSERT_TRUE(PlistFile::writeFileAtomically(
+        file, PlistFile::toXml(record({{u"Orbisan actions"_s, storedSchedules()}, {u"effects"_s, storedEffects()}}))));
+    ASSERT_TRUE(glowmere.settingsTransfer().importSettings());
+    ASSERT_EQ(schedules.collection().size(), 1);
+    EXPECT_EQ(schedules.collection().at(0)->objectForKey(u"name"_s).toString(), u"Wake"_s);
+    EXPECT_EQ(glowmere.effectsManager().tableView()->model()->rowCount(), 1);
 }
 
 // ---- preferences page ----
