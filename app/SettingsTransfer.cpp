@@ -132,7 +132,7 @@ bool SettingsTransfer::exportSettings()
     const QByteArray bytes = PlistFile::toXmlOrBinary(exported, &error);
     if (!bytes.isEmpty() && PlistFile::writeFileAtomically(path, bytes, &error))
         return true;
-    logLine(LogLevel::Error, u"Unsuccessful exporting data to %1\n"_s.arg(QUrl::fromLocalFile(path).toString()));
+    logLine(LogLevel::Error, u"Unsuccessful exporting data to %1"_s.arg(QUrl::fromLocalFile(path).toString()));
     m_alerts->runModalAlert(u"Export Settings"_s,
                            u"The settings could not be written to \"%1\": %2"_s.arg(shownName(path), error),
                            {u"OK"_s});
