@@ -16,6 +16,8 @@
 #include "app/PreferencesWindow.h"
 #include "app/RegisteredDefaults.h"
 #include "app/RenamePopoverView.h"
+#include "app/ScriptingAdaptor.h"
+#include "app/ScriptingModel.h"
 #include "app/SettingsRecoveryNotice.h"
 #include "app/SettingsTransfer.h"
 #include "app/SettingsWindowController.h"
@@ -94,6 +96,7 @@ MainInterface::MainInterface(UserDefaults &defaults, const EngineRoom::Options &
     , m_settingsTransfer(std::make_unique<SettingsTransfer>(defaults, *m_messageBoxes, m_window.get()))
 {
     m_scheduleManager->setTargets(m_scheduleTargets.get());
+    m_controller->setLampsPopUpFiller([this] { m_scheduleManager->populateLampsPopUp(); });
     m_scheduleManager->setLampDirectory(m_scheduleTargets.get());
     auto *central = new QWidget;
     auto *column = new QVBoxLayout(central);
@@ -109,6 +112,7 @@ MainInterface::MainInterface(UserDefaults &defaults, const EngineRoom::Options &
     wireController();
     wirePresets();
     wireHotKeys();
+    wireScripting();
     wireShutdown();
     wireListening();
     wireSettingsTransfer();
@@ -119,6 +123,9 @@ MainInterface::MainInterface(UserDefaults &defaults, const EngineRoom::Options &
 MainInterface::~MainInterface()
 {
     m_controller->setHotKeyHooks(nullptr, nullptr);
+    m_scriptingAdaptor.reset();
+    m_controller->setScriptingCacheHooks({}, {});
+    m_scripting.reset();
     m_presets.reset();
     // The engine reports to the controller until here; the threads stop with the engine.
     m_engine.setDelegate(nullptr);
@@ -166,6 +173,7 @@ void MainInterface::buildMenus()
     QMenu *window = menuBar->addMenu(u"Window"_s);
     window->addAction(u"Manual Control"_s, m_shell.get(), &ApplicationShell::showManualControl);
     window->addAction(u"Effects"_s, m_effectsManager.get(), &LightingEffectManager::showEffects);
+    window->addAction(u"Schedules"_s, m_scheduleManager.get(), &ScheduleManager::showScheduleWindow);
     window->addAction(u"Levels"_s, m_levelWindow.get(), &QWidget::show);
     if (m_console)
         window->addAction(u"Console"_s, m_console, &Console::show);
@@ -263,6 +271,15 @@ void MainInterface::wireHotKeys()
     m_controller->setHotKeyHooks([this] { m_hotKeys->registerHotKeys(); }, [this] { m_flic->observe(); });
 }
 
+void MainInterface::wireScripting()
+{
+    m_scripting = std::make_unique<ScriptingModel>(*m_controller, *m_presets, m_defaults);
+    ScriptingModel &scripting = *m_scripting;
+    m_controller->setScriptingCacheHooks([&scripting] { scripting.dropCaches(); },
+                                         [&scripting] { static_cast<void>(scripting.getGroups()); });
+    m_scriptingAdaptor = std::make_unique<ScriptingAdaptor>(scripting);
+}
+
 void MainInterface::wireShutdown()
 {
     ShutdownSequence::Steps &steps = m_shell->shutdown().steps();
@@ -309,6 +326,8 @@ void MainInterface::wireSunTimes()
     LocationServices *location = m_shell->locationServices();
     connect(location, &LocationServices::sourceStarted, m_scheduleManager.get(),
             [this, location] { m_scheduleManager->watchPositionSource(location->source()); });
+    // A schedule linked to the sun in the editor needs the position.
+    m_scheduleManager->setLocationManagerStarter([location] { location->turnOnLocationManagerIfNecessary(); });
     // The hourly check of the day's times starts with the first complete panel build.
     connect(m_controller.get(), &ManualController::setUpCompleted, m_scheduleManager.get(),
             &ScheduleManager::adjustTimes);
@@ -333,6 +352,7 @@ void MainInterface::awakeFromNib()
     m_updateChecker->awakeFromNib();
     PopoverSet &popovers = m_shell->popovers();
     m_scheduleManager->setColourwellPopover(popovers.newColourPickerPopover());
+    m_scheduleManager->setColourPicker(m_colourPicker.get());
     m_wakeNotifier = std::make_unique<WakeNotifier>(QDBusConnection::systemBus(), m_scheduleManager->clock());
     m_scheduleManager->watchWake(*m_wakeNotifier);
     m_scheduleManager->awakeFromNib();
@@ -353,6 +373,8 @@ void MainInterface::applicationDidFinishLaunching()
         m_navigationBar->toggleBackground(category)->update();
     }
     m_engine.startHeartbeat();
+    // Scripts reach the application on the session bus only.
+    m_scriptingAdaptor->offerOn(QDBusConnection::sessionBus());
     m_window->show();
     testWindowLoaded();
     // Once the window is up and the launch has returned to the event loop.

@@ -33,6 +33,8 @@ class RenamePopoverView;
 class ScheduleManager;
 class SettingsTransfer;
 class SettingsWindowController;
+class ScriptingAdaptor;
+class ScriptingModel;
 class Throbber;
 class UpdateWindowController;
 class UserDefaults;
@@ -95,6 +97,7 @@ public:
     SettingsTransfer &settingsTransfer() { return *m_settingsTransfer; }
     PreferencesWindow &preferences() { return *m_preferences; }
     HotKeyController &hotKeys() { return *m_hotKeys; }
+    ScriptingModel &scripting() { return *m_scripting; }
 
 private:
     void buildMenus();
@@ -109,6 +112,7 @@ private:
     void wireSunTimes();
     // The preferences window, the global hot keys in it and the Flic click.
     void wireHotKeys();
+    void wireScripting();
     // At the end of the user's resizing: the window size of the current layout is
     // stored, and the panel is rebuilt once.
     void windowDidEndLiveResize();
@@ -146,6 +150,8 @@ private:
     std::unique_ptr<GlobalHotKeys> m_globalHotKeys;
     std::unique_ptr<HotKeyController> m_hotKeys;
     std::unique_ptr<FlicTrigger> m_flic;
+    std::unique_ptr<ScriptingModel> m_scripting;
+    std::unique_ptr<ScriptingAdaptor> m_scriptingAdaptor;
     std::array<QAction *, 4> m_layoutMenuItems{};
     bool m_started = false;
 };

@@ -160,6 +160,9 @@ public:
 
     // ---- reported settings ----
     void implementSettingsFromDictionary(const PlistDict &settings);
+    // A script's change: moves the controls as implementSettingsFromDictionary() does,
+    // and acts on a changed value as on the user's moving that control, embargo or not.
+    void implementSettingsFromScript(const PlistDict &settings);
     void implementSettingsFromDictionaryWithoutActing(const PlistDict &settings);
     void implementSettingsFromDictionaryWithoutActingObservingEmbargo(const PlistDict &settings);
     void implementSettingsFromDictionaryWithTransitionTime(const PlistDict &settings);

@@ -74,6 +74,15 @@ void LampControlStrip::implementSettingsFromDictionary(const PlistDict &settings
     applySettings(settings);
 }
 
+void LampControlStrip::implementSettingsFromScript(const PlistDict &settings)
+{
+    // The first change that acts puts the strip under embargo afresh.
+    const bool wasUnderEmbargo = m_embargo;
+    m_embargo = false;
+    applySettings(settings);
+    m_embargo = m_embargo || wasUnderEmbargo;
+}
+
 void LampControlStrip::implementSettingsFromDictionaryWithoutActing(const PlistDict &settings)
 {
     const bool wasUnderEmbargo = m_embargo;

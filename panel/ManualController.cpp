@@ -319,15 +319,19 @@ void ManualController::buildZoneStrips(int &counter)
 
 void ManualController::recalculateControlStripPositions()
 {
-    if (!m_layoutManager)
-        return;
-    QList<QWidget *> views;
-    for (const LampControlStrip *strip : std::as_const(m_collection))
-        views.append(strip->getControlStripView());
-    m_layoutManager->layOutStripViews(views, [](const QWidget *view) {
-        const auto *stripView = qobject_cast<const ControlStripView *>(view);
-        return stripView && stripView->isBeingDragged();
-    });
+    if (m_layoutManager) {
+        QList<QWidget *> views;
+        for (const LampControlStrip *strip : std::as_const(m_collection))
+            views.append(strip->getControlStripView());
+        m_layoutManager->layOutStripViews(views, [](const QWidget *view) {
+            const auto *stripView = qobject_cast<const ControlStripView *>(view);
+            return stripView && stripView->isBeingDragged();
+        });
+    }
+    // The strips stand where scripts find them: their objects are made anew.
+    dropScriptingCaches();
+    if (m_rebuildScriptingGroups)
+        m_rebuildScriptingGroups();
 }
 
 bool ManualController::rebuildMustWait() const

@@ -62,6 +62,8 @@ public:
     static constexpr int RetryMilliseconds = 1500;
     static constexpr int CoalescedRebuildMilliseconds = 1500;
     static constexpr int PostponedRebuildMilliseconds = 5000;
+    // How long "All blink" keeps the lit lamps dark.
+    static constexpr int BlinkMilliseconds = 500;
 
     // The five categories the toggle buttons choose.
     enum Category { Lamps, Groups, Locations, Tags, All, CategoryCount };
@@ -171,7 +173,8 @@ public:
     // ---- actions ----
     void allOn();
     void allOff();
-    void allBlink() {}
+    // Every lamp that is lit goes dark for BlinkMilliseconds and comes back on.
+    void allBlink();
     void stripDidChange();
 
     // ---- layout switches and category toggles ----
@@ -264,7 +267,13 @@ public:
     // ---- StripOwner ----
     void sendSettingsToStripsInGroup(const PlistDict &settings, const QString &groupID) override;
     void showEffectsManager() override { Q_EMIT showEffectsManagerRequested(); }
-    void populateLampsPopUp() override {}
+    void populateLampsPopUp() override
+    {
+        if (m_populateLampsPopUp)
+            m_populateLampsPopUp();
+    }
+    // What refills the schedule editor's target pop-up (the schedules' own object).
+    void setLampsPopUpFiller(std::function<void()> fill) { m_populateLampsPopUp = std::move(fill); }
     void viewDidBeginDragging() override;
     void changePositionOfStripBasedOnPoint(LampControlStrip *strip, QPointF point) override;
     void viewDidFinishDragging() override;
@@ -299,7 +308,18 @@ public:
     void startSunriseSunsetThread() {}
     // Puts back any built-in effect that the stored effects lack (by its file's name).
     void addMissingBuiltInEffects();
-    void dropScriptingCaches() {}
+    // What the scripting interface keeps of the strips: `drop` forgets it, and
+    // `rebuildGroups` makes its groups anew from the strips on the panel.
+    void setScriptingCacheHooks(std::function<void()> drop, std::function<void()> rebuildGroups)
+    {
+        m_dropScriptingCaches = std::move(drop);
+        m_rebuildScriptingGroups = std::move(rebuildGroups);
+    }
+    void dropScriptingCaches()
+    {
+        if (m_dropScriptingCaches)
+            m_dropScriptingCaches();
+    }
     void recalculateControlStripPositions();
 
 Q_SIGNALS:
@@ -386,6 +406,9 @@ private:
     std::function<void()> m_populatePresetMenus;
     std::function<void()> m_registerHotKeys;
     std::function<void()> m_observeFlic;
+    std::function<void()> m_dropScriptingCaches;
+    std::function<void()> m_rebuildScriptingGroups;
+    std::function<void()> m_populateLampsPopUp;
     std::array<std::unique_ptr<QMenu>, 6> m_groupMenus;
     std::array<NamingPopover, 6> m_namingPopoverOutlets;
     // The record being edited, from the edit menu's item to the pop-over's close.

@@ -9,6 +9,7 @@
 #include "panel/BadgeIcon.h"
 #include "panel/LampControlStrip.h"
 
+#include <QStringList>
 #include <QSystemTrayIcon>
 
 using namespace Qt::StringLiterals;
@@ -179,4 +180,22 @@ void ManualController::allOff()
     for (LampControlStrip *strip : std::as_const(m_collection))
         strip->stopEffect();
     m_engineRoom.allOn(false);
+}
+
+void ManualController::allBlink()
+{
+    QStringList lit;
+    if (const std::optional<PlistArray> lamps = m_engineRoom.lightsArray()) {
+        for (qsizetype i = 0; i < lamps->size(); ++i) {
+            const PlistDict lamp = lamps->at(i).toDict();
+            if (lamp.boolean(LampControlStrip::OnOffKey))
+                lit.append(lamp.string(LampControlStrip::IDKey));
+        }
+    }
+    for (const QString &lampID : std::as_const(lit))
+        m_engineRoom.lampOn(lampID, false);
+    QTimer::singleShot(BlinkMilliseconds, this, [this, lit] {
+        for (const QString &lampID : lit)
+            m_engineRoom.lampOn(lampID, true);
+    });
 }

@@ -53,6 +53,16 @@ bool PanelScheduleTargets::startEffectOnStrip(const QString &stripID, const QStr
     return true;
 }
 
+ScheduleTargetLists PanelScheduleTargets::targetLists() const
+{
+    return {m_engine.lightsArray(), m_engine.groupsArray(), m_engine.locationssArray(), m_engine.tagsArray()};
+}
+
+std::optional<QString> PanelScheduleTargets::stripStyleIDforIntTag(qint64 tag) const
+{
+    return m_engine.stripStyleIDforIntTag(tag);
+}
+
 std::optional<PlistArray> PanelScheduleTargets::lightsArrayForGroup(const QString &groupID) const
 {
     return m_engine.lightsArrayForGroup(groupID);

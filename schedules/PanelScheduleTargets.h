@@ -28,6 +28,8 @@ public:
     void sendSettingsToGroup(const PlistDict &settings, const QString &groupID) override;
     void implementPreset(int position) override;
     bool startEffectOnStrip(const QString &stripID, const QString &effectName) override;
+    ScheduleTargetLists targetLists() const override;
+    std::optional<QString> stripStyleIDforIntTag(qint64 tag) const override;
 
     std::optional<PlistArray> lightsArrayForGroup(const QString &groupID) const override;
     std::optional<PlistDict> getSettingsForLampID(const QString &lampID) const override;

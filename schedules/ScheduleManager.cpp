@@ -1,10 +1,15 @@
 #include "schedules/ScheduleManager.h"
 
+#include "app/AppPopover.h"
+#include "colour/RBColorWell.h"
 #include "engine/JsonReader.h"
 #include "foundation/Log.h"
 #include "foundation/UserDefaults.h"
+#include "panel/MessageBoxAlertPresenter.h"
 #include "platform/WebTextFetcher.h"
 #include "schedules/ScheduleClock.h"
+#include "schedules/ScheduleEditorView.h"
+#include "schedules/ScheduleTableModel.h"
 #include "schedules/ScheduleTime.h"
 #include "schedules/WakeNotifier.h"
 
@@ -24,12 +29,19 @@ ScheduleManager::ScheduleManager(UserDefaults &defaults, QObject *parent)
     m_timer.setSingleShot(true);
     m_timer.setTimerType(Qt::PreciseTimer);
     connect(&m_timer, &QTimer::timeout, this, &ScheduleManager::timerFired);
+    buildWindow();
     // The daily check needs no precision; a coarse hourly timer lets the system batch it.
     m_dailyTimer.setInterval(DailyCheckInterval);
     connect(&m_dailyTimer, &QTimer::timeout, this, &ScheduleManager::checkDailyTimes);
 }
 
-ScheduleManager::~ScheduleManager() = default;
+ScheduleManager::~ScheduleManager()
+{
+    // The window's widgets go before this object: they report to it no more.
+    m_popover->removeEventFilter(this);
+    m_scheduleWindow->removeEventFilter(this);
+    m_scheduleWindow.reset();
+}
 
 void ScheduleManager::setClock(const ScheduleClock *clock)
 {
@@ -47,7 +59,14 @@ void ScheduleManager::awakeFromNib()
         return;
     m_loaded = true;
     loadFromStore();
+    m_tableModel->reload();
     constructList();
+    // With another colour picker chosen the editor has no colour well; otherwise the
+    // well reports its colour here.
+    if (m_defaults.integerForKey(u"colourPickerType"_s) != 0)
+        m_editorView->removeColourWell();
+    else if (RBColorWell *well = m_editorView->controls().colourWell)
+        well->setFilteredTarget(this);
 }
 
 std::shared_ptr<Action> ScheduleManager::newAction() const
@@ -110,6 +129,9 @@ void ScheduleManager::saveActions()
 void ScheduleManager::reloadActions()
 {
     m_loaded = true;
+    // A schedule being edited belongs to the list that was replaced.
+    m_currentItem.reset();
+    m_newItemState.reset();
     loadFromStore();
     actionsEdited();
 }

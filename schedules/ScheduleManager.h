@@ -1,6 +1,9 @@
 #pragma once
 
+#include "colour/ColourPickerInterface.h"
+#include "colour/FilteredTarget.h"
 #include "colour/PopoverInterface.h"
+#include "foundation/AlertPresenter.h"
 #include "foundation/PlistValue.h"
 #include "foundation/WeakDelegate.h"
 #include "schedules/Action.h"
@@ -22,10 +25,21 @@
 #include <memory>
 #include <optional>
 
+class ActionWindowController;
+class AppPopover;
+class MessageBoxAlertPresenter;
 class QGeoPositionInfoSource;
+class QLabel;
+class QLineEdit;
+class QTableView;
+class QVBoxLayout;
 class QWidget;
+class qvGanttChart;
 class ScheduleClock;
+class ScheduleEditorView;
+class ScheduleKeyResponder;
 class ScheduleLampDirectory;
+class ScheduleTableModel;
 class ScheduleTargets;
 class UserDefaults;
 class WakeNotifier;
@@ -51,7 +65,10 @@ class WebTextFetcher;
 // It is also the timeline chart's delegate: the enabled schedules become per-lamp
 // events, kept until clearRenderedEvents(), and each row's blocks are worked out from
 // them and the settings "GCShowWeek" and "GCSelectedWeekday" on every request.
-class ScheduleManager final : public QObject, public qvGanttChartDelegate
+//
+// And it runs the schedule window: the list as a table above the chart, and the editor,
+// shown in a pop-over beside the schedule it edits.
+class ScheduleManager final : public QObject, public qvGanttChartDelegate, public FilteredTarget
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(ScheduleManager)
@@ -84,8 +101,55 @@ public:
     // Whether a schedule of the list, enabled or not, follows sunrise and sunset, so
     // that the position is needed.
     bool requiresLocationManager() const;
-    // The shared colour-picker pop-over that the schedule editor's colour well shows.
-    void setColourwellPopover(WeakDelegate<PopoverInterface> popover) { m_colourwellPopover = popover; }
+    // The shared colour-picker pop-over and picker that the editor's colour well shows.
+    void setColourwellPopover(WeakDelegate<PopoverInterface> popover);
+    void setColourPicker(WeakDelegate<ColourPickerInterface> picker);
+    // Where the deletion question and the editor's warnings are asked; a message box
+    // over the schedule window unless set.
+    void setAlerts(WeakDelegate<AlertPresenter> alerts) { m_alerts = alerts; }
+    // Starts location services, for a schedule the editor links to sunrise and sunset.
+    void setLocationManagerStarter(std::function<void()> start) { m_startLocationManager = std::move(start); }
+
+    // ---- the schedule window ----
+    void showScheduleWindow();
+    QWidget *scheduleWindow() const { return m_scheduleWindow.get(); }
+    QTableView *tableView() const { return m_tableView; }
+    ScheduleTableModel *tableModel() const { return m_tableModel; }
+    QLabel *statusLine() const { return m_status; }
+    qvGanttChart *ganttChart() const { return m_ganttChart; }
+    // Refills the editor's target pop-up from the targets' lamps, groups, locations and
+    // tags and the stored presets.
+    void populateLampsPopUp();
+    // New schedule, edit the selected row (also its double-click), delete the selected
+    // row once the user agrees (also its delete keys).
+    void create();
+    void edit();
+    void deleteSchedule();
+    // The "enabled" cell of `row` was clicked.
+    void toggleEnabled(int row);
+
+    // ---- the editor ----
+    ScheduleEditorView *editorView() const { return m_editorView; }
+    AppPopover *editorPopover() const { return m_popover; }
+    ActionWindowController &layoutController() const { return *m_layoutController; }
+    const std::shared_ptr<Action> &currentItem() const { return m_currentItem; }
+    // Edits `action` in the pop-over beside `rect` of `view` on its side `edge` (a block
+    // of the chart, say), committing the schedule edited before.
+    void openEditorForAction(const std::shared_ptr<Action> &action, const QRectF &rect, QWidget *view,
+                             Qt::Edge edge = Qt::RightEdge);
+    // Shows a schedule in the editor's controls.
+    void setItem(Action &action);
+    // The link box, the colour well and the four sliders changed.
+    void handleControl(QWidget *control) override;
+    // Rewrites a valid time field as "HH:MM"; false, leaving it, for an invalid one.
+    static bool validateTime(QLineEdit *field);
+    // The pop-over asks to close: refused, with a beep, while a shown time field is
+    // invalid; otherwise the schedule is committed.
+    bool popoverShouldClose();
+    // After the pop-over closed: a warning about inconsistent choices, if any.
+    void popoverDidClose();
+    // Commits the edited schedule.
+    void finish();
 
     // ---- the list ----
     // At start, once: loads the stored list and aims the timer.
@@ -198,6 +262,9 @@ Q_SIGNALS:
     // A fetch of the times ended, after whatever waited on it (a daily rewrite) ran.
     void sunTimesFetchFinished(ScheduleManager::FetchOutcome outcome);
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     struct DueItem
     {
@@ -217,6 +284,25 @@ private:
     bool triggerPreset(const Action &action, const QString &lamp, const QString &lampID);
     void startEffect(const Action &action, const QString &lamp, const QString &lampID);
     void loadFromStore();
+    void buildWindow();
+    void showEditor(const QRectF &rect, QWidget *view, Qt::Edge edge);
+    void connectEditor();
+    // What a commit writes into the schedule, from the editor's controls.
+    PlistDict editedValues() const;
+    struct EditorState
+    {
+        PlistDict values;
+        QString target;
+        QString effect;
+        bool operator==(const EditorState &) const = default;
+    };
+    EditorState editorState() const;
+    void linkSunriseSunsetChanged();
+    void showStoredSunTimes();
+    void colourWellChanged();
+    void slidersChanged();
+    int selectedRow() const;
+    AlertPresenter *alerts() const;
     void storePosition(double latitude, double longitude);
     void finishFetch(FetchOutcome outcome);
     void sunTimesArrived(const std::optional<QString> &body, const QString &error, const QString &request);
@@ -232,7 +318,23 @@ private:
     const ScheduleClock *m_clock;
     ScheduleTargets *m_targets = nullptr;
     ScheduleRandom m_random;
-    WeakDelegate<PopoverInterface> m_colourwellPopover;
+    WeakDelegate<AlertPresenter> m_alerts;
+    std::function<void()> m_startLocationManager;
+
+    std::unique_ptr<QWidget> m_scheduleWindow;
+    qvGanttChart *m_ganttChart = nullptr;
+    QTableView *m_tableView = nullptr;
+    ScheduleTableModel *m_tableModel = nullptr;
+    QLabel *m_status = nullptr;
+    ScheduleKeyResponder *m_keyResponder = nullptr;
+    std::unique_ptr<MessageBoxAlertPresenter> m_messageBoxes;
+    AppPopover *m_popover = nullptr;
+    ScheduleEditorView *m_editorView = nullptr;
+    ActionWindowController *m_layoutController = nullptr;
+    std::shared_ptr<Action> m_currentItem;
+    // The editor as setItem() left it for a schedule made by create(): one committed
+    // unchanged is dropped again.
+    std::optional<EditorState> m_newItemState;
 
     ActionList m_collection;
     bool m_loaded = false;

@@ -15,6 +15,12 @@ inline constexpr int MinutesPerDay = 24 * 60;
 // outside the day (0..1439), as a hand-edited "-1:30" or "25:00" would.
 std::optional<int> minuteOfDay(const QString &text);
 
+// A time as the user types it, checked and written "HH:MM": "0730" (four characters
+// without ":" or ".") reads as 07:30, "7.5" as 07:05; the hour must lie in 0..23 and the
+// minute in 0..59, where a part without a leading number reads as 0 ("ab:cd" is
+// 00:00). Nothing for any other text.
+std::optional<QString> validated(const QString &text);
+
 // "HH:MM", two digits each.
 QString format(int hour, int minute);
 

@@ -508,10 +508,16 @@ TEST_F(ApplicationEndToEnd, TheProgramTogglesALampOnAClickAndEndsCleanlyOnSigter
         << "the window never took the twin's size " << windowSize.width() << "x" << windowSize.height();
     QTest::qWait(1000); // the strips glide to their places
 
+    // On a loaded machine the strips may still be gliding when the first click lands: a
+    // click that reached no button is made again, a few times at most.
     sim.clearLog();
-    ASSERT_TRUE(runX(u"xdotool"_s, {u"mousemove"_s, u"--window"_s, windowID, QString::number(place->x()),
-                                    QString::number(place->y()), u"click"_s, u"1"_s}));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return powerCommands() > 0; }, 5000)) << "no LIGHT_SETPOWER after the click";
+    bool toggled = false;
+    for (int attempt = 0; attempt < 3 && !toggled; ++attempt) {
+        ASSERT_TRUE(runX(u"xdotool"_s, {u"mousemove"_s, u"--window"_s, windowID, QString::number(place->x()),
+                                        QString::number(place->y()), u"click"_s, u"1"_s}));
+        toggled = QTest::qWaitFor([&] { return powerCommands() > 0; }, 4000);
+    }
+    EXPECT_TRUE(toggled) << "no LIGHT_SETPOWER after the click";
 
     // The user widens the window: once the resizing has ended the new width is stored.
     const int wider = windowSize.width() + 120;

@@ -15,6 +15,7 @@
 #include "foundation/PlistFile.h"
 #include "foundation/UserDefaults.h"
 #include "schedules/ScheduleManager.h"
+#include "schedules/ScheduleTableModel.h"
 #include "tests/app/PresetTestSupport.h"
 #include "tests/foundation/BinaryPlistBuilder.h"
 #include "tests/foundation/IndependentPlistReader.h"
@@ -523,6 +524,7 @@ TEST(SettingsImportInTheApplication, StoresTheEditedSchedulesFirstAndRefreshesWh
     ASSERT_TRUE(glowmere.settingsTransfer().importSettings());
     ASSERT_EQ(schedules.collection().size(), 1);
     EXPECT_EQ(schedules.collection().at(0)->objectForKey(u"name"_s).toString(), u"Wake"_s);
+    EXPECT_EQ(schedules.tableModel()->rowCount(), 1);
     EXPECT_EQ(glowmere.effectsManager().tableView()->model()->rowCount(), 1);
 }
 

@@ -46,7 +46,7 @@ protected:
         host->stripContainer()->setMoveMilliseconds(0);
         layout = std::make_unique<LayoutManager>(*defaults, host);
         layout->setStripViewFactory([](const QString &name) { return stripTemplateNamed(name); });
-        controller = std::make_unique<ManualController>(*engine, &stripEngine, *defaults);
+        controller = std::make_unique<ManualController>(*engine, panelStripEngine(), *defaults);
         controller->setStripContainer(host->stripContainer());
         controller->setLayoutManager(layout.get());
         for (int category = 0; category < ManualController::CategoryCount; ++category) {
@@ -55,6 +55,10 @@ protected:
                                             buttons[static_cast<size_t>(category)]);
         }
     }
+
+    // What the strips command: the recording engine, unless a test wants the lamps to
+    // hear them.
+    virtual WeakDelegate<StripEngine> panelStripEngine() { return &stripEngine; }
 
     void TearDown() override
     {

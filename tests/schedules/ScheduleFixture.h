@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <QElapsedTimer>
+#include <QMap>
 #include <QStringList>
 #include <QTemporaryDir>
 
@@ -50,6 +51,8 @@ class RecordingTargets final : public ScheduleTargets
 public:
     QStringList calls;
     QStringList strips; // the strips the panel shows
+    ScheduleTargetLists lists; // what the target pop-up lists
+    QMap<qint64, QString> ids; // integer tag -> identifier, besides 0 for all lamps
 
     void lampOn(const QString &lampID, bool on) override { calls << QStringLiteral("lampOn %1 %2").arg(lampID).arg(on); }
     void groupOn(const QString &groupID, bool on) override { calls << QStringLiteral("groupOn %1 %2").arg(groupID).arg(on); }
@@ -68,6 +71,14 @@ public:
             return false;
         calls << QStringLiteral("effect %1 %2").arg(stripID, effectName);
         return true;
+    }
+
+    ScheduleTargetLists targetLists() const override { return lists; }
+    std::optional<QString> stripStyleIDforIntTag(qint64 tag) const override
+    {
+        if (tag == 0)
+            return QStringLiteral("0");
+        return ids.contains(tag) ? std::optional<QString>(ids.value(tag)) : std::nullopt;
     }
 
     static QString printed(const PlistDict &settings)

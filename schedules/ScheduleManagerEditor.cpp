@@ -1,0 +1,335 @@
+// The schedule editor: creating and editing schedules in the pop-over, the coupling of
+// its controls, the checks before it closes and the commit.
+#include "schedules/ScheduleManager.h"
+
+#include "app/AppPopover.h"
+#include "colour/RBColorWell.h"
+#include "foundation/Log.h"
+#include "foundation/UserDefaults.h"
+#include "schedules/ActionKind.h"
+#include "schedules/ActionWindowController.h"
+#include "schedules/ScheduleEditorView.h"
+#include "schedules/ScheduleTableModel.h"
+#include "schedules/ScheduleTargetPopUp.h"
+#include "schedules/ScheduleTime.h"
+#include "schedules/SunTimes.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QSignalBlocker>
+#include <QSlider>
+#include <QTableView>
+
+#include <cmath>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+void setSliderQuietly(QSlider *slider, double value)
+{
+    const QSignalBlocker blocker(slider);
+    slider->setValue(static_cast<int>(std::lround(value)));
+}
+
+bool titleIsPreset(const QString &title)
+{
+    return title.startsWith(u"preset"_s);
+}
+
+} // namespace
+
+void ScheduleManager::connectEditor()
+{
+    const ScheduleEditorControls &c = m_editorView->controls();
+    connect(c.actionPopup, &QComboBox::activated, m_layoutController,
+            [this, popUp = c.actionPopup] { m_layoutController->handleControl(popUp); });
+    connect(c.lampPopup, &QComboBox::activated, m_layoutController,
+            [this, popUp = c.lampPopup] { m_layoutController->handleControl(popUp); });
+    connect(c.colourBrightness, &QCheckBox::clicked, m_layoutController,
+            [this, box = c.colourBrightness] { m_layoutController->handleControl(box); });
+    connect(c.linkSunriseSunset, &QCheckBox::clicked, this,
+            [this, box = c.linkSunriseSunset] { handleControl(box); });
+    for (QSlider *slider : {c.brightness, c.colour, c.saturation, c.warmth})
+        connect(slider, &QSlider::valueChanged, this, [this, slider] { handleControl(slider); });
+}
+
+// ---- creating and editing ----
+
+void ScheduleManager::create()
+{
+    showScheduleWindow();
+    finish();
+    auto action = newAction();
+    m_currentItem = action;
+    setItem(*action);
+    // Listed from the start; it takes part in the scheduler once committed.
+    m_collection.append(action);
+    m_tableModel->reload();
+    m_newItemState = editorState();
+    showEditor({}, m_tableView->viewport(), Qt::RightEdge);
+}
+
+void ScheduleManager::edit()
+{
+    const int row = selectedRow();
+    if (row < 0 || row >= m_collection.size())
+        return;
+    finish();
+    m_currentItem = m_collection.at(row);
+    setItem(*m_currentItem);
+    showEditor(m_tableView->visualRect(m_tableModel->index(row, 0)).united(
+                   m_tableView->visualRect(m_tableModel->index(row, m_tableModel->columnCount() - 1))),
+               m_tableView->viewport(), Qt::RightEdge);
+}
+
+void ScheduleManager::openEditorForAction(const std::shared_ptr<Action> &action, const QRectF &rect, QWidget *view,
+                                          Qt::Edge edge)
+{
+    if (!action)
+        return;
+    finish();
+    m_currentItem = action;
+    setItem(*action);
+    showEditor(rect, view, edge);
+}
+
+void ScheduleManager::showEditor(const QRectF &rect, QWidget *view, Qt::Edge edge)
+{
+    m_popover->showRelativeToRectOfViewPreferredEdge(rect, view, edge);
+}
+
+void ScheduleManager::setItem(Action &action)
+{
+    const ScheduleEditorControls &c = m_editorView->controls();
+    c.name->setText(action.objectForKey(ActionKeys::Name).toString());
+    c.onTime->setText(action.objectForKey(ActionKeys::OnTime).toString());
+    c.offTime->setText(action.objectForKey(ActionKeys::OffTime).toString());
+    c.linkSunriseSunset->setChecked(action.objectForKey(ActionKeys::LinkSunriseSunset).toBool());
+    handleControl(c.linkSunriseSunset);
+    for (std::size_t i = 0; i < c.weekdays.size(); ++i)
+        c.weekdays[i]->setChecked(action.objectForKey(ActionKeys::Weekdays[i]).toBool());
+    const double brightness = action.objectForKey(ActionKeys::Brightness).toReal();
+    const double hue = action.objectForKey(ActionKeys::Colour).toReal();
+    const double saturation = action.objectForKey(ActionKeys::Saturation).toReal();
+    setSliderQuietly(c.brightness, brightness);
+    setSliderQuietly(c.colour, hue);
+    setSliderQuietly(c.saturation, 255.0 - saturation);
+    setSliderQuietly(c.warmth, action.objectForKey(ActionKeys::Warmth).toReal());
+    if (c.colourWell)
+        c.colourWell->setColor(WarmthColour::fromHsb(static_cast<float>(hue / 65535.0),
+                                                     static_cast<float>(saturation / 255.0),
+                                                     static_cast<float>(brightness / 255.0), 1.0f,
+                                                     WarmthColour::Space::CalibratedRGB));
+    c.vary->setChecked(action.objectForKey(ActionKeys::Vary).toBool());
+    c.colourBrightness->setChecked(action.objectForKey(ActionKeys::ColourBrightness).toBool());
+    c.actionPopup->setCurrentIndex(
+        m_editorView->indexOfKind(static_cast<int>(action.objectForKey(ActionKeys::Kind).toInteger())));
+    ScheduleTargetPopUp::selectTargetOf(*c.lampPopup, action);
+    m_layoutController->handleControl(c.actionPopup);
+    if (m_editorView->selectedKind() != static_cast<int>(ActionKind::ChangeColour))
+        m_layoutController->handleControl(c.colourBrightness);
+    if (const PlistValue effectID = action.objectForKey(ActionKeys::EffectID); !effectID.isNull()) {
+        if (const auto name = effectNameFromID(effectID.toString()))
+            c.effectPopup->setCurrentIndex(c.effectPopup->findText(*name, Qt::MatchExactly | Qt::MatchCaseSensitive));
+    }
+}
+
+// ---- the controls ----
+
+void ScheduleManager::handleControl(QWidget *control)
+{
+    const ScheduleEditorControls &c = m_editorView->controls();
+    if (control == c.linkSunriseSunset)
+        linkSunriseSunsetChanged();
+    else if (control && control == c.colourWell)
+        colourWellChanged();
+    else if (control == c.brightness || control == c.colour || control == c.saturation || control == c.warmth)
+        slidersChanged();
+}
+
+void ScheduleManager::linkSunriseSunsetChanged()
+{
+    const ScheduleEditorControls &c = m_editorView->controls();
+    const bool linked = c.linkSunriseSunset->isChecked();
+    c.onTime->setReadOnly(linked);
+    c.offTime->setReadOnly(linked);
+    if (!linked)
+        return;
+    if (m_startLocationManager)
+        m_startLocationManager();
+    showStoredSunTimes();
+    // Without waiting for the network: the fields follow the fetched times when they come.
+    fetchSunriseSunetTimes([this](FetchOutcome outcome) {
+        if (outcome == FetchOutcome::Stored && m_editorView->controls().linkSunriseSunset->isChecked())
+            showStoredSunTimes();
+    });
+}
+
+void ScheduleManager::showStoredSunTimes()
+{
+    const ScheduleEditorControls &c = m_editorView->controls();
+    // Lamps on through the night unless "dayornight" says through the day.
+    const bool night = m_defaults.integerForKey(u"dayornight"_s) == 0;
+    const auto fill = [this](QLineEdit *field, const QString &key) {
+        if (!m_defaults.isStored(key))
+            return;
+        if (const auto minute = ScheduleTime::minuteOfDay(m_defaults.stringForKey(key)))
+            field->setText(ScheduleTime::format(*minute / 60, *minute % 60));
+    };
+    fill(c.onTime, night ? SunTimes::SunsetKey : SunTimes::SunriseKey);
+    fill(c.offTime, night ? SunTimes::SunriseKey : SunTimes::SunsetKey);
+}
+
+void ScheduleManager::colourWellChanged()
+{
+    const ScheduleEditorControls &c = m_editorView->controls();
+    WarmthColour colour = c.colourWell->color();
+    const std::optional<qint64> kelvin = colour.kelvin();
+    if (kelvin && WarmthColour::isUsableKelvin(*kelvin))
+        setSliderQuietly(c.warmth, static_cast<double>(WarmthColour::MaximumKelvin - *kelvin));
+    if (!colour.isRgb()) {
+        colour = colour.convertedTo(WarmthColour::Space::CalibratedRGB);
+        colour.setKelvin(kelvin);
+    }
+    setSliderQuietly(c.brightness, colour.brightnessComponent() * 255.0);
+    setSliderQuietly(c.saturation, 255.0 - colour.saturationComponent() * 255.0);
+    setSliderQuietly(c.colour, colour.hueComponent() * 65535.0);
+    logLine(LogLevel::Error, u"thisColour's kelvin value is %1"_s.arg(kelvin.value_or(0)));
+}
+
+void ScheduleManager::slidersChanged()
+{
+    const ScheduleEditorControls &c = m_editorView->controls();
+    if (!c.colourWell)
+        return;
+    WarmthColour colour = WarmthColour::fromHsb(static_cast<float>(c.colour->value() / 65535.0),
+                                                static_cast<float>((255 - c.saturation->value()) / 255.0),
+                                                static_cast<float>(c.brightness->value() / 255.0), 1.0f,
+                                                WarmthColour::Space::CalibratedRGB);
+    colour.setKelvin(WarmthColour::MaximumKelvin - c.warmth->value());
+    c.colourWell->setColor(colour);
+}
+
+bool ScheduleManager::validateTime(QLineEdit *field)
+{
+    const std::optional<QString> time = ScheduleTime::validated(field->text());
+    if (!time)
+        return false;
+    field->setText(*time);
+    return true;
+}
+
+// ---- closing and committing ----
+
+bool ScheduleManager::popoverShouldClose()
+{
+    const ScheduleEditorControls &c = m_editorView->controls();
+    for (QLineEdit *field : {c.onTime, c.offTime}) {
+        // A hidden field is not the user's concern for this kind.
+        if (!field->isHidden() && !validateTime(field)) {
+            QApplication::beep();
+            return false;
+        }
+    }
+    finish();
+    return true;
+}
+
+void ScheduleManager::popoverDidClose()
+{
+    const ScheduleEditorControls &c = m_editorView->controls();
+    const bool presetTarget = titleIsPreset(c.lampPopup->currentText());
+    const bool presetKind = m_editorView->selectedKind() == static_cast<int>(ActionKind::Preset);
+    AlertPresenter *presenter = alerts();
+    if (!presenter)
+        return;
+    if (presetTarget && !presetKind) {
+        presenter->runModalAlert(u"Inconsistency"_s,
+                                 u"You've chosen a preset from the Lamps list but have not chosen to trigger a preset "
+                                 u"from the Action list. This schedule may not work as expected, please open and edit it"_s,
+                                 {u"OK"_s});
+    } else if (presetKind && !presetTarget) {
+        presenter->runModalAlert(u"Inconsistency"_s,
+                                 u"You've chosen to trigger a preset from the Action list but havenot chosen a preset "
+                                 u"from the Lamps list. This schedule may not work as expected, please open and edit it"_s,
+                                 {u"OK"_s});
+    } else if (c.linkSunriseSunset->isChecked() && !m_defaults.isStored(SunTimes::SunriseKey) && !m_defaults.isStored(SunTimes::SunsetKey)) {
+        presenter->runModalAlert(
+            u"Location Services Required"_s,
+            u"You've chosen to link times to sunrise / sunset. Your location is needed to calculte the times but "
+            u"Location Services is switched off or Glowmere doesn't have permission to access it. You can find the "
+            u"necessary checkboxes in System Preferences > Security and Privacy > Privacy > Location Services. Your "
+            u"changes could not be saved."_s,
+            {u"OK"_s});
+    }
+}
+
+PlistDict ScheduleManager::editedValues() const
+{
+    const ScheduleEditorControls &c = m_editorView->controls();
+    PlistDict values;
+    values.insert(ActionKeys::OnTime, c.onTime->text());
+    values.insert(ActionKeys::OffTime, c.offTime->text());
+    values.insert(ActionKeys::LinkSunriseSunset, c.linkSunriseSunset->isChecked());
+    values.insert(ActionKeys::Name, c.name->text());
+    values.insert(ActionKeys::Brightness, static_cast<double>(c.brightness->value()));
+    values.insert(ActionKeys::Colour, static_cast<double>(c.colour->value()));
+    values.insert(ActionKeys::Saturation, static_cast<double>(255 - c.saturation->value()));
+    values.insert(ActionKeys::Warmth, static_cast<double>(c.warmth->value()));
+    values.insert(ActionKeys::Kind, m_editorView->selectedKind());
+    for (std::size_t i = 0; i < c.weekdays.size(); ++i)
+        values.insert(ActionKeys::Weekdays[i], c.weekdays[i]->isChecked());
+    values.insert(ActionKeys::Vary, c.vary->isChecked());
+    values.insert(ActionKeys::ColourBrightness, c.colourBrightness->isChecked());
+    values.insert(ActionKeys::Enabled, true);
+    return values;
+}
+
+ScheduleManager::EditorState ScheduleManager::editorState() const
+{
+    const ScheduleEditorControls &c = m_editorView->controls();
+    return {editedValues(), c.lampPopup->currentText(), c.effectPopup->currentText()};
+}
+
+void ScheduleManager::finish()
+{
+    if (!m_currentItem)
+        return;
+    Action &current = *m_currentItem;
+    const ScheduleEditorControls &c = m_editorView->controls();
+    const bool holdsBridgeIDs = !current.getScheduleIDArray().toArray().isEmpty();
+    const bool midnight = c.onTime->text() == u"00:00"_s && c.offTime->text() == u"00:00"_s;
+    if (midnight && !holdsBridgeIDs && c.linkSunriseSunset->isChecked() && m_defaults.isStored(SunTimes::SunriseKey)
+        && m_defaults.isStored(SunTimes::SunsetKey)) {
+        c.offTime->setText(m_defaults.stringForKey(SunTimes::SunriseKey));
+        c.onTime->setText(m_defaults.stringForKey(SunTimes::SunsetKey));
+    }
+    // A new schedule left as it was made is dropped again; one the user changed is kept,
+    // a deliberate midnight schedule too.
+    if (m_newItemState && !holdsBridgeIDs && *m_newItemState == editorState()) {
+        m_collection.removeIf([&current](const auto &entry) { return entry.get() == &current; });
+        m_currentItem.reset();
+        m_newItemState.reset();
+        m_tableModel->reload();
+        return;
+    }
+
+    const PlistDict values = editedValues();
+    for (const QString &key : values.keys())
+        current.setObjectForKey(values.value(key), key);
+    const QString effectName = c.effectPopup->currentText();
+    const std::optional<QString> effectID = effectIDFromName(effectName);
+    logLine(LogLevel::Detailed, u"effect ID is %1 from name %2"_s.arg(effectID.value_or(QString()), effectName));
+    if (effectID)
+        current.setObjectForKey(*effectID, ActionKeys::EffectID);
+    ScheduleTargetPopUp::applySelection(*c.lampPopup, current, m_targets);
+
+    m_currentItem.reset();
+    m_newItemState.reset();
+    saveActions();
+    // Re-aims the scheduler; the table and the chart are drawn anew.
+    actionsEdited();
+}

@@ -1,0 +1,172 @@
+// The schedule window: the list as a table, its buttons and delete keys, and the
+// target pop-up's items.
+#include "schedules/ScheduleManager.h"
+
+#include "app/AppPopover.h"
+#include "colour/RBColorWell.h"
+#include "foundation/Log.h"
+#include "foundation/UserDefaults.h"
+#include "panel/MessageBoxAlertPresenter.h"
+#include "schedules/ActionWindowController.h"
+#include "schedules/ScheduleEditorView.h"
+#include "schedules/ScheduleKeyResponder.h"
+#include "schedules/ScheduleTableModel.h"
+#include "schedules/ScheduleTargetPopUp.h"
+#include "schedules/qvGanttChart.h"
+
+#include <QComboBox>
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QLabel>
+#include <QPushButton>
+#include <QTableView>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+void ScheduleManager::buildWindow()
+{
+    m_scheduleWindow = std::make_unique<QWidget>();
+    QWidget *window = m_scheduleWindow.get();
+    window->setWindowTitle(u"Schedules"_s);
+    window->resize(640, 420);
+    window->installEventFilter(this);
+
+    m_tableModel = new ScheduleTableModel(*this, window);
+    m_tableView = new QTableView(window);
+    m_tableView->setModel(m_tableModel);
+    m_tableView->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_tableView->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_tableView->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_tableView->horizontalHeader()->setStretchLastSection(true);
+    m_tableView->horizontalHeader()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
+    m_tableView->verticalHeader()->hide();
+    connect(m_tableView, &QTableView::doubleClicked, this, &ScheduleManager::edit);
+    connect(this, &ScheduleManager::actionsChanged, m_tableModel, &ScheduleTableModel::reload);
+
+    m_keyResponder = new ScheduleKeyResponder(this);
+    m_keyResponder->setOwner([this] { deleteSchedule(); });
+    m_keyResponder->watch(m_tableView);
+
+    auto *add = new QPushButton(u"Add"_s, window);
+    auto *editButton = new QPushButton(u"Edit"_s, window);
+    auto *remove = new QPushButton(u"Delete"_s, window);
+    connect(add, &QPushButton::clicked, this, &ScheduleManager::create);
+    connect(editButton, &QPushButton::clicked, this, &ScheduleManager::edit);
+    connect(remove, &QPushButton::clicked, this, &ScheduleManager::deleteSchedule);
+    m_status = new QLabel(window);
+    auto *buttons = new QHBoxLayout;
+    buttons->addWidget(add);
+    buttons->addWidget(editButton);
+    buttons->addWidget(remove);
+    buttons->addWidget(m_status, 1);
+
+    // The chart shows the enabled schedules lamp by lamp; a click on a block edits its
+    // schedule.
+    m_ganttChart = new qvGanttChart(m_defaults, window);
+    m_ganttChart->setMinimumHeight(160);
+    m_ganttChart->setDelegate(this);
+    connect(this, &ScheduleManager::actionsChanged, m_ganttChart, &qvGanttChart::refresh);
+    setChartEditorOpener([this](const std::shared_ptr<Action> &action, QWidget *chart, const QRectF &frame,
+                                Qt::Edge edge) { openEditorForAction(action, frame, chart, edge); });
+
+    auto *column = new QVBoxLayout(window);
+    column->addWidget(m_tableView, 1);
+    column->addWidget(m_ganttChart, 1);
+    column->addLayout(buttons);
+
+    m_messageBoxes = std::make_unique<MessageBoxAlertPresenter>(window);
+    m_alerts = m_messageBoxes.get();
+
+    m_editorView = new ScheduleEditorView;
+    m_layoutController = new ActionWindowController(*m_editorView, m_defaults, this);
+    m_popover = new AppPopover(PopoverBehaviour::Transient, window);
+    m_popover->setContentView(m_editorView);
+    m_popover->setContentSize(ScheduleEditorView::ContentSize);
+    m_popover->setAnimates(true);
+    m_popover->setShouldClose([this](AppPopover *) { return popoverShouldClose(); });
+    m_popover->installEventFilter(this);
+    connectEditor();
+}
+
+bool ScheduleManager::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_scheduleWindow.get() && event->type() == QEvent::WindowActivate)
+        m_status->setText(u""_s);
+    if (watched == m_popover && event->type() == QEvent::Hide && !event->spontaneous())
+        popoverDidClose();
+    return QObject::eventFilter(watched, event);
+}
+
+void ScheduleManager::showScheduleWindow()
+{
+    m_scheduleWindow->show();
+    m_scheduleWindow->raise();
+    m_scheduleWindow->activateWindow();
+}
+
+void ScheduleManager::setColourwellPopover(WeakDelegate<PopoverInterface> popover)
+{
+    if (RBColorWell *well = m_editorView->controls().colourWell)
+        well->setPopover(popover);
+}
+
+void ScheduleManager::setColourPicker(WeakDelegate<ColourPickerInterface> picker)
+{
+    if (RBColorWell *well = m_editorView->controls().colourWell)
+        well->setColourPicker(picker);
+}
+
+AlertPresenter *ScheduleManager::alerts() const
+{
+    return m_alerts.get();
+}
+
+void ScheduleManager::populateLampsPopUp()
+{
+    const ScheduleTargetLists lists = m_targets ? m_targets->targetLists() : ScheduleTargetLists{};
+    ScheduleTargetPopUp::populate(*m_editorView->controls().lampPopup,
+                                  ScheduleTargetPopUp::items(lists, m_defaults.arrayForKey(u"presets"_s)));
+}
+
+int ScheduleManager::selectedRow() const
+{
+    const QModelIndexList rows = m_tableView->selectionModel()->selectedRows();
+    return rows.isEmpty() ? -1 : rows.first().row();
+}
+
+void ScheduleManager::deleteSchedule()
+{
+    const int row = selectedRow();
+    if (row < 0 || row >= m_collection.size())
+        return;
+    const std::shared_ptr<Action> selected = m_collection.at(row);
+    m_currentItem.reset();
+    m_newItemState.reset();
+    AlertPresenter *presenter = alerts();
+    if (!presenter)
+        return;
+    const int answer = presenter->runModalAlert(
+        u"Delete schedule"_s,
+        u"are you sure you want to remove the schedule %1"_s.arg(selected->objectForKey(ActionKeys::Name).toString()),
+        {u"OK"_s, u"Cancel"_s});
+    if (answer != 0)
+        return;
+    // The scheduler is aimed anew and whatever was drawn from the list is dropped.
+    removeAction(selected.get());
+}
+
+void ScheduleManager::toggleEnabled(int row)
+{
+    if (row < 0 || row >= m_collection.size())
+        return;
+    Action &action = *m_collection.at(row);
+    const bool enabled = action.isEnabled();
+    logLine(LogLevel::Packet, enabled ? u"unsetting enabled"_s : u"setting enabled"_s);
+    action.setEnabled(!enabled);
+    // The chart shows enabled schedules only; the scheduler checks "enabled" as it fires.
+    clearRenderedEvents();
+    Q_EMIT actionsChanged();
+}

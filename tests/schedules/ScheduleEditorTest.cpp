@@ -1,0 +1,383 @@
+#include "tests/schedules/ScheduleFixture.h"
+
+#include "app/AppPopover.h"
+#include "colour/RBColorWell.h"
+#include "schedules/ActionWindowController.h"
+#include "schedules/ScheduleEditorView.h"
+#include "schedules/ScheduleTableModel.h"
+#include "tests/app/PresetTestSupport.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QSignalSpy>
+#include <QSlider>
+#include <QTableView>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QDate Wednesday(2024, 6, 12);
+
+class ScheduleEditorTest : public ScheduleFixture
+{
+protected:
+    ScheduleEditorTest()
+        : c(manager.editorView()->controls())
+    {
+        clock.setLocal(Wednesday, QTime(12, 0));
+        QByteArray mac(8, '\0');
+        mac[0] = 1;
+        PlistDict desk;
+        desk.insert(u"label"_s, u"Desk"_s);
+        desk.insert(u"MAC"_s, mac);
+        PlistArray lamps;
+        lamps.append(desk);
+        targets.lists.lamps = lamps;
+        targets.ids = {{1, u"d07301"_s}};
+        PlistDict preset;
+        preset.insert(u"name"_s, u"Evening"_s);
+        preset.insert(u"integerId"_s, u"20240612101500"_s);
+        PlistArray presets;
+        presets.append(preset);
+        defaults.setValue(u"presets"_s, presets);
+        PlistDict effect;
+        effect.insert(u"name"_s, u"Fire"_s);
+        effect.insert(u"effectID"_s, u"fire-1"_s);
+        PlistArray effects;
+        effects.append(effect);
+        defaults.setValue(u"effects"_s, effects);
+        manager.setAlerts(&alerts);
+        manager.awakeFromNib();
+        manager.populateLampsPopUp();
+    }
+
+    // Stores schedules and loads them as the start does.
+    void storeSchedules(std::initializer_list<std::initializer_list<std::pair<QString, PlistValue>>> schedules)
+    {
+        PlistArray list;
+        for (const auto &values : schedules) {
+            PlistDict record = manager.newAction()->getDictionary();
+            for (const auto &[key, value] : values)
+                record.insert(key, value);
+            list.append(record);
+        }
+        defaults.setValue(ScheduleListKey, list);
+        manager.reloadActions();
+    }
+    void selectRow(int row) { manager.tableView()->selectRow(row); }
+    void chooseKind(int kind)
+    {
+        c.actionPopup->setCurrentIndex(manager.editorView()->indexOfKind(kind));
+        manager.layoutController().handleControl(c.actionPopup);
+    }
+    void chooseTarget(const QString &title)
+    {
+        c.lampPopup->setCurrentIndex(c.lampPopup->findText(title));
+        manager.layoutController().handleControl(c.lampPopup);
+    }
+    PlistDict storedRecord(int index) const { return defaults.arrayForKey(ScheduleListKey).at(index).toDict(); }
+
+    PresetTest::RecordingAlerts alerts;
+    const ScheduleEditorControls &c;
+};
+
+TEST(ScheduleTimeTest, TypedTimesAreCheckedAndWrittenWithTwoDigitsEach)
+{
+    const std::pair<QString, std::optional<QString>> rows[] = {
+        {u"0730"_s, u"07:30"_s},  {u"7.5"_s, u"07:05"_s},    {u"7:5"_s, u"07:05"_s},  {u"23:59"_s, u"23:59"_s},
+        {u"ab:cd"_s, u"00:00"_s}, {u"12.30.5"_s, u"12:30"_s}, {u"24:00"_s, {}},        {u"12:60"_s, {}},
+        {u"-1:30"_s, {}},         {u"730"_s, {}},            {u"07300"_s, {}},         {u""_s, {}},
+        {u"2400"_s, {}},          {u"7:"_s, u"07:00"_s},
+    };
+    for (const auto &[typed, expected] : rows) {
+        QLineEdit field(typed);
+        EXPECT_EQ(ScheduleManager::validateTime(&field), expected.has_value()) << typed.toStdString();
+        EXPECT_EQ(field.text(), expected.value_or(typed));
+    }
+}
+
+TEST_F(ScheduleEditorTest, ThePopoverStaysOpenWhileAShownTimeIsInvalid)
+{
+    storeSchedules({{{u"name"_s, u"Morning"_s}, {u"ontime"_s, u"07:00"_s}, {u"offtime"_s, u"08:00"_s}}});
+    AppPopover &popover = *manager.editorPopover();
+    selectRow(0);
+    manager.edit();
+    ASSERT_TRUE(popover.isShown());
+    c.offTime->setText(u"12:60"_s);
+    EXPECT_FALSE(popover.performClose());
+    EXPECT_TRUE(popover.isShown());
+    EXPECT_EQ(manager.currentItem(), manager.collection().at(0));
+    EXPECT_EQ(storedRecord(0).string(u"offtime"_s), u"08:00"_s);
+
+    // A switch-on hides the off time, which then counts no more; closing commits, and
+    // the warnings come once it has closed.
+    chooseKind(1);
+    chooseTarget(u"preset: Evening"_s);
+    chooseKind(8);
+    c.onTime->setText(u"0730"_s);
+    EXPECT_TRUE(popover.performClose());
+    EXPECT_FALSE(popover.isShown());
+    EXPECT_EQ(manager.currentItem(), nullptr);
+    EXPECT_EQ(storedRecord(0).string(u"ontime"_s), u"07:30"_s);
+    EXPECT_EQ(storedRecord(0).string(u"offtime"_s), u"12:60"_s);
+    ASSERT_EQ(alerts.shown.size(), 1);
+    EXPECT_EQ(alerts.shown[0][0], u"Inconsistency"_s);
+}
+
+TEST_F(ScheduleEditorTest, ACommitWritesEveryKeyFromTheControls)
+{
+    storeSchedules({{{u"name"_s, u"Old"_s},
+                     {u"enabled"_s, false},
+                     {u"ontime"_s, u"06:00"_s},
+                     {u"randomisedontime"_s, u"06:10"_s},
+                     {u"vary"_s, true}}});
+    QSignalSpy changed(&manager, &ScheduleManager::actionsChanged);
+    selectRow(0);
+    manager.edit();
+    c.name->setText(u"Evening glow"_s);
+    chooseKind(8);
+    c.effectPopup->setCurrentIndex(c.effectPopup->findText(u"Fire"_s));
+    chooseTarget(u"lamp: Desk"_s);
+    c.onTime->setText(u"21:15"_s);
+    c.offTime->setText(u"23:00"_s);
+    c.brightness->setValue(100);
+    c.colour->setValue(30000);
+    c.saturation->setValue(55);
+    c.warmth->setValue(2500);
+    c.weekdays[1]->setChecked(false);
+    c.vary->setChecked(false);
+    c.colourBrightness->setChecked(true);
+    ASSERT_TRUE(manager.popoverShouldClose());
+
+    const PlistDict stored = storedRecord(0);
+    const std::pair<QString, PlistValue> expected[] = {
+        {u"name"_s, u"Evening glow"_s}, {u"ontime"_s, u"21:15"_s},     {u"offtime"_s, u"23:00"_s},
+        {u"linksunrisesunset"_s, false}, {u"brightness"_s, 100.0},      {u"colour"_s, 30000.0},
+        {u"saturation"_s, 200.0},       {u"warmth"_s, 2500.0},         {u"action"_s, 8},
+        {u"mon"_s, true},               {u"tue"_s, false},             {u"sun"_s, true},
+        {u"vary"_s, false},             {u"colourbrightness"_s, true}, {u"enabled"_s, true},
+        {u"effectID"_s, u"fire-1"_s},   {u"lamp"_s, u"lamp: Desk"_s},  {u"lampid"_s, u"d07301"_s},
+        {u"group"_s, false},            {u"preset"_s, false},          {u"randomisedontime"_s, u"06:10"_s},
+    };
+    for (const auto &[key, value] : expected)
+        EXPECT_EQ(stored.value(key), value) << key.toStdString();
+    EXPECT_EQ(stored.value(u"action"_s).type(), PlistValue::Type::Integer);
+    EXPECT_EQ(stored.value(u"brightness"_s).type(), PlistValue::Type::Real);
+    // The scheduler is aimed at the new time and the chart is told to draw anew.
+    EXPECT_EQ(manager.orderedList(), QList<int>{21 * 60 + 15});
+    EXPECT_GE(changed.count(), 1);
+}
+
+TEST_F(ScheduleEditorTest, OnlyANewScheduleLeftAsMadeIsDropped)
+{
+    storeSchedules({{{u"name"_s, u"Midnight"_s}}}); // 00:00 and 00:00, stored on purpose
+    QSignalSpy changed(&manager, &ScheduleManager::actionsChanged);
+
+    manager.create();
+    EXPECT_EQ(manager.collection().size(), 2);
+    EXPECT_TRUE(manager.popoverShouldClose());
+    EXPECT_EQ(manager.collection().size(), 1);
+    EXPECT_FALSE(defaults.isStored(ScheduleListKey) && defaults.arrayForKey(ScheduleListKey).size() != 1);
+    EXPECT_EQ(changed.count(), 0);
+
+    // A new schedule at midnight that the user named is kept.
+    manager.create();
+    c.name->setText(u"Night light"_s);
+    EXPECT_TRUE(manager.popoverShouldClose());
+    ASSERT_EQ(manager.collection().size(), 2);
+    EXPECT_EQ(storedRecord(1).string(u"name"_s), u"Night light"_s);
+    EXPECT_EQ(storedRecord(1).string(u"ontime"_s), u"00:00"_s);
+
+    // So is a stored one edited and closed unchanged.
+    selectRow(0);
+    manager.edit();
+    EXPECT_TRUE(manager.popoverShouldClose());
+    ASSERT_EQ(manager.collection().size(), 2);
+    EXPECT_EQ(storedRecord(0).string(u"name"_s), u"Midnight"_s);
+}
+
+TEST_F(ScheduleEditorTest, APresetTargetAndThePresetKindGoTogether)
+{
+    manager.create();
+    chooseKind(0);
+    chooseTarget(u"preset: Evening"_s);
+    EXPECT_EQ(manager.editorView()->selectedKind(), 7);
+    EXPECT_TRUE(c.offTime->isHidden());
+    EXPECT_TRUE(c.colourBrightness->isHidden());
+
+    chooseTarget(u"lamp: Desk"_s);
+    EXPECT_EQ(c.lampPopup->currentIndex(), 0);
+    EXPECT_EQ(manager.editorView()->selectedKind(), 7);
+}
+
+TEST_F(ScheduleEditorTest, TheLayoutFollowsTheKind)
+{
+    manager.create();
+    c.colourBrightness->setChecked(true);
+    struct Row
+    {
+        int kind;
+        bool on, off, target, box, colours, vary, effect;
+    };
+    const Row rows[] = {
+        {0, true, true, true, true, true, true, false},     {1, true, false, true, true, true, true, false},
+        {2, false, true, true, false, false, true, false},  {3, true, false, true, true, true, true, false},
+        {4, true, true, false, false, false, false, false}, {6, false, true, true, false, false, true, false},
+        {7, true, false, true, false, false, true, false},  {8, true, false, true, false, false, true, true},
+    };
+    for (const Row &row : rows) {
+        chooseKind(row.kind);
+        EXPECT_EQ(!c.onTime->isHidden(), row.on) << row.kind;
+        EXPECT_EQ(!c.offTime->isHidden(), row.off) << row.kind;
+        EXPECT_EQ(!c.lampPopup->isHidden(), row.target) << row.kind;
+        EXPECT_EQ(!c.colourBrightness->isHidden(), row.box) << row.kind;
+        EXPECT_EQ(!c.brightness->isHidden(), row.colours) << row.kind;
+        EXPECT_EQ(!c.vary->isHidden(), row.vary) << row.kind;
+        EXPECT_EQ(!c.effectPopup->isHidden(), row.effect) << row.kind;
+    }
+    EXPECT_EQ(c.effectPopup->count(), 1);
+    chooseKind(1);
+    c.colourBrightness->setChecked(false);
+    manager.layoutController().handleControl(c.colourBrightness);
+    EXPECT_TRUE(c.brightness->isHidden());
+}
+
+TEST_F(ScheduleEditorTest, WarningsAfterThePopoverClosed)
+{
+    struct Row
+    {
+        QString target;
+        int kind;
+        bool linked;
+        QString title; // empty: no warning
+        QString textStart;
+    };
+    const Row rows[] = {
+        {u"preset: Evening"_s, 8, false, u"Inconsistency"_s, u"You've chosen a preset from the Lamps list"_s},
+        {u"lamp: Desk"_s, 7, true, u"Inconsistency"_s, u"You've chosen to trigger a preset"_s},
+        {u"lamp: Desk"_s, 1, true, u"Location Services Required"_s, u"You've chosen to link times"_s},
+        {u"lamp: Desk"_s, 1, false, u""_s, u""_s},
+        {u"preset: Evening"_s, 7, false, u""_s, u""_s},
+    };
+    for (const Row &row : rows) {
+        alerts.shown.clear();
+        c.lampPopup->setCurrentIndex(c.lampPopup->findText(row.target));
+        c.actionPopup->setCurrentIndex(manager.editorView()->indexOfKind(row.kind));
+        c.linkSunriseSunset->setChecked(row.linked);
+        manager.popoverDidClose();
+        if (row.title.isEmpty()) {
+            EXPECT_TRUE(alerts.shown.isEmpty()) << row.kind;
+            continue;
+        }
+        ASSERT_EQ(alerts.shown.size(), 1) << row.kind;
+        EXPECT_EQ(alerts.shown[0][0], row.title);
+        EXPECT_TRUE(alerts.shown[0][1].startsWith(row.textStart));
+        EXPECT_EQ(alerts.shown[0].mid(2), QStringList{u"OK"_s});
+    }
+}
+
+TEST_F(ScheduleEditorTest, LinkedTimesShowTheStoredSunsetAndSunrise)
+{
+    defaults.setValue(u"sunrise"_s, u"06:12"_s);
+    defaults.setValue(u"sunset"_s, u"19:48"_s);
+    defaults.setValue(u"dayornight"_s, 0);
+    int requests = 0;
+    manager.setLocationManagerStarter([&requests] { ++requests; });
+    storeSchedules({{{u"linksunrisesunset"_s, true}, {u"ontime"_s, u"18:00"_s}}});
+    selectRow(0);
+    manager.edit();
+    EXPECT_EQ(c.onTime->text(), u"19:48"_s);
+    EXPECT_EQ(c.offTime->text(), u"06:12"_s);
+    EXPECT_TRUE(c.onTime->isReadOnly() && c.offTime->isReadOnly());
+    EXPECT_EQ(requests, 1);
+    c.linkSunriseSunset->click();
+    EXPECT_FALSE(c.onTime->isReadOnly());
+}
+
+TEST_F(ScheduleEditorTest, TheColourWellAndTheSlidersFollowEachOther)
+{
+    manager.create();
+    c.brightness->setValue(255);
+    c.saturation->setValue(0);
+    c.colour->setValue(0);
+    c.warmth->setValue(5500);
+    EXPECT_EQ(c.colourWell->color().kelvin(), 3500);
+    EXPECT_NEAR(c.colourWell->color().saturationComponent(), 1.0, 1e-6);
+
+    WarmthColour white = WarmthColour::fromWhite(0.5f);
+    white.setKelvin(3000);
+    c.colourWell->setColor(white);
+    manager.handleControl(c.colourWell);
+    EXPECT_EQ(c.warmth->value(), 6000);
+    EXPECT_EQ(c.saturation->value(), 255);
+    EXPECT_NEAR(c.brightness->value(), 128, 1);
+}
+
+TEST_F(ScheduleEditorTest, DeletingAsksFirstAndReaimsTheScheduler)
+{
+    storeSchedules({{{u"name"_s, u"Wake"_s}, {u"action"_s, 1}, {u"ontime"_s, u"07:00"_s}},
+                    {{u"name"_s, u"Sleep"_s}, {u"action"_s, 2}, {u"offtime"_s, u"23:00"_s}}});
+    QSignalSpy changed(&manager, &ScheduleManager::actionsChanged);
+
+    // The delete keys with no row selected do nothing.
+    QTest::keyClick(manager.tableView(), Qt::Key_Delete);
+    EXPECT_TRUE(alerts.shown.isEmpty());
+
+    selectRow(1);
+    alerts.answer = 1; // Cancel
+    QTest::keyClick(manager.tableView(), Qt::Key_Backspace);
+    ASSERT_EQ(alerts.shown.size(), 1);
+    EXPECT_EQ(alerts.shown[0],
+              (QStringList{u"Delete schedule"_s, u"are you sure you want to remove the schedule Sleep"_s, u"OK"_s,
+                           u"Cancel"_s}));
+    EXPECT_EQ(manager.collection().size(), 2);
+    EXPECT_EQ(changed.count(), 0);
+
+    alerts.answer = 0;
+    manager.deleteSchedule();
+    ASSERT_EQ(manager.collection().size(), 1);
+    EXPECT_EQ(manager.collection().at(0)->objectForKey(u"name"_s).toString(), u"Wake"_s);
+    EXPECT_EQ(manager.orderedList(), QList<int>{420});
+    EXPECT_EQ(changed.count(), 1);
+    EXPECT_EQ(manager.tableModel()->rowCount(), 1);
+    // Stored with the next save.
+    EXPECT_EQ(defaults.arrayForKey(ScheduleListKey).size(), 2);
+}
+
+TEST_F(ScheduleEditorTest, TheEnabledColumnTogglesAndClearsTheChartsEvents)
+{
+    storeSchedules({{{u"name"_s, u"Wake"_s}, {u"action"_s, 1}, {u"ontime"_s, u"07:00"_s}}});
+    QSignalSpy changed(&manager, &ScheduleManager::actionsChanged);
+    ScheduleTableModel &model = *manager.tableModel();
+    EXPECT_EQ(model.data(model.index(0, 0), Qt::CheckStateRole), QVariant(Qt::Checked));
+    EXPECT_EQ(model.data(model.index(0, 1)).toString(), u"Wake"_s);
+    EXPECT_EQ(model.data(model.index(0, 2)).toString(), manager.collection().at(0)->getDescription());
+
+    // The value handed in does not count: the cell toggles.
+    model.setData(model.index(0, 0), Qt::Checked, Qt::CheckStateRole);
+    EXPECT_FALSE(manager.collection().at(0)->isEnabled());
+    EXPECT_EQ(model.data(model.index(0, 0), Qt::CheckStateRole), QVariant(Qt::Unchecked));
+    EXPECT_EQ(changed.count(), 1);
+    EXPECT_TRUE(storedRecord(0).boolean(u"enabled"_s));
+
+    model.setData(model.index(0, 1), u"Renamed"_s, Qt::EditRole);
+    EXPECT_EQ(manager.collection().at(0)->objectForKey(u"name"_s).toString(), u"Wake"_s);
+    EXPECT_EQ(changed.count(), 1);
+}
+
+TEST_F(ScheduleEditorTest, ReloadingReaimsTheScheduler)
+{
+    storeSchedules({{{u"action"_s, 1}, {u"ontime"_s, u"07:00"_s}}});
+    QSignalSpy changed(&manager, &ScheduleManager::actionsChanged);
+    manager.create();
+    storeSchedules({{{u"action"_s, 1}, {u"ontime"_s, u"09:30"_s}}});
+    EXPECT_EQ(manager.orderedList(), QList<int>{570});
+    EXPECT_EQ(changed.count(), 1);
+    EXPECT_EQ(manager.currentItem(), nullptr);
+    EXPECT_EQ(manager.tableModel()->rowCount(), 1);
+}
+
+} // namespace
