@@ -10,6 +10,8 @@
 #include "app/LocationServices.h"
 #include "app/NavigationBar.h"
 #include "app/PresetController.h"
+#include "app/PresetManagementWindow.h"
+#include "app/PresetTableModel.h"
 #include "app/PresetMenus.h"
 #include "app/PreferencesWindow.h"
 #include "app/RegisteredDefaults.h"
@@ -17,6 +19,7 @@
 #include "app/ScriptingAdaptor.h"
 #include "app/ScriptingModel.h"
 #include "app/SettingsRecoveryNotice.h"
+#include "app/SettingsTransfer.h"
 #include "app/SettingsWindowController.h"
 #include "app/StatusItem.h"
 #include "app/Throbber.h"
@@ -90,6 +93,7 @@ MainInterface::MainInterface(UserDefaults &defaults, const EngineRoom::Options &
     , m_micListener(std::make_unique<MicListener>())
     , m_levelWindow(std::make_unique<SettingsWindowController>())
     , m_listeningMode(std::make_unique<ListeningMode>(m_navigationBar->listenButton(), m_micListener.get()))
+    , m_settingsTransfer(std::make_unique<SettingsTransfer>(defaults, *m_messageBoxes, m_window.get()))
 {
     m_scheduleManager->setTargets(m_scheduleTargets.get());
     m_controller->setLampsPopUpFiller([this] { m_scheduleManager->populateLampsPopUp(); });
@@ -111,6 +115,7 @@ MainInterface::MainInterface(UserDefaults &defaults, const EngineRoom::Options &
     wireScripting();
     wireShutdown();
     wireListening();
+    wireSettingsTransfer();
     wireSunTimes();
     connect(m_window.get(), &ControlWindow::liveResizeEnded, this, &MainInterface::windowDidEndLiveResize);
 }
@@ -128,6 +133,13 @@ MainInterface::~MainInterface()
     m_engine.stopHeartbeat();
 }
 
+void MainInterface::setAlertPresenter(AlertPresenter *alerts)
+{
+    m_alerts = alerts;
+    if (alerts)
+        m_settingsTransfer->setAlerts(*alerts);
+}
+
 void MainInterface::buildMenus()
 {
     QMenuBar *menuBar = m_window->menuBar();
@@ -137,6 +149,7 @@ void MainInterface::buildMenus()
         application->insertAction(quit, m_updateChecker->turnOnAutoUpdatesMenuItem());
         application->insertSeparator(quit);
     }
+    m_settingsTransfer->addFileMenuTo(menuBar);
     menuBar->setCornerWidget(m_updateChecker->newVersionButton());
     m_updateChecker->setMainWindow(m_window.get());
     m_updateChecker->setTerminate([this] { m_shell->quit(); });
@@ -292,6 +305,20 @@ void MainInterface::wireListening()
         if (m_presets && m_defaults.isStored(u"soundTriggerPreset"_s))
             m_presets->implementPreset(static_cast<int>(m_defaults.value(u"soundTriggerPreset"_s).toInteger()));
     });
+}
+
+void MainInterface::wireSettingsTransfer()
+{
+    SettingsTransfer::Hooks hooks;
+    hooks.saveSchedules = [this] { m_scheduleManager->saveActions(); };
+    hooks.populateLampsPopUp = [this] { m_controller->populateLampsPopUp(); };
+    hooks.populatePresetPullDown = [this] { m_controller->populatePresetPullDown(); };
+    hooks.reloadSchedules = [this] { m_scheduleManager->reloadActions(); };
+    hooks.reloadEffects = [this] { m_effectsManager->reloadTable(); };
+    hooks.reloadPresetTable = [this] { m_presets->managementWindow().model()->reload(); };
+    hooks.registerHotKeys = [this] { m_controller->registerHotKeys(); };
+    m_settingsTransfer->setHooks(std::move(hooks));
+    m_preferences->addTab(m_settingsTransfer->makePreferencesPage(m_preferences->bindings()), u"Export"_s);
 }
 
 void MainInterface::wireSunTimes()

@@ -31,6 +31,7 @@ class RBColourPicker;
 class QAction;
 class RenamePopoverView;
 class ScheduleManager;
+class SettingsTransfer;
 class SettingsWindowController;
 class ScriptingAdaptor;
 class ScriptingModel;
@@ -62,9 +63,10 @@ public:
     // stored, moves the discovery broadcasts (to a simulator's hub, say).
     static EngineRoom::Options engineOptionsFrom(const UserDefaults &defaults);
 
-    // Where alerts of the start go (a message box over the window unless set); when the
-    // settings file had to be moved aside, the launch says so there once.
-    void setAlertPresenter(AlertPresenter *alerts) { m_alerts = alerts; }
+    // Where alerts of the start and of the settings export and import go (a message box
+    // over the window unless set); when the settings file had to be moved aside, the
+    // launch says so there once.
+    void setAlertPresenter(AlertPresenter *alerts);
 
     void start();
     void awakeFromNib();
@@ -91,6 +93,8 @@ public:
     SettingsWindowController &levelWindow() { return *m_levelWindow; }
     UpdateWindowController &updateChecker() { return *m_updateChecker; }
     bridgeExplorer &explorer() { return *m_explorer; }
+    // File > Export Settings… and Import Settings….
+    SettingsTransfer &settingsTransfer() { return *m_settingsTransfer; }
     PreferencesWindow &preferences() { return *m_preferences; }
     HotKeyController &hotKeys() { return *m_hotKeys; }
     ScriptingModel &scripting() { return *m_scripting; }
@@ -101,6 +105,9 @@ private:
     void wireShutdown();
     void wirePresets();
     void wireListening();
+    // What an import stores first and refreshes afterwards; the export options' tab of
+    // the preferences window.
+    void wireSettingsTransfer();
     // Positions reach the schedule manager; its hourly check starts with the panel.
     void wireSunTimes();
     // The preferences window, the global hot keys in it and the Flic click.
@@ -138,6 +145,7 @@ private:
     std::unique_ptr<MicListener> m_micListener;
     std::unique_ptr<SettingsWindowController> m_levelWindow;
     std::unique_ptr<ListeningMode> m_listeningMode;
+    std::unique_ptr<SettingsTransfer> m_settingsTransfer;
     std::unique_ptr<PreferencesWindow> m_preferences;
     std::unique_ptr<GlobalHotKeys> m_globalHotKeys;
     std::unique_ptr<HotKeyController> m_hotKeys;

@@ -1,5 +1,6 @@
 #include "app/RegisteredDefaults.h"
 
+#include "app/SettingsFile.h"
 #include "foundation/UserDefaults.h"
 
 using namespace Qt::StringLiterals;
@@ -18,10 +19,10 @@ PlistDict RegisteredDefaults::applicationDefaults()
     defaults.insert(u"heartbeatSpeed"_s, 1.0);
     defaults.insert(u"scrollToDimTrackingSpeed"_s, 2.0);
     defaults.insert(u"defaultTransition"_s, 0.4);
-    defaults.insert(u"exportPresets"_s, true);
-    defaults.insert(u"exportSchedules"_s, true);
-    defaults.insert(u"exportEffects"_s, true);
-    defaults.insert(u"exportHotkeys"_s, true);
+    defaults.insert(SettingsFile::exportPresetsKey, true);
+    defaults.insert(SettingsFile::exportSchedulesKey, true);
+    defaults.insert(SettingsFile::exportEffectsKey, true);
+    defaults.insert(SettingsFile::exportHotkeysKey, true);
     defaults.insert(u"groupPowerStateBasedOn"_s, 1);
     defaults.insert(u"groupOnOffChangesSettings"_s, false);
     return defaults;

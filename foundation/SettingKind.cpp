@@ -56,23 +56,26 @@ QString SettingKinds::wanted(SettingKind kind)
     return {};
 }
 
+QString SettingKinds::printable(const QString &text)
+{
+    constexpr qsizetype shown = 40;
+    QString line = text;
+    if (line.size() > shown)
+        line = line.left(line.at(shown - 1).isHighSurrogate() ? shown - 1 : shown) + u"…"_s;
+    // One log line: control characters are shown as a question mark.
+    for (QChar &c : line) {
+        if (c.unicode() < 0x20 || c.unicode() == 0x7F)
+            c = u'?';
+    }
+    return line;
+}
+
 QString SettingKinds::describe(const PlistValue &value)
 {
     using Type = PlistValue::Type;
-    constexpr qsizetype shown = 40;
     switch (value.type()) {
     case Type::Null: return u"nothing"_s;
-    case Type::String: {
-        QString text = value.toString();
-        if (text.size() > shown)
-            text = text.left(text.at(shown - 1).isHighSurrogate() ? shown - 1 : shown) + u"…"_s;
-        // One log line: control characters are shown as a question mark.
-        for (QChar &c : text) {
-            if (c.unicode() < 0x20 || c.unicode() == 0x7F)
-                c = u'?';
-        }
-        return u"the text \"%1\""_s.arg(text);
-    }
+    case Type::String: return u"the text \"%1\""_s.arg(printable(value.toString()));
     case Type::Integer:
     case Type::Real: return value.toString();
     case Type::Boolean: return value.toBool() ? u"true"_s : u"false"_s;

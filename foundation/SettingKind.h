@@ -18,4 +18,7 @@ QString wanted(SettingKind kind);
 // A short description of a value for a log line: the text "fast" (cut after 40
 // characters), an array of 2 values, data of 16 bytes, 1.5, ...
 QString describe(const PlistValue &value);
+// Text from outside made fit for one log line: cut after 40 characters, control
+// characters shown as a question mark.
+QString printable(const QString &text);
 } // namespace SettingKinds

@@ -237,6 +237,25 @@ void UserDefaults::setValue(const QString &key, const PlistValue &value)
 
 void UserDefaults::removeValue(const QString &key) { change(key, PlistValue()); }
 
+bool UserDefaults::setValues(const PlistDict &values)
+{
+    QMap<QString, PlistValue> changes;
+    const QMap<QString, PlistValue> entries = values.entries();
+    for (auto it = entries.cbegin(); it != entries.cend(); ++it) {
+        if (!it.value().isNull()) {
+            const QString refused = refusalFor(it.key(), it.value());
+            if (!refused.isEmpty()) {
+                logLine(LogLevel::Error, u"User defaults: \"%1\" not stored, nor any value with it: %2"_s.arg(it.key(), refused));
+                return false;
+            }
+        }
+        changes.insert(it.key(), it.value().deepCopy());
+    }
+    if (!changes.isEmpty())
+        change(changes, u"%1 values"_s.arg(changes.size()));
+    return true;
+}
+
 PlistDict UserDefaults::storedSnapshot() const
 {
     QMap<QString, PlistValue> entries;
@@ -252,16 +271,25 @@ PlistDict UserDefaults::storedSnapshot() const
 
 void UserDefaults::change(const QString &key, const PlistValue &value)
 {
+    QMap<QString, PlistValue> changes;
+    changes.insert(key, value);
+    change(changes, u"\"%1\""_s.arg(key));
+}
+
+void UserDefaults::change(const QMap<QString, PlistValue> &changes, const QString &what)
+{
     PlistDict domain; // a shallow copy of the persistent domain as this change leaves it
     quint64 generation = 0;
     bool blocked = false;
     {
         const std::lock_guard lock(m_mutex);
-        if (value.isNull())
-            m_stored.remove(key);
-        else
-            m_stored.insert(key, value);
-        m_wrongKindLogged.remove(key);
+        for (auto it = changes.cbegin(); it != changes.cend(); ++it) {
+            if (it.value().isNull())
+                m_stored.remove(it.key());
+            else
+                m_stored.insert(it.key(), it.value());
+            m_wrongKindLogged.remove(it.key());
+        }
         generation = ++m_generation;
         blocked = m_saveBlocked;
         const QMap<QString, PlistValue> entries = m_stored.entries();
@@ -275,13 +303,14 @@ void UserDefaults::change(const QString &key, const PlistValue &value)
         // A later change may already have saved a newer domain; this one is then stale.
         if (generation > m_savedGeneration) {
             if (bytes.isEmpty() || !PlistFile::writeFileAtomically(m_filePath, bytes, &error))
-                logLine(LogLevel::Error, u"User defaults: could not save \"%1\": %2"_s.arg(key, error));
+                logLine(LogLevel::Error, u"User defaults: could not save %1: %2"_s.arg(what, error));
             m_savedGeneration = generation;
         }
     }
-    if (key == verbosityKey)
+    if (changes.contains(verbosityKey))
         followVerbosity();
-    Q_EMIT valueChanged(key);
+    for (auto it = changes.cbegin(); it != changes.cend(); ++it)
+        Q_EMIT valueChanged(it.key());
 }
 
 void UserDefaults::followVerbosity()

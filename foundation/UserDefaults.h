@@ -71,6 +71,9 @@ public:
     // in memory for the run.
     void setValue(const QString &key, const PlistValue &value);
     void removeValue(const QString &key);
+    // Stores every entry of `values` (a null one removes its key) as one change, saved
+    // once. When one of them cannot be written, nothing is stored and it answers false.
+    bool setValues(const PlistDict &values);
 
     // A deep copy of the persistent domain.
     PlistDict storedSnapshot() const;
@@ -90,6 +93,8 @@ private:
     void moveAside(const QString &reason);
     PlistValue valueOfKind(const QString &key, SettingKind kind) const;
     void change(const QString &key, const PlistValue &value);
+    // `what` names the change in a failed save's log line.
+    void change(const QMap<QString, PlistValue> &changes, const QString &what);
     // Must be called without the lock held.
     void followVerbosity();
 

@@ -14,14 +14,20 @@
 namespace IndependentPlistReader {
 
 // The property list in `bytes` as Python's plistlib reads it, as JSON (text, numbers,
-// booleans, arrays and dictionaries only); empty when plistlib refuses it.
-inline std::optional<QJsonDocument> readWithPlistlib(const QByteArray &bytes)
+// booleans, arrays and dictionaries only, unless `dataAsBase64` turns data into
+// {"$data": base64 text}); empty when plistlib refuses it.
+inline std::optional<QJsonDocument> readWithPlistlib(const QByteArray &bytes, bool dataAsBase64 = false)
 {
     QProcess python;
     python.start(QStringLiteral("python3"),
                  {QStringLiteral("-c"),
-                  QStringLiteral("import json, plistlib, sys\n"
-                                 "print(json.dumps(plistlib.loads(sys.stdin.buffer.read())))")});
+                  QStringLiteral("import base64, json, plistlib, sys\n"
+                                 "def data(o):\n"
+                                 "    if %1 and isinstance(o, bytes):\n"
+                                 "        return {'$data': base64.b64encode(o).decode()}\n"
+                                 "    raise TypeError(type(o))\n"
+                                 "print(json.dumps(plistlib.loads(sys.stdin.buffer.read()), default=data))")
+                      .arg(dataAsBase64 ? QStringLiteral("True") : QStringLiteral("False"))});
     if (!python.waitForStarted(10000))
         return std::nullopt;
     python.write(bytes);

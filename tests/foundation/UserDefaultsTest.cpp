@@ -167,6 +167,28 @@ TEST_F(UserDefaultsTest, SignalsEachChangeOnceItIsSaved)
     EXPECT_EQ(seen, (QStringList{u"a=one"_s, u"b=2"_s, u"a="_s}));
 }
 
+TEST_F(UserDefaultsTest, SeveralValuesAreStoredTogetherOrNotAtAll)
+{
+    UserDefaults defaults(path());
+    defaults.setValue(u"a"_s, 1);
+    QList<PlistDict> seenOnDisk;
+    QObject::connect(&defaults, &UserDefaults::valueChanged, &defaults, [&] { seenOnDisk.append(onDisk()); });
+    ASSERT_TRUE(defaults.setValues(dictOf({{u"a"_s, PlistValue()}, {u"b"_s, 2}, {u"c"_s, u"three"_s}})));
+    const PlistDict together = dictOf({{u"b"_s, 2}, {u"c"_s, u"three"_s}});
+    EXPECT_EQ(seenOnDisk, (QList<PlistDict>{together, together, together})) << "saved once, before any signal";
+
+    PlistArray cycle;
+    cycle.append(cycle);
+    seenOnDisk.clear();
+    StderrCapture log;
+    EXPECT_FALSE(defaults.setValues(dictOf({{u"b"_s, 20}, {u"d"_s, cycle}})));
+    cycle.clear();
+    EXPECT_TRUE(log.text().contains(u"\"d\" not stored"_s));
+    EXPECT_EQ(defaults.storedSnapshot(), together);
+    EXPECT_EQ(onDisk(), together);
+    EXPECT_TRUE(seenOnDisk.isEmpty());
+}
+
 TEST_F(UserDefaultsTest, UnreadableFileIsKeptAsideAndTheRunGoesOn)
 {
     BinaryPlistBuilder cyclic;
