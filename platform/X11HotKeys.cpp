@@ -213,7 +213,10 @@ void X11HotKeys::ungrab(const Grab &grab)
     for (const quint8 code : grab.keyCodes)
         for (const quint16 variant : lockVariants(grab.modifiers))
             xcb_ungrab_key(m_connection, code, m_root, variant);
-    xcb_flush(m_connection);
+    // A round trip: once it returns the server has let the keys go, so a program that
+    // grabs one of them next is not refused.
+    const XcbPointer<xcb_get_input_focus_reply_t> done(
+        xcb_get_input_focus_reply(m_connection, xcb_get_input_focus(m_connection), nullptr));
 }
 
 bool X11HotKeys::nativeEventFilter(const QByteArray &eventType, void *message, qintptr *result)
