@@ -21,6 +21,7 @@
 #include "tests/foundation/IndependentPlistReader.h"
 #include "tests/foundation/StderrCapture.h"
 #include "tests/support/PlistRecord.h"
+#include "tests/support/RecordingAlerts.h"
 
 #include <gtest/gtest.h>
 
@@ -159,9 +160,9 @@ protected:
         EXPECT_EQ(defaults.storedSnapshot(), before);
         EXPECT_EQ(UserDefaults(defaults.filePath()).storedSnapshot(), before);
         EXPECT_EQ(calls, QStringList{u"saveSchedules"_s}) << "nothing to refresh";
-        ASSERT_EQ(alerts.shown.size(), 2) << "the question, then why nothing was imported";
-        EXPECT_TRUE(alerts.shown.at(1).at(1).startsWith(u"Nothing was imported from \"import.plist\""_s))
-            << alerts.shown.at(1).at(1).toStdString();
+        ASSERT_EQ(alerts.asked.size(), 2) << "the question, then why nothing was imported";
+        EXPECT_TRUE(alerts.asked.at(1).text.startsWith(u"Nothing was imported from \"import.plist\""_s))
+            << alerts.asked.at(1).text.toStdString();
         EXPECT_FALSE(lines.isEmpty());
     }
 
@@ -188,7 +189,7 @@ protected:
 
     QTemporaryDir dir;
     UserDefaults defaults{dir.filePath(u"config/Glowmere.plist"_s)};
-    PresetTest::RecordingAlerts alerts;
+    RecordingAlerts alerts;
     QWidget window;
     SettingsTransfer transfer{defaults, alerts, &window};
     ScriptedPicker picker;
@@ -285,9 +286,9 @@ TEST_F(SettingsTransferTest, ExportIntoAFolderThatCannotBeWrittenIsToldInAnAlert
 
     EXPECT_FALSE(QFile::exists(target));
     EXPECT_TRUE(lines.contains(u"Unsuccessful exporting data to file://"_s + target)) << lines.toStdString();
-    ASSERT_EQ(alerts.shown.size(), 1);
-    EXPECT_EQ(alerts.shown.at(0).at(0), u"Export Settings"_s);
-    EXPECT_TRUE(alerts.shown.at(0).at(1).contains(u"settings.plist"_s));
+    ASSERT_EQ(alerts.asked.size(), 1);
+    EXPECT_EQ(alerts.asked.at(0).title, u"Export Settings"_s);
+    EXPECT_TRUE(alerts.asked.at(0).text.contains(u"settings.plist"_s));
 }
 
 TEST_F(SettingsTransferTest, CancelledExportWritesNothing)
@@ -296,7 +297,7 @@ TEST_F(SettingsTransferTest, CancelledExportWritesNothing)
     StderrCapture log;
     EXPECT_FALSE(transfer.exportSettings());
     EXPECT_TRUE(log.text().contains(u"button wasn't the first one, was 0"_s));
-    EXPECT_TRUE(alerts.shown.isEmpty());
+    EXPECT_TRUE(alerts.asked.isEmpty());
 }
 
 // ---- import ----
@@ -312,16 +313,16 @@ TEST_F(SettingsTransferTest, ImportOfAnExportRestoresItAfterStoringTheSchedulesA
         defaults.setValue(u"f1clip"_s, u"Turn all off"_s);
         chooseImport(exported, u"import.plist"_s, binary);
         calls.clear();
-        alerts.shown.clear();
+        alerts.asked.clear();
 
         ASSERT_TRUE(transfer.importSettings());
 
-        ASSERT_EQ(alerts.shown.size(), 1);
-        EXPECT_EQ(alerts.shown.at(0),
-                  (QStringList{u"Import Settings"_s,
-                               u"Are you sure you want to import the data contained in the chosen file, replacing "
-                               "presets, schedules, effects and some settings?"_s,
-                               u"OK"_s, u"Cancel"_s}));
+        ASSERT_EQ(alerts.asked.size(), 1);
+        EXPECT_EQ(alerts.asked.at(0),
+                  (RecordingAlerts::Alert{u"Import Settings"_s,
+                                          u"Are you sure you want to import the data contained in the chosen file, "
+                                          "replacing presets, schedules, effects and some settings?"_s,
+                                          {u"OK"_s, u"Cancel"_s}}));
         EXPECT_EQ(calls, QStringList{u"saveSchedules"_s} + refreshes);
         // What reached the file, read by a store of its own.
         const UserDefaults reopened(defaults.filePath());
@@ -337,7 +338,7 @@ TEST_F(SettingsTransferTest, FilesThatAreNotPropertyListsByNameAreNotImported)
         SCOPED_TRACE(name.toStdString());
         chooseImport(record({{u"verbosity"_s, 1}}), name);
         EXPECT_FALSE(transfer.importSettings());
-        EXPECT_TRUE(alerts.shown.isEmpty()) << "not even asked";
+        EXPECT_TRUE(alerts.asked.isEmpty()) << "not even asked";
         EXPECT_TRUE(calls.isEmpty());
         EXPECT_FALSE(defaults.isStored(u"verbosity"_s));
     }
@@ -346,10 +347,10 @@ TEST_F(SettingsTransferTest, FilesThatAreNotPropertyListsByNameAreNotImported)
 TEST_F(SettingsTransferTest, CancellingTheDialogOrTheAlertChangesNothing)
 {
     EXPECT_FALSE(transfer.importSettings());
-    EXPECT_TRUE(alerts.shown.isEmpty());
+    EXPECT_TRUE(alerts.asked.isEmpty());
 
     chooseImport(record({{u"verbosity"_s, 1}}));
-    alerts.answer = 1;
+    alerts.answers = {1};
     StderrCapture log;
     EXPECT_FALSE(transfer.importSettings());
     EXPECT_TRUE(log.text().contains(u"button wasn't the first one, was 1"_s));
@@ -483,8 +484,8 @@ TEST_F(SettingsTransferTest, UnreadableFileIsRefusedWithTheReason)
     StderrCapture log;
     EXPECT_FALSE(transfer.importSettings());
     EXPECT_TRUE(log.text().contains(u"there are no settings within the chosen file"_s));
-    ASSERT_EQ(alerts.shown.size(), 2);
-    EXPECT_TRUE(alerts.shown.at(1).at(1).startsWith(u"Nothing was imported from \"broken.plist\""_s));
+    ASSERT_EQ(alerts.asked.size(), 2);
+    EXPECT_TRUE(alerts.asked.at(1).text.startsWith(u"Nothing was imported from \"broken.plist\""_s));
     EXPECT_FALSE(defaults.isStored(u"presets"_s));
 }
 
@@ -498,7 +499,7 @@ TEST(SettingsImportInTheApplication, StoresTheEditedSchedulesFirstAndRefreshesWh
     EngineRoom::Options options;
     options.broadcastAddress = u"127.0.0.255"_s;
     MainInterface glowmere(defaults, options);
-    PresetTest::RecordingAlerts alerts;
+    RecordingAlerts alerts;
     glowmere.setAlertPresenter(&alerts);
     ScriptedPicker picker;
     glowmere.settingsTransfer().setPicker(&picker);
