@@ -97,8 +97,6 @@ public:
 private:
     std::optional<int> selectedRow() const;
     void rebuildAfterChange();
-    // The lamp strips on show (not the group or zone strips).
-    QList<LampControlStrip *> lampStrips() const;
 
     ManualController &m_controller;
     EngineRoom &m_engine;

@@ -41,15 +41,6 @@ void PresetController::setInclusionPopover(AppPopover *popover)
     popover->setContentView(content);
 }
 
-QList<LampControlStrip *> PresetController::lampStrips() const
-{
-    QList<LampControlStrip *> strips;
-    for (LampControlStrip *strip : m_controller.collection())
-        if (strip->type() == StripType::Lamp)
-            strips.append(strip);
-    return strips;
-}
-
 void PresetController::editPresetInclusionStep1()
 {
     const std::optional<int> row = selectedRow();
@@ -66,10 +57,7 @@ void PresetController::selectLampSelectionButtonsForPresetInclusion()
     const std::optional<int> row = selectedRow();
     if (!row)
         return;
-    for (LampControlStrip *strip : lampStrips()) {
-        strip->setSelected(false);
-        strip->showSelectedButton(true);
-    }
+    m_controller.deselectAndShowAllLampSelectionButtons();
     const PlistDict preset = PresetRecord::presetList(m_defaults).at(*row).toDict();
     const bool hasInclusion = preset.contains(PresetRecord::inclusionKey);
     const PlistArray inclusion = preset.array(PresetRecord::inclusionKey);
@@ -101,14 +89,9 @@ void PresetController::editPresetInclusionPopoverClose(int tag)
         m_controller.unNavigate();
         return;
     }
-    QList<LampControlStrip *> ticked;
-    for (LampControlStrip *strip : lampStrips())
-        if (strip->isSelected())
-            ticked.append(strip);
-    editPresetInclusion(ticked);
+    editPresetInclusion(m_controller.getSelectedLampStrips());
     m_controller.unNavigate();
-    for (LampControlStrip *strip : lampStrips())
-        strip->showSelectedButton(false);
+    m_controller.hideAllSelectionButtons();
 }
 
 void PresetController::editPresetInclusion(const QList<LampControlStrip *> &strips)
