@@ -47,6 +47,14 @@ qsizetype lampLimit()
 
 } // namespace
 
+EngineRoom::Options EngineRoom::optionsFromDefaults(const UserDefaults &defaults)
+{
+    Options options;
+    if (const QString broadcast = defaults.stringForKey(u"broadcastAddress"_s); !broadcast.isEmpty())
+        options.broadcastAddress = broadcast;
+    return options;
+}
+
 EngineRoom::EngineRoom(UserDefaults &defaults, QObject *parent) : EngineRoom(defaults, Options{}, parent) {}
 
 EngineRoom::EngineRoom(UserDefaults &defaults, Options options, QObject *parent)
@@ -195,14 +203,16 @@ PlistArray EngineRoom::registrySnapshot() const
 std::optional<PlistDict> EngineRoom::getRespondingLampWithID(const QString &lampID) const
 {
     std::lock_guard lock(m_registryMutex);
-    if (!m_respondingLamps)
+    const auto found = m_lampsByID.constFind(lampID);
+    if (found == m_lampsByID.cend())
         return std::nullopt;
-    for (const PlistValue &value : m_respondingLamps->values()) {
-        const PlistDict lamp = value.toDict();
-        if (lamp.string(idKey) == lampID)
-            return lamp;
-    }
-    return std::nullopt;
+    return *found;
+}
+
+bool EngineRoom::hasLampAtAddress(const QString &address) const
+{
+    std::lock_guard lock(m_registryMutex);
+    return m_lampsByAddress.contains(address);
 }
 
 std::optional<PlistDict> EngineRoom::getZoneFromLamp(qint64 zone, const PlistDict &lamp)

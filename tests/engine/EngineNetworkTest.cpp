@@ -28,50 +28,106 @@ QByteArray commandDatagram(int n)
     return LifxFrame::setPower(QByteArray(8, static_cast<char>(n)), true, static_cast<quint32>(n));
 }
 
-TEST(SendQueue, SendsOnePerTenthOfASecondWithCommandsAheadOfPolls)
+TEST(SendQueue, SendsOnePerTenthOfASecond)
 {
     PortListener lamp(u"127.0.0.41"_s);
     ASSERT_TRUE(lamp.isBound());
     auto socket = UdpSocket::create();
     SendQueue queue;
-    const std::pair<int, SendQueue::Kind> queued[] = {
-        {1, SendQueue::Kind::Request}, {2, SendQueue::Kind::Request},     {3, SendQueue::Kind::Command},
-        {4, SendQueue::Kind::FirstRequest}, {5, SendQueue::Kind::Command}, {6, SendQueue::Kind::Request},
-    };
-    for (const auto &[n, kind] : queued)
-        queue.enqueue({socket, u"127.0.0.41"_s, commandDatagram(n)}, kind);
+    for (int n = 1; n <= 4; ++n)
+        queue.enqueue({socket, u"127.0.0.41"_s, commandDatagram(n)}, SendQueue::Kind::Command);
     const qint64 start = QDateTime::currentMSecsSinceEpoch();
     queue.start();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return lamp.received().size() == 6; }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return lamp.received().size() == 4; }, 3000));
     queue.stop();
     const auto received = lamp.received();
     EXPECT_LT(received.first().arrivalMs - start, 150);
-    const int expectedOrder[] = {3, 4, 5, 1, 2, 6};
-    for (int i = 0; i < 6; ++i) {
-        EXPECT_EQ(received[i].data, commandDatagram(expectedOrder[i])) << i;
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(received[i].data, commandDatagram(i + 1)) << i;
         if (i > 0) {
             EXPECT_GE(received[i].arrivalMs - received[i - 1].arrivalMs, 90) << i;
         }
     }
 }
 
-TEST(SendQueue, IdenticalRequestsWaitOnceAndCommandsAlways)
+// A request of `type` to lamp n (127.0.0.4n); its bytes tell which it was.
+QueuedDatagram poll(quint16 type, int n, const std::shared_ptr<UdpSocket> &socket = nullptr)
 {
-    auto a = UdpSocket::create();
-    auto b = UdpSocket::create();
-    SendQueue queue; // not started: entries stay
-    const QByteArray request = LifxFrame::getState(QByteArray(8, '\1'));
-    EXPECT_TRUE(queue.enqueue({a, u"127.0.0.41"_s, request}, SendQueue::Kind::Request));
-    EXPECT_FALSE(queue.enqueue({a, u"127.0.0.41"_s, request}, SendQueue::Kind::Request));
-    EXPECT_TRUE(queue.enqueue({a, u"127.0.0.42"_s, request}, SendQueue::Kind::Request));
-    EXPECT_TRUE(queue.enqueue({b, u"127.0.0.41"_s, request}, SendQueue::Kind::Request));
-    EXPECT_TRUE(queue.enqueue({a, u"127.0.0.41"_s, LifxFrame::getGroup(QByteArray(8, '\1'))},
-                              SendQueue::Kind::Request));
-    const QByteArray set = commandDatagram(1);
-    EXPECT_TRUE(queue.enqueue({a, u"127.0.0.41"_s, set}, SendQueue::Kind::Command));
-    EXPECT_TRUE(queue.enqueue({a, u"127.0.0.41"_s, set}, SendQueue::Kind::Command));
-    EXPECT_EQ(queue.size(), 6);
-    EXPECT_EQ(queue.peakSize(), 6);
+    QByteArray datagram = LifxFrame::getState(QByteArray(8, static_cast<char>(n)));
+    qToLittleEndian<quint16>(type, datagram.data() + 32);
+    return {socket, u"127.0.0.4%1"_s.arg(n), datagram};
+}
+
+// What the queue hands out, up to `count` entries or until it is empty, as "type@n" for
+// polls and "command n".
+QStringList drain(SendQueue &queue, int count = -1)
+{
+    QStringList taken;
+    while (count-- != 0) {
+        const auto entry = queue.takeNext();
+        if (!entry)
+            break;
+        const quint16 type = LifxFrame::u16(entry->data, 32);
+        const int n = static_cast<quint8>(entry->data.at(8));
+        taken.append(type == LifxMessage::LightSetPower ? u"command %1"_s.arg(n) : u"%1@%2"_s.arg(type).arg(n));
+    }
+    return taken;
+}
+
+TEST(SendQueue, CommandsGoFirstAndStatePollsAheadOfSlowPollsWhichStillGetEveryFourthSlot)
+{
+    using Kind = SendQueue::Kind;
+    constexpr quint16 light = LifxMessage::LightGet, group = LifxMessage::DeviceGetGroup;
+    SendQueue queue; // not started: the test takes the entries itself
+    for (int n = 1; n <= 3; ++n)
+        queue.enqueue(poll(group, n), Kind::SlowPoll);
+    for (int n = 1; n <= 5; ++n)
+        queue.enqueue(poll(light, n), Kind::StatePoll);
+    queue.enqueue({nullptr, u"127.0.0.41"_s, commandDatagram(7)}, Kind::Command);
+    queue.enqueue(poll(light, 6), Kind::FirstRequest);
+    queue.enqueue({nullptr, u"127.0.0.41"_s, commandDatagram(8)}, Kind::Command);
+    EXPECT_EQ(queue.size(), 11);
+    EXPECT_EQ(drain(queue), (QStringList{u"command 7"_s, u"101@6"_s, u"command 8"_s, u"101@1"_s, u"101@2"_s,
+                                         u"101@3"_s, u"51@1"_s, u"101@4"_s, u"101@5"_s, u"51@2"_s, u"51@3"_s}));
+    EXPECT_EQ(queue.size(), 0);
+    EXPECT_EQ(queue.peakSize(), 11);
+}
+
+TEST(SendQueue, APollWaitsOnceForEachKindAndAddressWhileCommandsAlwaysQueue)
+{
+    using Kind = SendQueue::Kind;
+    constexpr quint16 light = LifxMessage::LightGet, group = LifxMessage::DeviceGetGroup,
+                      service = LifxMessage::DeviceGetService;
+    SendQueue queue; // not started: the test takes the entries itself
+    const auto older = UdpSocket::create();
+    const auto newer = UdpSocket::create();
+    EXPECT_TRUE(queue.enqueue(poll(light, 1, older), Kind::StatePoll));
+    EXPECT_TRUE(queue.enqueue(poll(group, 1), Kind::SlowPoll));
+    EXPECT_TRUE(queue.enqueue(poll(service, 2), Kind::SlowPoll));
+    EXPECT_TRUE(queue.enqueue(poll(light, 2), Kind::StatePoll));
+    EXPECT_TRUE(queue.enqueue(poll(light, 3), Kind::StatePoll));
+    // Again while they wait: merged, in their places. The light poll takes the newer
+    // socket; the service request, now a state poll, moves to the state lane's end.
+    EXPECT_FALSE(queue.enqueue(poll(light, 1, newer), Kind::StatePoll));
+    EXPECT_FALSE(queue.enqueue(poll(group, 1), Kind::SlowPoll));
+    EXPECT_FALSE(queue.enqueue(poll(service, 2), Kind::StatePoll));
+    EXPECT_FALSE(queue.enqueue(poll(service, 2), Kind::SlowPoll)); // and stays there
+    // A first request goes ahead in place of the waiting poll of its kind.
+    EXPECT_TRUE(queue.enqueue(poll(light, 2), Kind::FirstRequest));
+    const QueuedDatagram set{nullptr, u"127.0.0.41"_s, commandDatagram(1)};
+    EXPECT_TRUE(queue.enqueue(set, Kind::Command));
+    EXPECT_TRUE(queue.enqueue(set, Kind::Command));
+    EXPECT_EQ(queue.size(), 7);
+    EXPECT_EQ(queue.peakSize(), 7);
+
+    EXPECT_EQ(drain(queue, 3), (QStringList{u"101@2"_s, u"command 1"_s, u"command 1"_s}));
+    const auto refreshed = queue.takeNext();
+    ASSERT_TRUE(refreshed);
+    EXPECT_EQ(refreshed->address, u"127.0.0.41"_s);
+    EXPECT_EQ(refreshed->socket, newer);
+    EXPECT_EQ(drain(queue), (QStringList{u"101@3"_s, u"2@2"_s, u"51@1"_s}));
+    // Once taken, the same poll queues again.
+    EXPECT_TRUE(queue.enqueue(poll(light, 1), Kind::StatePoll));
 }
 
 TEST(SendQueue, AnEntryWithoutASocketIsDroppedUnsent)
