@@ -14,7 +14,8 @@
 //   engine_scale_bench [--seconds S] [--lamps 10,50,200] [--modes broadcast,manual]
 //
 // S (120 unless given) is how long each configuration is watched after its lamps are
-// labelled. Run it inside a private network namespace, as the tests are:
+// labelled. Each configuration runs in a process of its own, so that its memory figure
+// starts from a clean process. Run it inside a private network namespace, as the tests are:
 //   unshare --net --map-root-user sh -c 'ip link set lo up; ./engine_scale_bench --seconds 30'
 #include "engine/EngineRoom.h"
 #include "engine/LifxFrame.h"
@@ -23,6 +24,7 @@
 #include "tools/lampsim/LampSimulator.h"
 
 #include <QCommandLineParser>
+#include <QProcess>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
@@ -202,8 +204,6 @@ void run(int lamps, bool manual, double watchSeconds)
 
     const qint64 baseKb = statusKb("VmRSS:");
     resetPeakMemory();
-    const double processCpuStart = cpuSeconds(CLOCK_PROCESS_CPUTIME_ID);
-    const double simCpuStart = sim.cpu();
     const double start = static_cast<double>(clock.nsecsElapsed()) / 1e9;
     auto engine = std::make_unique<EngineRoom>(defaults, options);
     engine->startHeartbeat();
@@ -218,8 +218,6 @@ void run(int lamps, bool manual, double watchSeconds)
     engine->stopHeartbeat();
     const qsizetype peakQueue = engine->sendQueue().peakSize();
     engine.reset();
-    static_cast<void>(processCpuStart);
-    static_cast<void>(simCpuStart);
 
     const double ideal = lamps * pacingSeconds;
     const double aim = std::max(passSeconds, (manual ? 2.5 : 1.5) * ideal);
@@ -265,12 +263,29 @@ int main(int argc, char **argv)
     const QCommandLineOption lampsOption(u"lamps"_s, u"Numbers of lamps (10,50,200)."_s, u"LIST"_s, u"10,50,200"_s);
     const QCommandLineOption modesOption(u"modes"_s, u"broadcast, manual or both (broadcast,manual)."_s, u"LIST"_s,
                                          u"broadcast,manual"_s);
-    parser.addOptions({secondsOption, lampsOption, modesOption});
+    // One configuration, in this process: how the bench runs each of them.
+    const QCommandLineOption oneOption(u"one"_s, u"Run one configuration here: MODE:LAMPS."_s, u"CONFIG"_s);
+    parser.addOptions({secondsOption, lampsOption, modesOption, oneOption});
     parser.process(app);
     const double seconds = std::max(1.0, parser.value(secondsOption).toDouble());
+    if (parser.isSet(oneOption)) {
+        const QStringList config = parser.value(oneOption).split(u':');
+        run(config.value(1).toInt(), config.value(0) == u"manual"_s, seconds);
+        return 0;
+    }
     const QStringList modes = parser.value(modesOption).split(u',', Qt::SkipEmptyParts);
-    for (const QString &mode : modes)
-        for (const int lamps : numbers(parser.value(lampsOption)))
-            run(lamps, mode == u"manual"_s, seconds);
+    for (const QString &mode : modes) {
+        for (const int lamps : numbers(parser.value(lampsOption))) {
+            QProcess one;
+            one.setProcessChannelMode(QProcess::ForwardedOutputChannel);
+            one.setProgram(QCoreApplication::applicationFilePath());
+            one.setArguments({u"--one"_s, u"%1:%2"_s.arg(mode).arg(lamps), u"--seconds"_s,
+                              QString::number(seconds)});
+            one.start();
+            if (!one.waitForFinished(-1) || one.exitCode() != 0)
+                std::printf("%s %d lamps: the run failed\n", qPrintable(mode), lamps);
+            std::fflush(stdout);
+        }
+    }
     return 0;
 }

@@ -532,3 +532,31 @@ TEST_F(EngineOnSockets, QueueStaysBoundedWhilePollingOutrunsIt)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(EngineOnSockets, TheLampsStateAndTheSearchForNewLampsGoAheadOfTheSlowPolls)
+{
+    engine->stopQueingSystem();
+    defaults.setValue(u"manualIPAddresses"_s, u"127.0.0.47, 127.0.0.48"_s);
+    discover(u"127.0.0.47"_s, QByteArray::fromHex("d073d50000470000"));
+    SendQueue &queue = engine->sendQueue();
+    while (queue.takeNext()) {
+    }
+    engine->sendGetGroupToAllLamps();
+    engine->broadcastGetInfoToLamps();
+    engine->broadcastGetService();
+    QStringList taken;
+    while (const auto entry = queue.takeNext())
+        taken.append(u"%1 %2"_s.arg(LifxMessage::name(LifxFrame::u16(entry->data, 32)), entry->address));
+    ASSERT_EQ(taken.size(), 6);
+    // Where no lamp has answered yet, the search keeps up with the lamps' state; a lamp
+    // already found is asked for its service again among the slow polls.
+    EXPECT_EQ(taken.mid(0, 2), (QStringList{u"DEVICE_GETSERVICE 127.0.0.48"_s, u"LIGHT_GET 127.0.0.47"_s}));
+    EXPECT_EQ(taken.at(2), u"DEVICE_GETGROUP 127.0.0.47"_s);
+    EXPECT_EQ(QSet<QString>(taken.begin() + 3, taken.end()),
+              (QSet<QString>{u"DEVICE_GETVERSION 127.0.0.47"_s, u"DEVICE_GETVERSION 127.0.0.48"_s,
+                             u"DEVICE_GETSERVICE 127.0.0.47"_s}));
+}
+
+} // namespace
