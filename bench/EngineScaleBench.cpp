@@ -83,6 +83,20 @@ public:
         std::lock_guard lock(m_mutex);
         m_times[{lamp, type}].push_back(at);
     }
+    // How many lamps received `type` at least once, and when the last of them first did.
+    std::pair<int, double> firstArrivals(quint16 type) const
+    {
+        std::lock_guard lock(m_mutex);
+        int lamps = 0;
+        double last = 0;
+        for (const auto &[key, times] : m_times) {
+            if (key.second != type || times.empty())
+                continue;
+            ++lamps;
+            last = std::max(last, times.front());
+        }
+        return {lamps, last};
+    }
     // Every interval between two requests of `type` to one lamp within [from, to].
     std::vector<double> intervals(quint16 type, double from, double to) const
     {
@@ -231,8 +245,10 @@ void run(int lamps, bool manual, double watchSeconds)
     std::printf("  LIGHT_GET interval:  longest %6.2f s, median %6.2f s over %zu intervals   (ideal %5.1f s, aim %5.1f s)\n",
                 lights.empty() ? 0.0 : lights.back(), median(lights), lights.size(), std::max(passSeconds, ideal),
                 aim);
-    std::printf("  DEVICE_GETGROUP:     longest %6.2f s, median %6.2f s over %zu intervals\n",
-                groups.empty() ? 0.0 : groups.back(), median(groups), groups.size());
+    const auto [asked, lastAsked] = arrivals.firstArrivals(LifxMessage::DeviceGetGroup);
+    std::printf("  DEVICE_GETGROUP:     %d of %d lamps asked, the last %.2f s after the start; interval longest "
+                "%6.2f s, median %6.2f s over %zu intervals\n",
+                asked, lamps, lastAsked - start, groups.empty() ? 0.0 : groups.back(), median(groups), groups.size());
     std::printf("  queue peak:          %lld entries\n", static_cast<long long>(peakQueue));
     std::printf("  engine CPU per pass: %7.2f ms   (%.3f ms per lamp)\n", engineCpu * 1000.0 * passSeconds / watched,
                 engineCpu * 1000.0 * passSeconds / watched / lamps);

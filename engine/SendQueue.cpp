@@ -45,27 +45,29 @@ bool SendQueue::enqueue(QueuedDatagram entry, Kind kind)
         const PollKey key = pollKey(entry);
         const auto waiting = m_waitingPolls.find(key);
         if (waiting != m_waitingPolls.end() && poll) {
-            *waiting->entry = std::move(entry);
+            waiting->entry->second = std::move(entry);
             if (kind == Kind::StatePoll && waiting->lane == Slow) {
-                m_lanes[State].splice(m_lanes[State].end(), m_lanes[Slow], waiting->entry);
+                auto node = m_polls[Slow].extract(waiting->entry);
+                waiting->entry = m_polls[State].insert(std::move(node)).position;
                 waiting->lane = State;
             }
             return false;
         }
         if (waiting != m_waitingPolls.end()) {
             // The first request goes ahead in place of the waiting poll.
-            m_lanes[waiting->lane].erase(waiting->entry);
+            m_polls[waiting->lane].erase(waiting->entry);
             m_waitingPolls.erase(waiting);
             --m_size;
         }
         if (poll) {
             const Lane lane = kind == Kind::StatePoll ? State : Slow;
-            m_lanes[lane].push_back(std::move(entry));
-            m_waitingPolls.insert(key, Waiting{lane, std::prev(m_lanes[lane].end())});
+            const PollTurn turn{m_lastSent.value(key, 0), ++m_arrivals};
+            const auto placed = m_polls[lane].emplace(turn, std::move(entry)).first;
+            m_waitingPolls.insert(key, Waiting{lane, placed});
         }
     }
     if (!poll)
-        m_lanes[Ahead].push_back(std::move(entry));
+        m_ahead.push_back(std::move(entry));
     ++m_size;
     m_peak = std::max(m_peak, m_size);
     return true;
@@ -86,25 +88,29 @@ qsizetype SendQueue::peakSize() const
 std::optional<QueuedDatagram> SendQueue::takeNext()
 {
     std::lock_guard lock(m_mutex);
-    Lane lane = Ahead;
-    if (m_lanes[Ahead].empty()) {
-        const bool stateWaits = !m_lanes[State].empty();
-        const bool slowWaits = !m_lanes[Slow].empty();
+    QueuedDatagram taken;
+    if (!m_ahead.empty()) {
+        taken = std::move(m_ahead.front());
+        m_ahead.pop_front();
+    } else {
+        const bool stateWaits = !m_polls[State].empty();
+        const bool slowWaits = !m_polls[Slow].empty();
         if (!stateWaits && !slowWaits)
             return std::nullopt;
+        Lane lane = Slow;
         if (stateWaits && (!slowWaits || m_stateRun < statePollsPerSlowPoll)) {
             lane = State;
             m_stateRun = slowWaits ? m_stateRun + 1 : 0;
         } else {
-            lane = Slow;
             m_stateRun = 0;
         }
-    }
-    Entries &entries = m_lanes[lane];
-    QueuedDatagram taken = std::move(entries.front());
-    entries.pop_front();
-    if (lane != Ahead)
+        const auto first = m_polls[lane].begin();
+        taken = std::move(first->second);
+        m_polls[lane].erase(first);
         m_waitingPolls.remove(pollKey(taken));
+    }
+    // A first request counts as that poll's turn too.
+    m_lastSent.insert(pollKey(taken), ++m_sends);
     --m_size;
     return taken;
 }

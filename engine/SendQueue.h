@@ -7,7 +7,8 @@
 #include "engine/StoppableThread.h"
 
 #include <chrono>
-#include <list>
+#include <deque>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -37,7 +38,10 @@ struct QueuedDatagram {
 //   already found), which change seldom.
 // While both poll lanes hold entries, a slow poll goes out after every
 // statePollsPerSlowPoll state polls, so slow data keeps arriving for every lamp however
-// many lamps there are. Within a lane the order is first in, first out.
+// many lamps there are. Commands go first in, first out; within a poll lane the poll
+// whose kind and address went out longest ago goes first (one never sent before all
+// others, in the order they came), so that every lamp is asked in turn, as evenly as the
+// pacing allows.
 //
 // The queue stays bounded however far the polling runs ahead of it: a poll of a kind
 // (message type) to an address that still waits is not queued again; the waiting entry
@@ -84,13 +88,15 @@ public:
     qsizetype peakSize() const;
 
 private:
-    enum Lane { Ahead, State, Slow, LaneCount };
-    using Entries = std::list<QueuedDatagram>;
+    enum Lane { State, Slow, PollLaneCount };
     // A poll's message type and destination address.
     using PollKey = std::pair<quint16, QString>;
+    // When a poll's kind and address last went out (0: never), then when it came.
+    using PollTurn = std::pair<quint64, quint64>;
+    using Polls = std::map<PollTurn, QueuedDatagram>;
     struct Waiting {
         Lane lane;
-        Entries::iterator entry;
+        Polls::iterator entry;
     };
 
     static PollKey pollKey(const QueuedDatagram &datagram);
@@ -99,8 +105,13 @@ private:
 
     const std::chrono::milliseconds m_pacing;
     mutable std::mutex m_mutex; // guards everything below
-    Entries m_lanes[LaneCount];
+    std::deque<QueuedDatagram> m_ahead; // commands and first requests
+    Polls m_polls[PollLaneCount];
     QHash<PollKey, Waiting> m_waitingPolls;
+    // Bounded as the waiting polls are, by the kinds times the addresses ever polled.
+    QHash<PollKey, quint64> m_lastSent;
+    quint64 m_arrivals = 0;
+    quint64 m_sends = 0;
     qsizetype m_size = 0;
     qsizetype m_peak = 0;
     int m_stateRun = 0; // state polls sent in a row while slow polls waited

@@ -107,7 +107,8 @@ TEST(SendQueue, APollWaitsOnceForEachKindAndAddressWhileCommandsAlwaysQueue)
     EXPECT_TRUE(queue.enqueue(poll(light, 2), Kind::StatePoll));
     EXPECT_TRUE(queue.enqueue(poll(light, 3), Kind::StatePoll));
     // Again while they wait: merged, in their places. The light poll takes the newer
-    // socket; the service request, now a state poll, moves to the state lane's end.
+    // socket; the service request, now a state poll, moves to the state lane, keeping
+    // its turn.
     EXPECT_FALSE(queue.enqueue(poll(light, 1, newer), Kind::StatePoll));
     EXPECT_FALSE(queue.enqueue(poll(group, 1), Kind::SlowPoll));
     EXPECT_FALSE(queue.enqueue(poll(service, 2), Kind::StatePoll));
@@ -125,9 +126,12 @@ TEST(SendQueue, APollWaitsOnceForEachKindAndAddressWhileCommandsAlwaysQueue)
     ASSERT_TRUE(refreshed);
     EXPECT_EQ(refreshed->address, u"127.0.0.41"_s);
     EXPECT_EQ(refreshed->socket, newer);
-    EXPECT_EQ(drain(queue), (QStringList{u"101@3"_s, u"2@2"_s, u"51@1"_s}));
-    // Once taken, the same poll queues again.
+    EXPECT_EQ(drain(queue), (QStringList{u"2@2"_s, u"101@3"_s, u"51@1"_s}));
+    // Once taken, the same poll queues again, behind one that has not gone out since.
     EXPECT_TRUE(queue.enqueue(poll(light, 1), Kind::StatePoll));
+    EXPECT_TRUE(queue.enqueue(poll(light, 4), Kind::StatePoll));
+    EXPECT_TRUE(queue.enqueue(poll(light, 3), Kind::StatePoll));
+    EXPECT_EQ(drain(queue), (QStringList{u"101@4"_s, u"101@1"_s, u"101@3"_s}));
 }
 
 TEST(SendQueue, AnEntryWithoutASocketIsDroppedUnsent)
