@@ -18,7 +18,6 @@ using namespace RecordKeys;
 
 namespace {
 
-
 // The lane of the send queue a message waits in: state polls keep the lamps' colour and
 // power fresh, and the rest of the polling shares what is left.
 SendQueue::Kind queueKind(quint16 type)
@@ -131,7 +130,8 @@ void EngineRoom::sendToLamp(const PlistDict &lamp, quint16 type, Delivery delive
 // address whose lamp has answered is only asked again among the slow polls.
 void EngineRoom::sendGetServiceToAddress(const QString &address)
 {
-    const SendQueue::Kind kind = hasLampAtAddress(address) ? SendQueue::Kind::SlowPoll : queueKind(LifxMessage::DeviceGetService);
+    const SendQueue::Kind kind =
+        hasLampAtAddress(address) ? SendQueue::Kind::SlowPoll : queueKind(LifxMessage::DeviceGetService);
     sendToAddress(address, LifxMessage::DeviceGetService, LifxFrame::getService(), true, kind);
 }
 
