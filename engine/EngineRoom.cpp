@@ -143,6 +143,18 @@ bool EngineRoom::isHeartbeatRunning() const
     return m_heartbeat.isRunning();
 }
 
+// Broadcasting, a pass polls each lamp's state once and sends the address-directed
+// requests once: the state polls take three slots in four and still go round well
+// within one and a half times the pacing's ideal. Asking every address on its own, a
+// pass holds five slow polls for each state poll; one state poll per slow one keeps
+// each lamp's state within two and a half times the ideal and its other data coming
+// twice as often.
+int EngineRoom::statePollsPerSlowPoll() const
+{
+    return serviceDestinations() == QSet<QString>{m_options.broadcastAddress} ? SendQueue::defaultStatePollsPerSlowPoll
+                                                                              : 1;
+}
+
 double EngineRoom::heartbeatSpeed() const
 {
     const QString key = u"heartbeatSpeed"_s;
@@ -158,6 +170,7 @@ void EngineRoom::heartbeatLoop()
     sendEngineIsSsearchingToDelegate(true);
     for (;;) {
         const double speed = heartbeatSpeed();
+        m_queue.setStatePollsPerSlowPoll(statePollsPerSlowPoll());
         const auto pause = [&](double seconds) {
             return m_heartbeat.sleepFor(std::chrono::duration<double>(seconds / speed));
         };

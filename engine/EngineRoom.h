@@ -354,6 +354,7 @@ private:
 
     void heartbeatLoop();
     double heartbeatSpeed() const;
+    int statePollsPerSlowPoll() const;
     void arpScan();
 
     void receiveStateService(const QByteArray &payload, const QString &lampID, const QByteArray &mac,

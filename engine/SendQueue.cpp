@@ -73,6 +73,12 @@ bool SendQueue::enqueue(QueuedDatagram entry, Kind kind)
     return true;
 }
 
+void SendQueue::setStatePollsPerSlowPoll(int count)
+{
+    std::lock_guard lock(m_mutex);
+    m_statePollsPerSlowPoll = std::max(1, count);
+}
+
 qsizetype SendQueue::size() const
 {
     std::lock_guard lock(m_mutex);
@@ -98,7 +104,7 @@ std::optional<QueuedDatagram> SendQueue::takeNext()
         if (!stateWaits && !slowWaits)
             return std::nullopt;
         Lane lane = Slow;
-        if (stateWaits && (!slowWaits || m_stateRun < statePollsPerSlowPoll)) {
+        if (stateWaits && (!slowWaits || m_stateRun < m_statePollsPerSlowPoll)) {
             lane = State;
             m_stateRun = slowWaits ? m_stateRun + 1 : 0;
         } else {

@@ -36,8 +36,8 @@ struct QueuedDatagram {
 //   found yet), which keep the lamps' state fresh;
 // - slow polls (groups, locations, versions, tags, and service requests to lamps
 //   already found), which change seldom.
-// While both poll lanes hold entries, a slow poll goes out after every
-// statePollsPerSlowPoll state polls, so slow data keeps arriving for every lamp however
+// While both poll lanes hold entries, a slow poll goes out after every so many state
+// polls (setStatePollsPerSlowPoll()), so slow data keeps arriving for every lamp however
 // many lamps there are. Commands go first in, first out; within a poll lane the poll
 // whose kind and address went out longest ago goes first (one never sent before all
 // others, in the order they came), so that every lamp is asked in turn, as evenly as the
@@ -59,10 +59,10 @@ public:
         Command,      // sets something on a lamp: never merged, ahead of every poll
         FirstRequest, // a newly found lamp's first request: ahead of every poll
         StatePoll,    // merged; ahead of the slow polls
-        SlowPoll,     // merged; one slot in statePollsPerSlowPoll + 1 while state polls wait
+        SlowPoll,     // merged; a share of the slots while state polls wait
     };
 
-    static constexpr int statePollsPerSlowPoll = 3;
+    static constexpr int defaultStatePollsPerSlowPoll = 3;
 
     explicit SendQueue(std::chrono::milliseconds pacing = std::chrono::milliseconds(100));
     ~SendQueue();
@@ -78,6 +78,9 @@ public:
     // Queues an entry. Returns whether it became a new entry: false when a poll was
     // merged into one already waiting.
     bool enqueue(QueuedDatagram entry, Kind kind);
+
+    // How many state polls go out for each slow poll while both wait; at least 1.
+    void setStatePollsPerSlowPoll(int count);
 
     // Takes the entry whose turn it is, as the sending thread does; nothing when none
     // waits.
@@ -114,6 +117,7 @@ private:
     quint64 m_sends = 0;
     qsizetype m_size = 0;
     qsizetype m_peak = 0;
+    int m_statePollsPerSlowPoll = defaultStatePollsPerSlowPoll;
     int m_stateRun = 0; // state polls sent in a row while slow polls waited
     StoppableThread m_thread;
 };

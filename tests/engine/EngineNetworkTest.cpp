@@ -91,6 +91,14 @@ TEST(SendQueue, CommandsGoFirstAndStatePollsAheadOfSlowPollsWhichStillGetEveryFo
                                          u"101@3"_s, u"51@1"_s, u"101@4"_s, u"101@5"_s, u"51@2"_s, u"51@3"_s}));
     EXPECT_EQ(queue.size(), 0);
     EXPECT_EQ(queue.peakSize(), 11);
+
+    // With a share of one state poll for each slow poll, they alternate.
+    queue.setStatePollsPerSlowPoll(1);
+    for (int n = 1; n <= 2; ++n)
+        queue.enqueue(poll(group, n), Kind::SlowPoll);
+    for (int n = 1; n <= 3; ++n)
+        queue.enqueue(poll(light, n), Kind::StatePoll);
+    EXPECT_EQ(drain(queue), (QStringList{u"101@1"_s, u"51@1"_s, u"101@2"_s, u"51@2"_s, u"101@3"_s}));
 }
 
 TEST(SendQueue, APollWaitsOnceForEachKindAndAddressWhileCommandsAlwaysQueue)
