@@ -146,13 +146,19 @@ bool EngineRoom::isHeartbeatRunning() const
 // Broadcasting, a pass polls each lamp's state once and sends the address-directed
 // requests once: the state polls take three slots in four and still go round well
 // within one and a half times the pacing's ideal. Asking every address on its own, a
-// pass holds five slow polls for each state poll; one state poll per slow one keeps
-// each lamp's state within two and a half times the ideal and its other data coming
-// twice as often.
+// pass holds five slow polls for each state poll: once a lamp answers at every address,
+// one state poll per slow one keeps each lamp's state within two and a half times the
+// ideal and its other data coming twice as often; while some address is still being
+// searched, the search (a state poll) keeps the larger share.
 int EngineRoom::statePollsPerSlowPoll() const
 {
-    return serviceDestinations() == QSet<QString>{m_options.broadcastAddress} ? SendQueue::defaultStatePollsPerSlowPoll
-                                                                              : 1;
+    const QSet<QString> destinations = serviceDestinations();
+    if (destinations == QSet<QString>{m_options.broadcastAddress})
+        return SendQueue::defaultStatePollsPerSlowPoll;
+    for (const QString &address : destinations)
+        if (!hasLampAtAddress(address))
+            return SendQueue::defaultStatePollsPerSlowPoll;
+    return 1;
 }
 
 double EngineRoom::heartbeatSpeed() const
