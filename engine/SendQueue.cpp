@@ -45,7 +45,8 @@ bool SendQueue::enqueue(QueuedDatagram entry, Kind kind)
         const PollKey key = pollKey(entry);
         const auto waiting = m_waitingPolls.find(key);
         if (waiting != m_waitingPolls.end() && poll) {
-            waiting->entry->second = std::move(entry);
+            // The waiting entry stays as it is, with the socket it was made with: letting
+            // go of a socket here could close it on this thread.
             if (kind == Kind::StatePoll && waiting->lane == Slow) {
                 auto node = m_polls[Slow].extract(waiting->entry);
                 waiting->entry = m_polls[State].insert(std::move(node)).position;

@@ -45,8 +45,7 @@ struct QueuedDatagram {
 //
 // The queue stays bounded however far the polling runs ahead of it: a poll of a kind
 // (message type) to an address that still waits is not queued again; the waiting entry
-// takes the newer datagram and socket and keeps its place (or moves up to the state
-// lane). Commands are never merged. A first request takes the place of a waiting poll
+// keeps its datagram, its socket and its place (or moves up to the state lane). Commands are never merged. A first request takes the place of a waiting poll
 // of its kind to that address. So polls waiting never outnumber the poll kinds times
 // the addresses polled.
 //

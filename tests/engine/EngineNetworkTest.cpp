@@ -114,9 +114,9 @@ TEST(SendQueue, APollWaitsOnceForEachKindAndAddressWhileCommandsAlwaysQueue)
     EXPECT_TRUE(queue.enqueue(poll(service, 2), Kind::SlowPoll));
     EXPECT_TRUE(queue.enqueue(poll(light, 2), Kind::StatePoll));
     EXPECT_TRUE(queue.enqueue(poll(light, 3), Kind::StatePoll));
-    // Again while they wait: merged, in their places. The light poll takes the newer
-    // socket; the service request, now a state poll, moves to the state lane, keeping
-    // its turn.
+    // Again while they wait: merged, in their places. The light poll keeps the socket it
+    // was queued with; the service request, now a state poll, moves to the state lane,
+    // keeping its turn.
     EXPECT_FALSE(queue.enqueue(poll(light, 1, newer), Kind::StatePoll));
     EXPECT_FALSE(queue.enqueue(poll(group, 1), Kind::SlowPoll));
     EXPECT_FALSE(queue.enqueue(poll(service, 2), Kind::StatePoll));
@@ -130,10 +130,10 @@ TEST(SendQueue, APollWaitsOnceForEachKindAndAddressWhileCommandsAlwaysQueue)
     EXPECT_EQ(queue.peakSize(), 7);
 
     EXPECT_EQ(drain(queue, 3), (QStringList{u"101@2"_s, u"command 1"_s, u"command 1"_s}));
-    const auto refreshed = queue.takeNext();
-    ASSERT_TRUE(refreshed);
-    EXPECT_EQ(refreshed->address, u"127.0.0.41"_s);
-    EXPECT_EQ(refreshed->socket, newer);
+    const auto merged = queue.takeNext();
+    ASSERT_TRUE(merged);
+    EXPECT_EQ(merged->address, u"127.0.0.41"_s);
+    EXPECT_EQ(merged->socket, older);
     EXPECT_EQ(drain(queue), (QStringList{u"2@2"_s, u"101@3"_s, u"51@1"_s}));
     // Once taken, the same poll queues again, behind one that has not gone out since.
     EXPECT_TRUE(queue.enqueue(poll(light, 1), Kind::StatePoll));
