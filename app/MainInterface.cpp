@@ -60,10 +60,7 @@ using namespace Qt::StringLiterals;
 
 EngineRoom::Options MainInterface::engineOptionsFrom(const UserDefaults &defaults)
 {
-    EngineRoom::Options options;
-    if (const QString broadcast = defaults.stringForKey(u"broadcastAddress"_s); !broadcast.isEmpty())
-        options.broadcastAddress = broadcast;
-    return options;
+    return EngineRoom::optionsFromDefaults(defaults);
 }
 
 MainInterface::MainInterface(UserDefaults &defaults, const EngineRoom::Options &engineOptions, Console *console,

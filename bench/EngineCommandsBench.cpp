@@ -26,10 +26,7 @@ constexpr int rounds = 21;
 // A lamp record for simulated lamp `index`, as the receive path would make it.
 PlistDict addRecord(EngineRoom &engine, const LampSimulator &sim, int index)
 {
-    PlistDict lamp = *engine.addLampToRespondingLamps(sim.addressOf(index));
-    const QByteArray target = sim.state(index).target;
-    lamp.insert(u"MAC"_s, target);
-    lamp.insert(u"id"_s, LifxFrame::idFromMac(target));
+    PlistDict lamp = *engine.addLampToRespondingLampsWithTarget(sim.addressOf(index), sim.state(index).target);
     return lamp;
 }
 

@@ -66,10 +66,7 @@ int main(int argc, char **argv)
             std::printf("cannot add lamp %d: %s\n", n, qPrintable(sim.lastError()));
             return 1;
         }
-        PlistDict lamp = *engine.addLampToRespondingLamps(sim.addressOf(index));
-        const QByteArray target = sim.state(index).target;
-        lamp.insert(u"MAC"_s, target);
-        lamp.insert(u"id"_s, LifxFrame::idFromMac(target));
+        PlistDict lamp = *engine.addLampToRespondingLampsWithTarget(sim.addressOf(index), sim.state(index).target);
         lamp.insert(u"label"_s, state.label);
         lamp.insert(u"onoff"_s, true);
         lamp.insert(u"colour"_s, n * 1000);

@@ -47,6 +47,14 @@ qsizetype lampLimit()
 
 } // namespace
 
+EngineRoom::Options EngineRoom::optionsFromDefaults(const UserDefaults &defaults)
+{
+    Options options;
+    if (const QString broadcast = defaults.stringForKey(u"broadcastAddress"_s); !broadcast.isEmpty())
+        options.broadcastAddress = broadcast;
+    return options;
+}
+
 EngineRoom::EngineRoom(UserDefaults &defaults, QObject *parent) : EngineRoom(defaults, Options{}, parent) {}
 
 EngineRoom::EngineRoom(UserDefaults &defaults, Options options, QObject *parent)
@@ -135,6 +143,24 @@ bool EngineRoom::isHeartbeatRunning() const
     return m_heartbeat.isRunning();
 }
 
+// Broadcasting, a pass polls each lamp's state once and sends the address-directed
+// requests once: the state polls take three slots in four and still go round well
+// within one and a half times the pacing's ideal. Asking every address on its own, a
+// pass holds five slow polls for each state poll: once a lamp answers at every address,
+// one state poll per slow one keeps each lamp's state within two and a half times the
+// ideal and its other data coming twice as often; while some address is still being
+// searched, the search (a state poll) keeps the larger share.
+int EngineRoom::statePollsPerSlowPoll() const
+{
+    const QSet<QString> destinations = serviceDestinations();
+    if (destinations == QSet<QString>{m_options.broadcastAddress})
+        return SendQueue::defaultStatePollsPerSlowPoll;
+    for (const QString &address : destinations)
+        if (!hasLampAtAddress(address))
+            return SendQueue::defaultStatePollsPerSlowPoll;
+    return 1;
+}
+
 double EngineRoom::heartbeatSpeed() const
 {
     const QString key = u"heartbeatSpeed"_s;
@@ -150,6 +176,7 @@ void EngineRoom::heartbeatLoop()
     sendEngineIsSsearchingToDelegate(true);
     for (;;) {
         const double speed = heartbeatSpeed();
+        m_queue.setStatePollsPerSlowPoll(statePollsPerSlowPoll());
         const auto pause = [&](double seconds) {
             return m_heartbeat.sleepFor(std::chrono::duration<double>(seconds / speed));
         };
@@ -195,14 +222,16 @@ PlistArray EngineRoom::registrySnapshot() const
 std::optional<PlistDict> EngineRoom::getRespondingLampWithID(const QString &lampID) const
 {
     std::lock_guard lock(m_registryMutex);
-    if (!m_respondingLamps)
+    const auto found = m_lampsByID.constFind(lampID);
+    if (found == m_lampsByID.cend())
         return std::nullopt;
-    for (const PlistValue &value : m_respondingLamps->values()) {
-        const PlistDict lamp = value.toDict();
-        if (lamp.string(idKey) == lampID)
-            return lamp;
-    }
-    return std::nullopt;
+    return *found;
+}
+
+bool EngineRoom::hasLampAtAddress(const QString &address) const
+{
+    std::lock_guard lock(m_registryMutex);
+    return m_lampsByAddress.contains(address);
 }
 
 std::optional<PlistDict> EngineRoom::getZoneFromLamp(qint64 zone, const PlistDict &lamp)

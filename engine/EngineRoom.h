@@ -36,7 +36,8 @@ class UdpSocket;
 //
 // Threads and locking:
 // - The receive path and every change to the registry and its records run on the main
-//   thread, under the registry lock. Code on the main thread may read records without
+//   thread, under the registry lock. Records are indexed by "address" and "id"; only the
+//   engine sets those keys. Code on the main thread may read records without
 //   the lock; any other thread reads them only under registryLock(), or works on
 //   registrySnapshot().
 // - The send queue runs on a thread of its own from construction (unless told
@@ -72,6 +73,10 @@ public:
         qsizetype lampCap = 0;
     };
 
+    // The options the user defaults set: "broadcastAddress", when stored, moves the
+    // discovery broadcasts (to a simulator's hub, say); the rest keep their defaults.
+    static Options optionsFromDefaults(const UserDefaults &defaults);
+
     // The most known addresses the engine keeps, so that no flood can grow memory
     // without end.
     static constexpr qsizetype registryCap = 1024;
@@ -100,6 +105,7 @@ public:
     void stopHeartbeat();
     bool isHeartbeatRunning() const;
     const SendQueue &sendQueue() const { return m_queue; }
+    SendQueue &sendQueue() { return m_queue; }
 
     // ---- registry ----
     std::unique_lock<std::recursive_mutex> registryLock() const;
@@ -109,6 +115,8 @@ public:
     // A deep copy of every lamp record, for any thread.
     PlistArray registrySnapshot() const;
     std::optional<PlistDict> getRespondingLampWithID(const QString &lampID) const;
+    // Whether a lamp record has that "address".
+    bool hasLampAtAddress(const QString &address) const;
     std::optional<PlistDict> lampWithID(const QString &lampID) const { return getRespondingLampWithID(lampID); }
     static std::optional<PlistDict> getZoneFromLamp(qint64 zone, const PlistDict &lamp);
     static QString getIDFromMAC(const QByteArray &bytes);
@@ -169,6 +177,9 @@ public:
     void udpSocketDidReceiveDataFromAddress(const QByteArray &datagram, const QHostAddress &sender,
                                             quint16 senderPort);
     std::optional<PlistDict> addLampToRespondingLamps(const QString &address);
+    // A new record as discovery makes it: with the lamp's "MAC" and its "id" from it, so
+    // that lookups by identifier find it. Nothing when a lamp with that address exists.
+    std::optional<PlistDict> addLampToRespondingLampsWithTarget(const QString &address, const QByteArray &mac);
     void addHueSaturationBrightnessKelvinPowerToLampWithID(quint16 hue, quint16 saturation, quint16 brightness,
                                                           quint16 kelvin, quint16 power, const QString &lampID);
     void addHueSaturationBrightnessKelvinToLampWithIDZone(quint16 hue, quint16 saturation, quint16 brightness,
@@ -318,7 +329,8 @@ private:
     void sendFirstGetStateToLamp(const PlistDict &lamp);
     std::shared_ptr<UdpSocket> broadcastSocket(bool create);
     std::shared_ptr<UdpSocket> lampSocket(const QString &address);
-    void sendToAddress(const QString &address, quint16 type, const QByteArray &datagram, bool createBroadcastSocket);
+    void sendToAddress(const QString &address, quint16 type, const QByteArray &datagram, bool createBroadcastSocket,
+                       SendQueue::Kind kind);
     // Builds the datagram under the registry lock from the lamp's "MAC" and sends it from
     // the lamp's socket; nothing happens for a record without "address".
     template <typename Build>
@@ -342,6 +354,7 @@ private:
 
     void heartbeatLoop();
     double heartbeatSpeed() const;
+    int statePollsPerSlowPoll() const;
     void arpScan();
 
     void receiveStateService(const QByteArray &payload, const QString &lampID, const QByteArray &mac,
@@ -358,6 +371,9 @@ private:
     mutable std::recursive_mutex m_registryMutex;
     // Guarded by m_registryMutex.
     std::optional<PlistArray> m_respondingLamps;
+    // The registry's records by "address", and the first record with each "id".
+    QHash<QString, PlistDict> m_lampsByAddress;
+    QHash<QString, PlistDict> m_lampsByID;
     std::optional<PlistArray> m_knownGroups;
     std::optional<PlistArray> m_knownLocations;
     std::optional<PlistArray> m_knownTags;

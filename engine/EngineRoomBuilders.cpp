@@ -18,6 +18,19 @@ using namespace RecordKeys;
 
 namespace {
 
+// The lane of the send queue a message waits in: state polls keep the lamps' colour and
+// power fresh, and the rest of the polling shares what is left.
+SendQueue::Kind queueKind(quint16 type)
+{
+    switch (type) {
+    case LifxMessage::LightGet:
+    case LifxMessage::MultizoneGetColorZones:
+    case LifxMessage::DeviceGetService:
+        return SendQueue::Kind::StatePoll;
+    default:
+        return LifxMessage::isRequest(type) ? SendQueue::Kind::SlowPoll : SendQueue::Kind::Command;
+    }
+}
 
 std::optional<double> storedTransition(const UserDefaults &defaults)
 {
@@ -90,10 +103,9 @@ void EngineRoom::deliver(const std::shared_ptr<UdpSocket> &socket, const QString
 }
 
 void EngineRoom::sendToAddress(const QString &address, quint16 type, const QByteArray &datagram,
-                               bool createBroadcastSocket)
+                               bool createBroadcastSocket, SendQueue::Kind kind)
 {
-    deliver(broadcastSocket(createBroadcastSocket), address, type, datagram, Delivery::Queue,
-            SendQueue::Kind::Request);
+    deliver(broadcastSocket(createBroadcastSocket), address, type, datagram, Delivery::Queue, kind);
 }
 
 template <typename Build>
@@ -110,23 +122,29 @@ void EngineRoom::sendToLamp(const PlistDict &lamp, quint16 type, Delivery delive
         datagram = build(lamp.data(macKey));
     }
     if (!kind)
-        kind = LifxMessage::isRequest(type) ? SendQueue::Kind::Request : SendQueue::Kind::Command;
+        kind = queueKind(type);
     deliver(lampSocket(address), address, type, datagram, delivery, *kind);
 }
 
+// The search for lamps keeps up with the state polls where a lamp may yet be found; an
+// address whose lamp has answered is only asked again among the slow polls.
 void EngineRoom::sendGetServiceToAddress(const QString &address)
 {
-    sendToAddress(address, LifxMessage::DeviceGetService, LifxFrame::getService(), true);
+    const SendQueue::Kind kind =
+        hasLampAtAddress(address) ? SendQueue::Kind::SlowPoll : queueKind(LifxMessage::DeviceGetService);
+    sendToAddress(address, LifxMessage::DeviceGetService, LifxFrame::getService(), true, kind);
 }
 
 void EngineRoom::sendGetInfoToLamp(const QString &address)
 {
-    sendToAddress(address, LifxMessage::DeviceGetVersion, LifxFrame::getVersion(), false);
+    sendToAddress(address, LifxMessage::DeviceGetVersion, LifxFrame::getVersion(), false,
+                  queueKind(LifxMessage::DeviceGetVersion));
 }
 
 void EngineRoom::sendGetTagLabelsToLamp(const QString &address)
 {
-    sendToAddress(address, LifxMessage::DeviceGetTagLabels, LifxFrame::getTagLabels(), false);
+    sendToAddress(address, LifxMessage::DeviceGetTagLabels, LifxFrame::getTagLabels(), false,
+                  queueKind(LifxMessage::DeviceGetTagLabels));
 }
 
 void EngineRoom::sendGetStateToLamp(const PlistDict &lamp)

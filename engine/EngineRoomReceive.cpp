@@ -18,7 +18,6 @@ using namespace RecordKeys;
 
 namespace {
 
-
 void logUnknownLamp(const QString &lampID)
 {
     logLine(LogLevel::Error, u"don't have responding lamp id %1"_s.arg(lampID));
@@ -141,15 +140,10 @@ void EngineRoom::receiveStateService(const QByteArray &payload, const QString &l
         if (senderPort != 56700)
             logLine(LogLevel::Error, u"**** lamp responding on a port other than 56700 - please contact Support"_s);
         const QString address = sender.toString();
-        if (auto lamp = addLampToRespondingLamps(address)) {
+        if (auto lamp = addLampToRespondingLampsWithTarget(address, mac)) {
             logLine(LogLevel::Packet, u"we're boogieing with a lamp at %1 %2 %3"_s.arg(address)
                                           .arg(senderPort)
                                           .arg(sender.protocol() == QAbstractSocket::IPv4Protocol ? 2 : 30));
-            {
-                std::lock_guard lock(m_registryMutex);
-                lamp->insert(macKey, mac);
-                lamp->insert(idKey, lampID);
-            }
             sendFirstGetStateToLamp(*lamp);
         }
         sendEngineIsSsearchingToDelegate(false);
@@ -195,13 +189,10 @@ std::optional<PlistDict> EngineRoom::addLampToRespondingLamps(const QString &add
     PlistDict lamp;
     {
         std::lock_guard lock(m_registryMutex);
-        if (m_respondingLamps) {
-            for (const PlistValue &value : m_respondingLamps->values())
-                if (value.toDict().string(addressKey) == address)
-                    return std::nullopt;
-        } else {
+        if (m_lampsByAddress.contains(address))
+            return std::nullopt;
+        if (!m_respondingLamps)
             m_respondingLamps.emplace();
-        }
         if (m_respondingLamps->size() >= m_lampCap) {
             if (!m_registryFullLogged)
                 logLine(LogLevel::Error,
@@ -215,7 +206,24 @@ std::optional<PlistDict> EngineRoom::addLampToRespondingLamps(const QString &add
         lamp.insert(idKey, QString());
         lamp.insert(labelKey, QString());
         m_respondingLamps->append(lamp);
+        m_lampsByAddress.insert(address, lamp);
     }
+    return lamp;
+}
+
+std::optional<PlistDict> EngineRoom::addLampToRespondingLampsWithTarget(const QString &address, const QByteArray &mac)
+{
+    auto lamp = addLampToRespondingLamps(address);
+    if (!lamp)
+        return std::nullopt;
+    const QString lampID = getIDFromMAC(mac);
+    std::lock_guard lock(m_registryMutex);
+    lamp->insert(macKey, mac);
+    lamp->insert(idKey, lampID);
+    // A lamp answering from a second address gets a second record; lookups by
+    // identifier keep finding the older one.
+    if (!m_lampsByID.contains(lampID))
+        m_lampsByID.insert(lampID, *lamp);
     return lamp;
 }
 

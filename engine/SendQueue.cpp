@@ -1,5 +1,6 @@
 #include "engine/SendQueue.h"
 
+#include "engine/LifxFrame.h"
 #include "engine/LifxMessage.h"
 #include "engine/ThreadName.h"
 #include "foundation/Log.h"
@@ -30,36 +31,95 @@ bool SendQueue::isRunning() const
     return m_thread.isRunning();
 }
 
+SendQueue::PollKey SendQueue::pollKey(const QueuedDatagram &datagram)
+{
+    const quint16 type = datagram.data.size() >= LifxMessage::headerSize ? LifxFrame::u16(datagram.data, 32) : 0;
+    return {type, datagram.address};
+}
+
 bool SendQueue::enqueue(QueuedDatagram entry, Kind kind)
 {
     std::lock_guard lock(m_mutex);
-    if (kind == Kind::Request) {
-        for (const Entry &waiting : m_entries) {
-            if (waiting.kind == Kind::Request && waiting.datagram.socket == entry.socket
-                && waiting.datagram.address == entry.address && waiting.datagram.data == entry.data)
-                return false;
+    const bool poll = kind == Kind::StatePoll || kind == Kind::SlowPoll;
+    if (poll || kind == Kind::FirstRequest) {
+        const PollKey key = pollKey(entry);
+        const auto waiting = m_waitingPolls.find(key);
+        if (waiting != m_waitingPolls.end() && poll) {
+            // The waiting entry stays as it is, with the socket it was made with: letting
+            // go of a socket here could close it on this thread.
+            if (kind == Kind::StatePoll && waiting->lane == Slow) {
+                auto node = m_polls[Slow].extract(waiting->entry);
+                waiting->entry = m_polls[State].insert(std::move(node)).position;
+                waiting->lane = State;
+            }
+            return false;
+        }
+        if (waiting != m_waitingPolls.end()) {
+            // The first request goes ahead in place of the waiting poll.
+            m_polls[waiting->lane].erase(waiting->entry);
+            m_waitingPolls.erase(waiting);
+            --m_size;
+        }
+        if (poll) {
+            const Lane lane = kind == Kind::StatePoll ? State : Slow;
+            const PollTurn turn{m_lastSent.value(key, 0), ++m_arrivals};
+            const auto placed = m_polls[lane].emplace(turn, std::move(entry)).first;
+            m_waitingPolls.insert(key, Waiting{lane, placed});
         }
     }
-    if (kind == Kind::Request) {
-        m_entries.push_back(Entry{std::move(entry), kind});
-    } else {
-        m_entries.insert(m_entries.begin() + m_aheadCount, Entry{std::move(entry), kind});
-        ++m_aheadCount;
-    }
-    m_peak = std::max(m_peak, static_cast<qsizetype>(m_entries.size()));
+    if (!poll)
+        m_ahead.push_back(std::move(entry));
+    ++m_size;
+    m_peak = std::max(m_peak, m_size);
     return true;
+}
+
+void SendQueue::setStatePollsPerSlowPoll(int count)
+{
+    std::lock_guard lock(m_mutex);
+    m_statePollsPerSlowPoll = std::max(1, count);
 }
 
 qsizetype SendQueue::size() const
 {
     std::lock_guard lock(m_mutex);
-    return static_cast<qsizetype>(m_entries.size());
+    return m_size;
 }
 
 qsizetype SendQueue::peakSize() const
 {
     std::lock_guard lock(m_mutex);
     return m_peak;
+}
+
+std::optional<QueuedDatagram> SendQueue::takeNext()
+{
+    std::lock_guard lock(m_mutex);
+    QueuedDatagram taken;
+    if (!m_ahead.empty()) {
+        taken = std::move(m_ahead.front());
+        m_ahead.pop_front();
+    } else {
+        const bool stateWaits = !m_polls[State].empty();
+        const bool slowWaits = !m_polls[Slow].empty();
+        if (!stateWaits && !slowWaits)
+            return std::nullopt;
+        Lane lane = Slow;
+        if (stateWaits && (!slowWaits || m_stateRun < m_statePollsPerSlowPoll)) {
+            lane = State;
+            m_stateRun = slowWaits ? m_stateRun + 1 : 0;
+        } else {
+            m_stateRun = 0;
+        }
+        const auto first = m_polls[lane].begin();
+        taken = std::move(first->second);
+        m_polls[lane].erase(first);
+        m_waitingPolls.remove(pollKey(taken));
+    }
+    // A first request counts as that poll's turn too.
+    m_lastSent.insert(pollKey(taken), ++m_sends);
+    --m_size;
+    return taken;
 }
 
 void SendQueue::run()
@@ -72,18 +132,11 @@ void SendQueue::run()
 
 void SendQueue::sendOne()
 {
-    Entry entry;
-    {
-        std::lock_guard lock(m_mutex);
-        if (m_entries.empty())
-            return;
-        entry = std::move(m_entries.front());
-        m_entries.pop_front();
-        if (m_aheadCount > 0)
-            --m_aheadCount;
-    }
+    const std::optional<QueuedDatagram> entry = takeNext();
+    if (!entry)
+        return;
     logLine(LogLevel::Packet, u"unqueueing"_s);
-    const QueuedDatagram &d = entry.datagram;
+    const QueuedDatagram &d = *entry;
     if (!d.socket || d.data.isEmpty() || d.address.isEmpty())
         return;
     if (!d.socket->send(d.data, d.address, LifxMessage::lampPort))

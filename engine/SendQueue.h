@@ -1,14 +1,18 @@
 #pragma once
 
 #include <QByteArray>
+#include <QHash>
 #include <QString>
 
 #include "engine/StoppableThread.h"
 
 #include <chrono>
 #include <deque>
+#include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
+#include <utility>
 
 class UdpSocket;
 
@@ -23,17 +27,27 @@ struct QueuedDatagram {
 };
 
 // The engine's rate limit on requests: a thread of its own sends at most one queued
-// datagram per pacing interval (0.1 s), oldest first, and sleeps the interval whether or
-// not it sent anything.
+// datagram per pacing interval (0.1 s) and sleeps the interval whether or not it sent
+// anything.
 //
-// The queue stays bounded however far the polling runs ahead of it: a request that is
-// identical to one still waiting (same socket, same destination, same bytes) is not
-// queued a second time. Entries that set something on a lamp are never merged.
+// Entries wait in three lanes:
+// - commands and a newly found lamp's first request, served before anything else;
+// - state polls (a lamp's colour and power, its zones, and the search for lamps not
+//   found yet), which keep the lamps' state fresh;
+// - slow polls (groups, locations, versions, tags, and service requests to lamps
+//   already found), which change seldom.
+// While both poll lanes hold entries, a slow poll goes out after every so many state
+// polls (setStatePollsPerSlowPoll()), so slow data keeps arriving for every lamp however
+// many lamps there are. Commands go first in, first out; within a poll lane the poll
+// whose kind and address went out longest ago goes first (one never sent before all
+// others, in the order they came), so that every lamp is asked in turn, as evenly as the
+// pacing allows.
 //
-// Polling must not hold up what a person or a newly found lamp is waiting for: commands
-// and a new lamp's first request go ahead of every waiting poll request, behind the
-// commands and first requests queued before them. Within each kind the order is first
-// in, first out.
+// The queue stays bounded however far the polling runs ahead of it: a poll of a kind
+// (message type) to an address that still waits is not queued again; the waiting entry
+// keeps its datagram, its socket and its place (or moves up to the state lane). Commands are never merged. A first request takes the place of a waiting poll
+// of its kind to that address. So polls waiting never outnumber the poll kinds times
+// the addresses polled.
 //
 // Thread-safe. The thread starts with start() and is stopped and joined by stop() or the
 // destructor.
@@ -41,10 +55,13 @@ class SendQueue final
 {
 public:
     enum class Kind {
-        Request,      // a poll: merged with an identical waiting request, queued at the back
-        Command,      // sets something on a lamp: never merged, ahead of the waiting polls
-        FirstRequest, // a newly found lamp's first request: ahead of the waiting polls
+        Command,      // sets something on a lamp: never merged, ahead of every poll
+        FirstRequest, // a newly found lamp's first request: ahead of every poll
+        StatePoll,    // merged; ahead of the slow polls
+        SlowPoll,     // merged; a share of the slots while state polls wait
     };
+
+    static constexpr int defaultStatePollsPerSlowPoll = 3;
 
     explicit SendQueue(std::chrono::milliseconds pacing = std::chrono::milliseconds(100));
     ~SendQueue();
@@ -57,27 +74,49 @@ public:
     void stop();
     bool isRunning() const;
 
-    // Appends an entry. A Request equal to one already waiting is not added; returns
-    // whether the entry was added.
+    // Queues an entry. Returns whether it became a new entry: false when a poll was
+    // merged into one already waiting.
     bool enqueue(QueuedDatagram entry, Kind kind);
+
+    // How many state polls go out for each slow poll while both wait; at least 1.
+    void setStatePollsPerSlowPoll(int count);
+
+    // Takes the entry whose turn it is, as the sending thread does; nothing when none
+    // waits.
+    std::optional<QueuedDatagram> takeNext();
 
     qsizetype size() const;
     // The greatest length the queue has had since construction.
     qsizetype peakSize() const;
 
 private:
-    struct Entry {
-        QueuedDatagram datagram;
-        Kind kind;
+    enum Lane { State, Slow, PollLaneCount };
+    // A poll's message type and destination address.
+    using PollKey = std::pair<quint16, QString>;
+    // When a poll's kind and address last went out (0: never), then when it came.
+    using PollTurn = std::pair<quint64, quint64>;
+    using Polls = std::map<PollTurn, QueuedDatagram>;
+    struct Waiting {
+        Lane lane;
+        Polls::iterator entry;
     };
 
+    static PollKey pollKey(const QueuedDatagram &datagram);
     void run();
     void sendOne();
 
     const std::chrono::milliseconds m_pacing;
-    mutable std::mutex m_mutex; // guards the entries
-    std::deque<Entry> m_entries;
-    qsizetype m_aheadCount = 0; // the leading entries that went ahead of the polls
+    mutable std::mutex m_mutex; // guards everything below
+    std::deque<QueuedDatagram> m_ahead; // commands and first requests
+    Polls m_polls[PollLaneCount];
+    QHash<PollKey, Waiting> m_waitingPolls;
+    // Bounded as the waiting polls are, by the kinds times the addresses ever polled.
+    QHash<PollKey, quint64> m_lastSent;
+    quint64 m_arrivals = 0;
+    quint64 m_sends = 0;
+    qsizetype m_size = 0;
     qsizetype m_peak = 0;
+    int m_statePollsPerSlowPoll = defaultStatePollsPerSlowPoll;
+    int m_stateRun = 0; // state polls sent in a row while slow polls waited
     StoppableThread m_thread;
 };

@@ -3,6 +3,7 @@
 #include "foundation/Dispatch.h"
 #include "foundation/Log.h"
 #include "platform/LoopbackFence.h"
+#include "platform/ReceiveMultiplexer.h"
 
 #include <QCoreApplication>
 #include <QPointer>
@@ -20,11 +21,23 @@ namespace {
 
 // The largest datagram IPv4 can carry fits whole.
 constexpr size_t kBufferSize = 65536;
+// The kernel's receive buffer asked for: a burst of replies from many lamps at once
+// (every lamp answering a broadcast) overflows the system's default size. The system
+// grants at most its own ceiling (net.core.rmem_max on Linux).
+constexpr int kKernelReceiveBufferBytes = 4 * 1024 * 1024;
 // Datagrams read per wake-up before the event loop gets a turn again; the notifier
 // fires again at once while more are waiting.
 constexpr int kReadsPerWake = 256;
 
 QString systemError(int error) { return qt_error_string(error); }
+
+// Datagrams are copied out of it before they are delivered, so every socket read on a
+// thread can share that thread's one buffer.
+std::vector<char> &receiveBuffer()
+{
+    thread_local std::vector<char> buffer(kBufferSize);
+    return buffer;
+}
 
 void closeDescriptor(int descriptor)
 {
@@ -63,6 +76,10 @@ std::shared_ptr<UdpSocket> UdpSocket::create(const Options &options)
         if (!broadcast)
             logLine(LogLevel::Detailed, u"udp: cannot enable broadcast: %1"_s.arg(systemError(errno)));
     }
+
+    const int wanted = kKernelReceiveBufferBytes;
+    if (::setsockopt(descriptor, SOL_SOCKET, SO_RCVBUF, &wanted, sizeof wanted) != 0)
+        logLine(LogLevel::Detailed, u"udp: cannot raise the receive buffer: %1"_s.arg(systemError(errno)));
 
     sockaddr_in local{};
     local.sin_family = AF_INET;
@@ -127,9 +144,14 @@ void UdpSocket::dispose(UdpSocket *socket)
 
 void UdpSocket::startReceiving()
 {
-    if (m_closed.load() || m_notifier)
+    if (m_closed.load() || m_notifier || m_multiplexer)
         return;
-    m_buffer.resize(kBufferSize);
+    if (ReceiveMultiplexer *multiplexer = ReceiveMultiplexer::instance()) {
+        if (multiplexer->add(m_descriptor, [this] { readPending(); })) {
+            m_multiplexer = multiplexer;
+            return;
+        }
+    }
     m_notifier = new QSocketNotifier(m_descriptor, QSocketNotifier::Read, this);
     connect(m_notifier, &QSocketNotifier::activated, this, &UdpSocket::readPending);
 }
@@ -137,6 +159,7 @@ void UdpSocket::startReceiving()
 void UdpSocket::readPending()
 {
     const QPointer<UdpSocket> alive(this);
+    std::vector<char> &buffer = receiveBuffer();
     for (int read = 0; read < kReadsPerWake; ++read) {
         if (m_closed.load()) {
             release();
@@ -146,7 +169,7 @@ void UdpSocket::readPending()
         socklen_t length = sizeof from;
         // MSG_TRUNC makes the call report the datagram's real size, so a datagram too
         // big for the buffer is noticed rather than passed on as if whole.
-        const ssize_t size = ::recvfrom(m_descriptor, m_buffer.data(), m_buffer.size(), MSG_TRUNC,
+        const ssize_t size = ::recvfrom(m_descriptor, buffer.data(), buffer.size(), MSG_TRUNC,
                                         reinterpret_cast<sockaddr *>(&from), &length);
         if (size < 0) {
             const int error = errno;
@@ -157,11 +180,11 @@ void UdpSocket::readPending()
             return;
         }
         qsizetype kept = size;
-        if (static_cast<size_t>(size) > m_buffer.size()) {
-            logLine(LogLevel::Detailed, u"udp: a datagram of %1 bytes was cut to %2"_s.arg(size).arg(m_buffer.size()));
-            kept = static_cast<qsizetype>(m_buffer.size());
+        if (static_cast<size_t>(size) > buffer.size()) {
+            logLine(LogLevel::Detailed, u"udp: a datagram of %1 bytes was cut to %2"_s.arg(size).arg(buffer.size()));
+            kept = static_cast<qsizetype>(buffer.size());
         }
-        const QByteArray datagram(m_buffer.data(), kept);
+        const QByteArray datagram(buffer.data(), kept);
         const QHostAddress sender(ntohl(from.sin_addr.s_addr));
         ++m_deliveries;
         Q_EMIT datagramReceived(datagram, sender, ntohs(from.sin_port));
@@ -178,6 +201,9 @@ void UdpSocket::release()
     if (m_notifier)
         m_notifier->setEnabled(false);
     const std::lock_guard lock(m_descriptorMutex);
+    if (m_multiplexer && m_descriptor >= 0)
+        m_multiplexer->remove(m_descriptor);
+    m_multiplexer.clear();
     if (m_descriptor >= 0) {
         closeDescriptor(m_descriptor);
         m_descriptor = -1;
@@ -192,6 +218,16 @@ void UdpSocket::close()
         release();
     else
         QMetaObject::invokeMethod(this, [this] { release(); }, Qt::QueuedConnection);
+}
+
+int UdpSocket::kernelReceiveBufferBytes() const
+{
+    const std::lock_guard lock(m_descriptorMutex);
+    int size = 0;
+    socklen_t length = sizeof size;
+    if (m_descriptor < 0 || ::getsockopt(m_descriptor, SOL_SOCKET, SO_RCVBUF, &size, &length) != 0)
+        return 0;
+    return size;
 }
 
 int UdpSocket::nativeDescriptor() const

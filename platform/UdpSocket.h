@@ -2,17 +2,20 @@
 
 #include <QHostAddress>
 #include <QObject>
+#include <QPointer>
 
 #include <atomic>
 #include <memory>
 #include <mutex>
-#include <vector>
 
 class QSocketNotifier;
+class ReceiveMultiplexer;
 
 // A POSIX datagram socket on a system-chosen local port (bound to 0.0.0.0:0 unless told
 // otherwise). Sends go out from whatever thread calls send(); received datagrams are
-// delivered on the main thread. Sockets are shared: the last holder to let go may be any
+// delivered on the main thread. The kernel's receive buffer is raised, so that a burst of
+// replies is not lost; on Linux every socket is watched through the one multiplexer, so
+// that many sockets do not slow the event loop, and all share one read buffer. Sockets are shared: the last holder to let go may be any
 // thread, and the object is then closed at once and deleted on the main thread.
 class UdpSocket final : public QObject
 {
@@ -53,6 +56,8 @@ public:
     bool isClosed() const { return m_closed.load(); }
     // The system's descriptor, -1 once it is released. For diagnostics and tests.
     int nativeDescriptor() const;
+    // The kernel's receive buffer as the system reports it; 0 once released.
+    int kernelReceiveBufferBytes() const;
 
 Q_SIGNALS:
     // Emitted on the main thread, once per datagram, with the sender's IPv4 address and port.
@@ -74,7 +79,7 @@ private:
     std::atomic<bool> m_closed{false};
 
     // Main thread only.
-    QSocketNotifier *m_notifier = nullptr;
+    QSocketNotifier *m_notifier = nullptr; // where there is no multiplexer
+    QPointer<ReceiveMultiplexer> m_multiplexer;
     int m_deliveries = 0; // datagramReceived emissions under way (a slot may run an event loop)
-    std::vector<char> m_buffer;
 };

@@ -297,6 +297,16 @@ int simIndexOf(const LampSimulator &sim, const LampControlStrip *strip)
 bool showAllCategories(MainInterface &glowmere)
 {
     ManualController &controller = glowmere.controller();
+    // The two groups, the location and the tag are known first: the polls for them share
+    // the queue with the lamps' state polls, and a group learnt after a build waits for
+    // the next one.
+    EngineRoom &engine = glowmere.engine();
+    const auto known = [](const std::optional<PlistArray> &records) { return records ? records->size() : 0; };
+    if (!QTest::qWaitFor([&] {
+            return known(engine.groupsArray()) >= 2 && known(engine.locationssArray()) >= 1
+                   && known(engine.tagsArray()) >= 1;
+        }, 15000))
+        return false;
     for (const auto category : {ManualController::Groups, ManualController::Locations, ManualController::Tags,
                                 ManualController::All}) {
         QToolButton *toggle = glowmere.navigationBar().toggle(category);

@@ -41,9 +41,7 @@ protected:
         const QString address = u"127.0.0.%1"_s.arg(60 + n);
         listeners[n] = std::make_unique<PortListener>(address);
         EXPECT_TRUE(listeners[n]->isBound()) << n;
-        PlistDict lamp = *engine->addLampToRespondingLamps(address);
-        lamp.insert(u"MAC"_s, macFor(n));
-        lamp.insert(u"id"_s, LifxFrame::idFromMac(macFor(n)));
+        PlistDict lamp = *engine->addLampToRespondingLampsWithTarget(address, macFor(n));
         lamp.insert(u"label"_s, u"Lamp %1"_s.arg(n));
         for (const auto &[key, value] : values)
             lamp.insert(key, value);

@@ -28,50 +28,118 @@ QByteArray commandDatagram(int n)
     return LifxFrame::setPower(QByteArray(8, static_cast<char>(n)), true, static_cast<quint32>(n));
 }
 
-TEST(SendQueue, SendsOnePerTenthOfASecondWithCommandsAheadOfPolls)
+TEST(SendQueue, SendsOnePerTenthOfASecond)
 {
     PortListener lamp(u"127.0.0.41"_s);
     ASSERT_TRUE(lamp.isBound());
     auto socket = UdpSocket::create();
     SendQueue queue;
-    const std::pair<int, SendQueue::Kind> queued[] = {
-        {1, SendQueue::Kind::Request}, {2, SendQueue::Kind::Request},     {3, SendQueue::Kind::Command},
-        {4, SendQueue::Kind::FirstRequest}, {5, SendQueue::Kind::Command}, {6, SendQueue::Kind::Request},
-    };
-    for (const auto &[n, kind] : queued)
-        queue.enqueue({socket, u"127.0.0.41"_s, commandDatagram(n)}, kind);
+    for (int n = 1; n <= 4; ++n)
+        queue.enqueue({socket, u"127.0.0.41"_s, commandDatagram(n)}, SendQueue::Kind::Command);
     const qint64 start = QDateTime::currentMSecsSinceEpoch();
     queue.start();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return lamp.received().size() == 6; }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return lamp.received().size() == 4; }, 3000));
     queue.stop();
     const auto received = lamp.received();
     EXPECT_LT(received.first().arrivalMs - start, 150);
-    const int expectedOrder[] = {3, 4, 5, 1, 2, 6};
-    for (int i = 0; i < 6; ++i) {
-        EXPECT_EQ(received[i].data, commandDatagram(expectedOrder[i])) << i;
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(received[i].data, commandDatagram(i + 1)) << i;
         if (i > 0) {
             EXPECT_GE(received[i].arrivalMs - received[i - 1].arrivalMs, 90) << i;
         }
     }
 }
 
-TEST(SendQueue, IdenticalRequestsWaitOnceAndCommandsAlways)
+// A request of `type` to lamp n (127.0.0.4n); its bytes tell which it was.
+QueuedDatagram poll(quint16 type, int n, const std::shared_ptr<UdpSocket> &socket = nullptr)
 {
-    auto a = UdpSocket::create();
-    auto b = UdpSocket::create();
-    SendQueue queue; // not started: entries stay
-    const QByteArray request = LifxFrame::getState(QByteArray(8, '\1'));
-    EXPECT_TRUE(queue.enqueue({a, u"127.0.0.41"_s, request}, SendQueue::Kind::Request));
-    EXPECT_FALSE(queue.enqueue({a, u"127.0.0.41"_s, request}, SendQueue::Kind::Request));
-    EXPECT_TRUE(queue.enqueue({a, u"127.0.0.42"_s, request}, SendQueue::Kind::Request));
-    EXPECT_TRUE(queue.enqueue({b, u"127.0.0.41"_s, request}, SendQueue::Kind::Request));
-    EXPECT_TRUE(queue.enqueue({a, u"127.0.0.41"_s, LifxFrame::getGroup(QByteArray(8, '\1'))},
-                              SendQueue::Kind::Request));
-    const QByteArray set = commandDatagram(1);
-    EXPECT_TRUE(queue.enqueue({a, u"127.0.0.41"_s, set}, SendQueue::Kind::Command));
-    EXPECT_TRUE(queue.enqueue({a, u"127.0.0.41"_s, set}, SendQueue::Kind::Command));
-    EXPECT_EQ(queue.size(), 6);
-    EXPECT_EQ(queue.peakSize(), 6);
+    QByteArray datagram = LifxFrame::getState(QByteArray(8, static_cast<char>(n)));
+    qToLittleEndian<quint16>(type, datagram.data() + 32);
+    return {socket, u"127.0.0.4%1"_s.arg(n), datagram};
+}
+
+// What the queue hands out, up to `count` entries or until it is empty, as "type@n" for
+// polls and "command n".
+QStringList drain(SendQueue &queue, int count = -1)
+{
+    QStringList taken;
+    while (count-- != 0) {
+        const auto entry = queue.takeNext();
+        if (!entry)
+            break;
+        const quint16 type = LifxFrame::u16(entry->data, 32);
+        const int n = static_cast<quint8>(entry->data.at(8));
+        taken.append(type == LifxMessage::LightSetPower ? u"command %1"_s.arg(n) : u"%1@%2"_s.arg(type).arg(n));
+    }
+    return taken;
+}
+
+TEST(SendQueue, CommandsGoFirstAndStatePollsAheadOfSlowPollsWhichStillGetEveryFourthSlot)
+{
+    using Kind = SendQueue::Kind;
+    constexpr quint16 light = LifxMessage::LightGet, group = LifxMessage::DeviceGetGroup;
+    SendQueue queue; // not started: the test takes the entries itself
+    for (int n = 1; n <= 3; ++n)
+        queue.enqueue(poll(group, n), Kind::SlowPoll);
+    for (int n = 1; n <= 5; ++n)
+        queue.enqueue(poll(light, n), Kind::StatePoll);
+    queue.enqueue({nullptr, u"127.0.0.41"_s, commandDatagram(7)}, Kind::Command);
+    queue.enqueue(poll(light, 6), Kind::FirstRequest);
+    queue.enqueue({nullptr, u"127.0.0.41"_s, commandDatagram(8)}, Kind::Command);
+    EXPECT_EQ(queue.size(), 11);
+    EXPECT_EQ(drain(queue), (QStringList{u"command 7"_s, u"101@6"_s, u"command 8"_s, u"101@1"_s, u"101@2"_s,
+                                         u"101@3"_s, u"51@1"_s, u"101@4"_s, u"101@5"_s, u"51@2"_s, u"51@3"_s}));
+    EXPECT_EQ(queue.size(), 0);
+    EXPECT_EQ(queue.peakSize(), 11);
+
+    // With a share of one state poll for each slow poll, they alternate.
+    queue.setStatePollsPerSlowPoll(1);
+    for (int n = 1; n <= 2; ++n)
+        queue.enqueue(poll(group, n), Kind::SlowPoll);
+    for (int n = 1; n <= 3; ++n)
+        queue.enqueue(poll(light, n), Kind::StatePoll);
+    EXPECT_EQ(drain(queue), (QStringList{u"101@1"_s, u"51@1"_s, u"101@2"_s, u"51@2"_s, u"101@3"_s}));
+}
+
+TEST(SendQueue, APollWaitsOnceForEachKindAndAddressWhileCommandsAlwaysQueue)
+{
+    using Kind = SendQueue::Kind;
+    constexpr quint16 light = LifxMessage::LightGet, group = LifxMessage::DeviceGetGroup,
+                      service = LifxMessage::DeviceGetService;
+    SendQueue queue; // not started: the test takes the entries itself
+    const auto older = UdpSocket::create();
+    const auto newer = UdpSocket::create();
+    EXPECT_TRUE(queue.enqueue(poll(light, 1, older), Kind::StatePoll));
+    EXPECT_TRUE(queue.enqueue(poll(group, 1), Kind::SlowPoll));
+    EXPECT_TRUE(queue.enqueue(poll(service, 2), Kind::SlowPoll));
+    EXPECT_TRUE(queue.enqueue(poll(light, 2), Kind::StatePoll));
+    EXPECT_TRUE(queue.enqueue(poll(light, 3), Kind::StatePoll));
+    // Again while they wait: merged, in their places. The light poll keeps the socket it
+    // was queued with; the service request, now a state poll, moves to the state lane,
+    // keeping its turn.
+    EXPECT_FALSE(queue.enqueue(poll(light, 1, newer), Kind::StatePoll));
+    EXPECT_FALSE(queue.enqueue(poll(group, 1), Kind::SlowPoll));
+    EXPECT_FALSE(queue.enqueue(poll(service, 2), Kind::StatePoll));
+    EXPECT_FALSE(queue.enqueue(poll(service, 2), Kind::SlowPoll)); // and stays there
+    // A first request goes ahead in place of the waiting poll of its kind.
+    EXPECT_TRUE(queue.enqueue(poll(light, 2), Kind::FirstRequest));
+    const QueuedDatagram set{nullptr, u"127.0.0.41"_s, commandDatagram(1)};
+    EXPECT_TRUE(queue.enqueue(set, Kind::Command));
+    EXPECT_TRUE(queue.enqueue(set, Kind::Command));
+    EXPECT_EQ(queue.size(), 7);
+    EXPECT_EQ(queue.peakSize(), 7);
+
+    EXPECT_EQ(drain(queue, 3), (QStringList{u"101@2"_s, u"command 1"_s, u"command 1"_s}));
+    const auto merged = queue.takeNext();
+    ASSERT_TRUE(merged);
+    EXPECT_EQ(merged->address, u"127.0.0.41"_s);
+    EXPECT_EQ(merged->socket, older);
+    EXPECT_EQ(drain(queue), (QStringList{u"2@2"_s, u"101@3"_s, u"51@1"_s}));
+    // Once taken, the same poll queues again, behind one that has not gone out since.
+    EXPECT_TRUE(queue.enqueue(poll(light, 1), Kind::StatePoll));
+    EXPECT_TRUE(queue.enqueue(poll(light, 4), Kind::StatePoll));
+    EXPECT_TRUE(queue.enqueue(poll(light, 3), Kind::StatePoll));
+    EXPECT_EQ(drain(queue), (QStringList{u"101@4"_s, u"101@1"_s, u"101@3"_s}));
 }
 
 TEST(SendQueue, AnEntryWithoutASocketIsDroppedUnsent)
@@ -473,6 +541,34 @@ TEST_F(EngineOnSockets, QueueStaysBoundedWhilePollingOutrunsIt)
     // Distinct requests: service, tag labels, version, and state, group and location per lamp.
     EXPECT_LE(engine->sendQueue().size(), 3 + 3 * 50 + 50);
     EXPECT_GE(engine->sendQueue().size(), 3 + 3 * 50);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(EngineOnSockets, TheLampsStateAndTheSearchForNewLampsGoAheadOfTheSlowPolls)
+{
+    engine->stopQueingSystem();
+    defaults.setValue(u"manualIPAddresses"_s, u"127.0.0.47, 127.0.0.48"_s);
+    discover(u"127.0.0.47"_s, QByteArray::fromHex("d073d50000470000"));
+    SendQueue &queue = engine->sendQueue();
+    while (queue.takeNext()) {
+    }
+    engine->sendGetGroupToAllLamps();
+    engine->broadcastGetInfoToLamps();
+    engine->broadcastGetService();
+    QStringList taken;
+    while (const auto entry = queue.takeNext())
+        taken.append(u"%1 %2"_s.arg(LifxMessage::name(LifxFrame::u16(entry->data, 32)), entry->address));
+    ASSERT_EQ(taken.size(), 6);
+    // Where no lamp has answered yet, the search keeps up with the lamps' state; a lamp
+    // already found is asked for its service again among the slow polls.
+    EXPECT_EQ(taken.mid(0, 2), (QStringList{u"DEVICE_GETSERVICE 127.0.0.48"_s, u"LIGHT_GET 127.0.0.47"_s}));
+    EXPECT_EQ(taken.at(2), u"DEVICE_GETGROUP 127.0.0.47"_s);
+    EXPECT_EQ(QSet<QString>(taken.begin() + 3, taken.end()),
+              (QSet<QString>{u"DEVICE_GETVERSION 127.0.0.47"_s, u"DEVICE_GETVERSION 127.0.0.48"_s,
+                             u"DEVICE_GETSERVICE 127.0.0.47"_s}));
 }
 
 } // namespace

@@ -24,14 +24,15 @@ TEST(EngineProbe, PrintsDelegateCallsAndWritesTheRegistry)
     QTemporaryDir dir;
     PlistDict settings;
     settings.insert(u"heartbeatSpeed"_s, 5.0);
+    // As the application does, the probe broadcasts where the settings say.
+    settings.insert(u"broadcastAddress"_s, sim.hubAddress());
     const QString defaultsFile = dir.filePath(u"defaults.plist"_s);
     ASSERT_TRUE(PlistFile::writeFileAtomically(defaultsFile, PlistFile::toXml(settings)));
     const QString registryFile = dir.filePath(u"registry.plist"_s);
 
     QProcess probe;
     probe.start(QStringLiteral(ENGINE_PROBE_PROGRAM),
-                {u"--defaults"_s, defaultsFile, u"--seconds"_s, u"2.5"_s, u"--registry"_s, registryFile,
-                 u"--broadcast"_s, sim.hubAddress()});
+                {u"--defaults"_s, defaultsFile, u"--seconds"_s, u"2.5"_s, u"--registry"_s, registryFile});
     ASSERT_TRUE(probe.waitForStarted(5000));
     // The simulator answers on this thread's event loop while the probe runs.
     ASSERT_TRUE(QTest::qWaitFor([&] { return probe.state() == QProcess::NotRunning; }, 20000));

@@ -35,7 +35,8 @@ protected:
     void addLamps(const QList<Member> &members)
     {
         for (const Member &m : members) {
-            PlistDict lamp = *engine->addLampToRespondingLamps(u"127.0.0.%1"_s.arg(++m_next));
+            ++m_next;
+            PlistDict lamp = *engine->addLampToRespondingLampsWithTarget(u"127.0.0.%1"_s.arg(m_next), target(m_next));
             const PlistDict values = recordOf(m);
             for (const QString &key : values.keys())
                 lamp.insert(key, values.value(key));
@@ -162,11 +163,7 @@ TEST_F(EngineRollUp, GroupsLocationsAndTagsRollUpTheirMembersInLampOrder)
 {
     addLamps({{0, 0, 0, 0, true}, {0, 0, 200, 0, false}, {0, 0, 100, 0, true}});
     const PlistArray lamps = *engine->respondingLamps();
-    const auto idOf = [&](qsizetype i) {
-        PlistDict lamp = lamps.at(i).toDict();
-        lamp.insert(u"id"_s, u"lamp%1"_s.arg(i));
-        return lamp.string(u"id"_s);
-    };
+    const auto idOf = [&](qsizetype i) { return lamps.at(i).toDict().string(u"id"_s); };
     const PlistDict group = engine->makeGroupWithName(u"Kitchen"_s);
     const PlistDict location = engine->makeLocationWithName(u"Home"_s);
     for (qsizetype i : {1, 0}) {

@@ -1,5 +1,7 @@
 #include "platform/UdpSocket.h"
 
+#include "platform/ReceiveMultiplexer.h"
+
 #include <gtest/gtest.h>
 
 #include <QPointer>
@@ -7,8 +9,10 @@
 #include <QTest>
 #include <QThread>
 
+#include <algorithm>
 #include <atomic>
 #include <sys/socket.h>
+#include <unistd.h>
 #include <thread>
 #include <vector>
 
@@ -295,4 +299,80 @@ TEST(UdpSocket, LastHolderMayLetGoAnywhereEvenDuringDelivery)
         holder.join();
         EXPECT_LT(delivered.load(), kWaiting);
     }
+}
+
+TEST(UdpSocket, ABurstLargerThanTheSystemsDefaultBufferArrivesWhole)
+{
+    // The system's default receive buffer holds about 256 small datagrams; every lamp
+    // answering a broadcast at once sends more than that to one socket.
+    constexpr int kBurst = 400;
+    const auto receiver = bound(u"127.0.0.1"_s);
+    const auto sender = bound(u"127.0.0.1"_s);
+    ASSERT_TRUE(receiver && sender);
+    const int plain = ::socket(AF_INET, SOCK_DGRAM, 0);
+    int defaultSize = 0;
+    socklen_t length = sizeof defaultSize;
+    ASSERT_EQ(::getsockopt(plain, SOL_SOCKET, SO_RCVBUF, &defaultSize, &length), 0);
+    ::close(plain);
+    EXPECT_GT(receiver->kernelReceiveBufferBytes(), defaultSize);
+
+    Inbox inbox(*receiver);
+    const QByteArray datagram(88, 'b'); // a LIGHT_STATE's size
+    for (int i = 0; i < kBurst; ++i)
+        ASSERT_TRUE(sender->send(datagram, kLoopback, receiver->localPort()));
+    EXPECT_TRUE(inbox.waitFor(kBurst));
+    QTest::qWait(50);
+    EXPECT_EQ(inbox.arrivals.size(), size_t(kBurst));
+}
+
+TEST(UdpSocket, ManySocketsShareOneWatchAndASocketLetGoInAnothersDeliveryHearsNothingMore)
+{
+    constexpr int kSockets = 300;
+    std::vector<std::shared_ptr<UdpSocket>> sockets;
+    std::vector<int> heard(kSockets, 0);
+    for (int i = 0; i < kSockets; ++i) {
+        sockets.push_back(bound(u"127.0.0.1"_s));
+        ASSERT_TRUE(sockets.back());
+        QObject::connect(sockets.back().get(), &UdpSocket::datagramReceived, sockets.back().get(),
+                         [&heard, &sockets, i](const QByteArray &, const QHostAddress &, quint16) {
+                             ++heard[static_cast<size_t>(i)];
+                             // The first to hear lets go of every odd-numbered socket,
+                             // though their datagrams are waiting in the same wake-up.
+                             if (std::count(heard.begin(), heard.end(), 0) == kSockets - 1)
+                                 for (size_t odd = 1; odd < sockets.size(); odd += 2)
+                                     if (odd != static_cast<size_t>(i))
+                                         sockets[odd].reset();
+                         });
+    }
+    QTest::qWait(0); // the watches are set up
+#ifdef __linux__
+    // The event loop watches one descriptor for all of them.
+    ASSERT_NE(ReceiveMultiplexer::instance(), nullptr);
+    EXPECT_GE(ReceiveMultiplexer::instance()->watchedCount(), kSockets);
+#endif
+    const auto sender = bound(u"127.0.0.1"_s);
+    ASSERT_TRUE(sender);
+    for (const auto &socket : sockets)
+        ASSERT_TRUE(sender->send("x", kLoopback, socket->localPort()));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            for (size_t i = 0; i < sockets.size(); i += 2)
+                if (heard[i] == 0)
+                    return false;
+            return true;
+        },
+        5000));
+    QTest::qWait(50);
+    int oddHeard = 0;
+    for (size_t i = 0; i < sockets.size(); ++i) {
+        if (i % 2 == 0)
+            EXPECT_EQ(heard[i], 1) << i;
+        else
+            oddHeard += heard[i];
+    }
+    EXPECT_LE(oddHeard, 1); // only the one that let go of the others, when it was odd
+#ifdef __linux__
+    sockets.clear();
+    EXPECT_LE(ReceiveMultiplexer::instance()->watchedCount(), 1); // the sender
+#endif
 }

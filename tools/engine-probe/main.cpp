@@ -5,10 +5,11 @@
 //                [--set ID KEY=VALUE...]... [--power ID on|off]...
 //
 // The user defaults are read from the property-list FILE (a dictionary) into a private
-// store, so the file is never changed. Every delegate call is printed on standard output
-// as it happens; after N seconds the lamp registry is written as an XML property list to
-// OUT, or to standard output (as a binary one when a label holds a control character
-// that XML cannot carry).
+// store, so the file is never changed; its "broadcastAddress" is where discovery
+// broadcasts go unless --broadcast names another. Every delegate call is printed on
+// standard output as it happens; after N seconds the lamp registry is written as an XML
+// property list to OUT, or to standard output (as a binary one when a label holds a
+// control character that XML cannot carry).
 //
 // --set and --power wait until the lamp, zone ("lampid-N"), group, location or tag ID
 // (or "0", every lamp) is known, then send the settings (e.g. brightness=100 onoff=on
@@ -53,8 +54,9 @@ int main(int argc, char **argv)
                                             u"FILE"_s);
     const QCommandLineOption secondsOption(u"seconds"_s, u"How long to run."_s, u"N"_s);
     const QCommandLineOption registryOption(u"registry"_s, u"Where to write the lamp registry."_s, u"OUT"_s);
-    const QCommandLineOption broadcastOption(u"broadcast"_s, u"Broadcast address (default 255.255.255.255)."_s,
-                                             u"ADDRESS"_s);
+    const QCommandLineOption broadcastOption(
+        u"broadcast"_s, u"Broadcast address (default: the \"broadcastAddress\" user default, else 255.255.255.255)."_s,
+        u"ADDRESS"_s);
     const QCommandLineOption arpOption(u"arp"_s, u"ARP table program (default /usr/sbin/arp)."_s, u"PROGRAM"_s);
     const QCommandLineOption arpArgOption(u"arp-arg"_s, u"Argument for the ARP program (default -a)."_s, u"ARG"_s);
     parser.addOptions({defaultsOption, secondsOption, registryOption, broadcastOption, arpOption, arpArgOption});
@@ -87,7 +89,8 @@ int main(int argc, char **argv)
         defaults.setValue(key, given.value(key));
     Log::setVerbosity(static_cast<int>(defaults.value(u"verbosity"_s).toInteger()));
 
-    EngineRoom::Options options;
+    // As the application does: the "broadcastAddress" default, unless --broadcast says otherwise.
+    EngineRoom::Options options = EngineRoom::optionsFromDefaults(defaults);
     if (parser.isSet(broadcastOption))
         options.broadcastAddress = parser.value(broadcastOption);
     if (parser.isSet(arpOption))
