@@ -3,6 +3,7 @@
 // messages go out at once from the caller's thread, so the time is that of the call;
 // the send queue must stay empty. Run it inside a private network namespace:
 //   unshare --net --map-root-user sh -c 'ip link set lo up; ./engine_commands_bench'
+#include "bench/CommandBenchLamps.h"
 #include "engine/EngineRoom.h"
 #include "engine/LifxFrame.h"
 #include "foundation/UserDefaults.h"
@@ -58,27 +59,19 @@ void measure(const char *what, LampSimulator &sim, const EngineRoom &engine, int
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    QTemporaryDir dir;
-    UserDefaults defaults(dir.filePath(u"defaults.plist"_s));
-    LampSimulator sim;
-    if (!sim.start()) {
-        std::printf("cannot start the simulator: %s\n", qPrintable(sim.lastError()));
+    CommandBenchLamps lamps;
+    if (!lamps.start())
         return 1;
-    }
-    EngineRoom::Options options;
-    options.broadcastAddress = sim.hubAddress();
-    options.startQueue = false; // anything queued would stay and show in the figures
-    EngineRoom engine(defaults, options);
+    LampSimulator &sim = lamps.sim;
+    EngineRoom &engine = *lamps.engine;
 
     const PlistDict group = engine.makeGroupWithName(u"Bench"_s);
     for (int n = 0; n < 50; ++n) {
         SimLampState state;
         state.label = u"Bench %1"_s.arg(n);
-        const int index = sim.addLamp(state);
-        if (index < 0) {
-            std::printf("cannot add lamp %d: %s\n", n, qPrintable(sim.lastError()));
+        const int index = lamps.addLamp(state);
+        if (index < 0)
             return 1;
-        }
         engine.addGroupToLampWithID(group, addRecord(engine, sim, index).string(u"id"_s));
     }
     engine.addGroupToKnownGroups(group);

@@ -6,6 +6,7 @@
 //   unshare --net --map-root-user sh -c 'ip link set lo up; ./preset_recall_bench'
 #include "app/PresetController.h"
 #include "app/PresetRecord.h"
+#include "bench/CommandBenchLamps.h"
 #include "engine/EngineRoom.h"
 #include "engine/LifxFrame.h"
 #include "foundation/AlertPresenter.h"
@@ -44,28 +45,21 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    QTemporaryDir dir;
-    UserDefaults defaults(dir.filePath(u"defaults.plist"_s));
-    LampSimulator sim;
-    if (!sim.start()) {
-        std::printf("cannot start the simulator: %s\n", qPrintable(sim.lastError()));
+    CommandBenchLamps lamps;
+    if (!lamps.start())
         return 1;
-    }
-    EngineRoom::Options options;
-    options.broadcastAddress = sim.hubAddress();
-    options.startQueue = false; // anything queued would stay and show in the figures
-    EngineRoom engine(defaults, options);
+    LampSimulator &sim = lamps.sim;
+    UserDefaults &defaults = lamps.defaults;
+    EngineRoom &engine = *lamps.engine;
 
     for (int n = 0; n < lampCount; ++n) {
         SimLampState state;
         state.label = u"Bench %1"_s.arg(n);
         if (n == 0)
             state.zones = QList<SimZone>(zoneCount);
-        const int index = sim.addLamp(state);
-        if (index < 0) {
-            std::printf("cannot add lamp %d: %s\n", n, qPrintable(sim.lastError()));
+        const int index = lamps.addLamp(state);
+        if (index < 0)
             return 1;
-        }
         PlistDict lamp = *engine.addLampToRespondingLampsWithTarget(sim.addressOf(index), sim.state(index).target);
         lamp.insert(u"label"_s, state.label);
         lamp.insert(u"onoff"_s, true);
