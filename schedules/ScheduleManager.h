@@ -280,9 +280,9 @@ private:
     void stopTimer();
     bool isRelevant(const Action &action, Action::Part part, QDate slotDate) const;
     QList<DueItem> dueAt(const ScheduleSlot &slot) const;
-    // Carries out one due part; false when a preset was recalled and the firing ends.
-    bool carryOut(const DueItem &item, QDate slotDate);
-    bool triggerPreset(const Action &action, const QString &lamp, const QString &lampID);
+    // Carries out one due part; every part due in a minute is carried out.
+    void carryOut(const DueItem &item, QDate slotDate);
+    void triggerPreset(const Action &action, const QString &lamp, const QString &lampID);
     void startEffect(const Action &action, const QString &lamp, const QString &lampID);
     void loadFromStore();
     void buildWindow();

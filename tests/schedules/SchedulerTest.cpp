@@ -172,21 +172,32 @@ TEST_F(SchedulerTest, WhatEachKindSends)
     }
 }
 
-TEST_F(SchedulerTest, ARecalledPresetEndsTheFiring)
+TEST_F(SchedulerTest, EveryScheduleDueInAMinuteIsCarriedOutARecalledPresetIncluded)
 {
     storePresets({3});
+    defaults.setValue(u"effects"_s, [] {
+        PlistArray effects;
+        PlistDict effect;
+        effect.insert(u"name"_s, u"Rainbow"_s);
+        effect.insert(u"effectID"_s, u"E1"_s);
+        effects.append(effect);
+        return effects;
+    }());
+    targets.strips = {u"d073"_s};
     clock.setLocal(Wednesday, QTime(6, 0));
-    add({{u"action"_s, 7}, {u"lamp"_s, u"preset: Night"_s}, {u"lampid"_s, 3}, {u"ontime"_s, u"07:00"_s},
-         {u"vary"_s, false}});
-    const auto later = switchOn(u"07:00"_s);
-    EXPECT_EQ(runUntil(Wednesday.addDays(1), QTime(12, 0)),
-              (QStringList{u"2024-06-12 07:00 preset 0"_s, u"2024-06-13 07:00 preset 0"_s}));
-    EXPECT_FALSE(manager.collection().first()->getDictionary().contains(u"randomisedontime"_s))
-        << "a recalled preset draws no new times";
-
-    // A preset that is not found shadows nothing.
-    defaults.removeValue(u"presets"_s);
-    EXPECT_EQ(runUntil(Wednesday.addDays(2), QTime(12, 0)), QStringList{u"2024-06-14 07:00 lampOn d073 1"_s});
+    const auto preset = add({{u"action"_s, 7}, {u"lamp"_s, u"preset: Night"_s}, {u"lampid"_s, 3},
+                             {u"ontime"_s, u"07:00"_s}, {u"vary"_s, false}});
+    add({{u"action"_s, 8}, {u"effectID"_s, u"E1"_s}, {u"lampid"_s, u"d073"_s}, {u"ontime"_s, u"07:00"_s}});
+    add({{u"action"_s, 3}, {u"colourbrightness"_s, true}, {u"lampid"_s, u"d074"_s}, {u"ontime"_s, u"07:00"_s}});
+    const QStringList eachDay{u"preset 0"_s, u"effect d073 Rainbow"_s,
+                              u"lampSettings d074 brightness=225 colour=9948 saturation=225"_s};
+    QStringList expected;
+    for (const QString &day : {u"2024-06-12 07:00 "_s, u"2024-06-13 07:00 "_s})
+        for (const QString &call : eachDay)
+            expected << day + call;
+    EXPECT_EQ(runUntil(Wednesday.addDays(1), QTime(12, 0)), expected);
+    // Carried out like any other, it draws its times anew (copies, as it does not vary).
+    EXPECT_EQ(preset->getDictionary().string(u"randomisedontime"_s), u"07:00"_s);
 }
 
 TEST_F(SchedulerTest, AnEffectWithoutItsStripStillDrawsNewTimes)
