@@ -46,6 +46,8 @@ ScheduleManager::~ScheduleManager()
 void ScheduleManager::setClock(const ScheduleClock *clock)
 {
     m_clock = clock ? clock : m_systemClock.get();
+    // A clock of its own: the old one's readings say nothing of sleeps on this one.
+    m_drift = {};
 }
 
 void ScheduleManager::watchWake(const WakeNotifier &notifier)

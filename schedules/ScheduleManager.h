@@ -8,6 +8,7 @@
 #include "foundation/WeakDelegate.h"
 #include "schedules/Action.h"
 #include "schedules/ChartEvent.h"
+#include "schedules/ScheduleClock.h"
 #include "schedules/ScheduleRandom.h"
 #include "schedules/ScheduleSlot.h"
 #include "schedules/qvGanttChartDelegate.h"
@@ -36,7 +37,6 @@ class QVBoxLayout;
 class QNetworkAccessManager;
 class QWidget;
 class qvGanttChart;
-class ScheduleClock;
 class ScheduleEditorView;
 class ScheduleKeyResponder;
 class ScheduleLampDirectory;
@@ -52,9 +52,11 @@ class WebFetch;
 // out through the targets. Main thread only.
 //
 // Each due minute is carried out once: the scheduler remembers the last minute it
-// fired, a timer that fires early is aimed again, and one that fires late (by up to
-// LateLimitSecs) still carries out what was due. Minutes that passed while the
-// computer slept are not made up at wake.
+// fired, a timer that fires early is aimed again, and one that fires late on a busy
+// computer (by up to LateLimitSecs) still carries out what was due. Nothing that fell
+// due while the computer slept is carried out, however short the sleep: the wake, or
+// the wall clock found running ahead of the awake clock, makes the aim anew from the
+// clock.
 //
 // It also keeps the day's sunrise and sunset for the schedules that follow the sun:
 // the last reported position under "latitude" and "longitude", the times (local
@@ -82,7 +84,8 @@ public:
     using ChartEditorOpener =
         std::function<void(const std::shared_ptr<Action> &action, QWidget *chart, const QRectF &frame, Qt::Edge edge)>;
 
-    // The longest a firing may come after its minute began and still be carried out.
+    // The longest a firing may come after its minute began, on a computer that stayed
+    // awake, and still be carried out.
     static constexpr qint64 LateLimitSecs = 5 * 60;
 
     explicit ScheduleManager(UserDefaults &defaults, QObject *parent = nullptr);
@@ -173,7 +176,8 @@ public:
     void constructList();
     // Carries out the schedules due at the minute the timer was aimed at.
     void timerFired();
-    // The computer woke: the aim is made anew.
+    // The computer woke: the aim is made anew from the clock, and what fell due during
+    // the sleep is not carried out.
     void makeWake();
 
     static std::optional<int> stringToNumber(const QString &text);
@@ -275,6 +279,9 @@ private:
 
     // Rebuilds the list of minutes; false, with no timer left, when it is empty.
     bool rebuildOrderedList();
+    // Whether the computer slept (or its clock was set on) since the last look; if so,
+    // the minute aimed at is dropped, not kept due.
+    bool noticeSleep();
     // Aims at the first slot after `after` that is not yet missed.
     void aimAfter(const ScheduleSlot &after);
     void stopTimer();
@@ -344,6 +351,7 @@ private:
     std::optional<ScheduleSlot> m_aimedSlot;
     QDateTime m_aimedAt;
     std::optional<ScheduleSlot> m_lastFired;
+    ClockDrift m_drift;
 
     QPointer<QGeoPositionInfoSource> m_positionSource;
     QGeoPositionInfo m_lastPosition;

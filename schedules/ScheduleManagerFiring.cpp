@@ -52,8 +52,17 @@ bool ScheduleManager::rebuildOrderedList()
     return !m_orderedList.isEmpty();
 }
 
+bool ScheduleManager::noticeSleep()
+{
+    if (m_drift.sinceLastLook(*m_clock) <= ClockDrift::JumpThresholdMs)
+        return false;
+    m_aimedSlot.reset();
+    return true;
+}
+
 void ScheduleManager::constructList()
 {
+    noticeSleep();
     if (!rebuildOrderedList())
         return;
 
@@ -123,6 +132,8 @@ qint64 ScheduleManager::aimedInterval() const
 void ScheduleManager::makeWake()
 {
     logLine(LogLevel::Ordinary, u"Computer woken"_s);
+    // A minute aimed at before the sleep is not kept due: the aim starts from the clock.
+    m_aimedSlot.reset();
     constructList();
 }
 
@@ -173,6 +184,13 @@ void ScheduleManager::timerFired()
         return;
     }
     const ScheduleSlot slot = *m_aimedSlot;
+    if (noticeSleep()) {
+        // Told before the wake is: the minute came while the computer slept.
+        logLine(LogLevel::Ordinary,
+                u"The schedules due at %1 fell in a sleep and were not carried out"_s.arg(describeSlot(slot)));
+        constructList();
+        return;
+    }
     const QDateTime now = m_clock->now();
     if (now < m_aimedAt) {
         // Early: the same minute again, for the rest of the wait.

@@ -18,7 +18,9 @@
 #include <utility>
 
 // A clock that stands still until moved, in a zone of the test's choosing; running(),
-// it moves with real time from where it was set.
+// it moves with real time from where it was set. Moving it counts as time the computer
+// was awake; jumpSecs() moves the wall clock alone, as a sleep (or a clock set by hand)
+// does.
 class FakeClock final : public ScheduleClock
 {
 public:
@@ -26,10 +28,17 @@ public:
 
     QDateTime now() const override { return m_running ? m_now.addMSecs(m_elapsed.elapsed()) : m_now; }
     QTimeZone timeZone() const override { return m_zone; }
+    qint64 awakeMSecs() const override { return m_running ? m_awake + m_elapsed.elapsed() : m_awake; }
 
-    void setLocal(QDate date, QTime time) { m_now = QDateTime(date, time, m_zone).toUTC(); }
-    void set(const QDateTime &instant) { m_now = instant.toUTC(); }
-    void advanceSecs(qint64 secs) { m_now = m_now.addSecs(secs); }
+    void setLocal(QDate date, QTime time) { set(QDateTime(date, time, m_zone)); }
+    void set(const QDateTime &instant)
+    {
+        if (m_now.isValid())
+            m_awake += m_now.msecsTo(instant);
+        m_now = instant.toUTC();
+    }
+    void advanceSecs(qint64 secs) { set(m_now.addSecs(secs)); }
+    void jumpSecs(qint64 secs) { m_now = m_now.addSecs(secs); }
     void run()
     {
         m_running = true;
@@ -40,6 +49,7 @@ public:
 private:
     QTimeZone m_zone;
     QDateTime m_now;
+    qint64 m_awake = 0;
     bool m_running = false;
     QElapsedTimer m_elapsed;
 };

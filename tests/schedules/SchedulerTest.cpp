@@ -269,18 +269,62 @@ TEST_F(SchedulerTest, AnEditBeforeAnOverdueTimerFiredKeepsItsMinuteDue)
     EXPECT_EQ(targets.calls, QStringList{u"lampOn d073 1"_s});
 }
 
-TEST_F(SchedulerTest, MinutesThatPassedInSleepAreNotMadeUp)
+TEST_F(SchedulerTest, NothingThatFellDueInASleepIsMadeUpHoweverShort)
 {
-    clock.setLocal(Wednesday, QTime(6, 0));
-    switchOn(u"07:00"_s);
-    switchOn(u"08:00"_s);
-    // The timer for 07:00 comes at 09:30, after a sleep, before the wake is told.
-    clock.setLocal(Wednesday, QTime(9, 30));
+    enum class Told { WakeFirst, TimerFirst, EditFirst };
+    struct Row
+    {
+        const char *what;
+        QTime asleep; // until 08:12
+        Told told;
+    };
+    const Row rows[] = {
+        {"a jump from 07:58:55, the wake told first", QTime(7, 58, 55), Told::WakeFirst},
+        {"a jump from 07:58:55, the timer first", QTime(7, 58, 55), Told::TimerFirst},
+        {"four minutes, the wake told first", QTime(8, 8), Told::WakeFirst},
+        {"four minutes, the timer first", QTime(8, 8), Told::TimerFirst},
+        {"four minutes, an edit before the wake is told", QTime(8, 8), Told::EditFirst},
+        {"two hours", QTime(6, 12), Told::TimerFirst},
+    };
+    for (const Row &row : rows) {
+        ScheduleManager scheduler(defaults);
+        scheduler.setClock(&clock);
+        scheduler.setTargets(&targets);
+        targets.calls.clear();
+        clock.setLocal(Wednesday, QTime(6, 0));
+        for (const auto &[time, lamp] : {std::pair{u"08:10"_s, u"a"_s}, std::pair{u"08:15"_s, u"b"_s}}) {
+            auto action = scheduler.newAction();
+            action->setObjectForKey(1, u"action"_s);
+            action->setObjectForKey(time, u"ontime"_s);
+            action->setObjectForKey(lamp, u"lampid"_s);
+            scheduler.addAction(action);
+        }
+        clock.setLocal(Wednesday, row.asleep);
+        clock.jumpSecs(row.asleep.secsTo(QTime(8, 12)));
+        switch (row.told) {
+        case Told::WakeFirst:
+            scheduler.makeWake();
+            scheduler.timerFired();
+            break;
+        case Told::TimerFirst:
+            scheduler.timerFired();
+            scheduler.makeWake();
+            break;
+        case Told::EditFirst:
+            scheduler.actionsEdited();
+            scheduler.timerFired();
+            break;
+        }
+        EXPECT_TRUE(targets.calls.isEmpty()) << row.what;
+        EXPECT_EQ(scheduler.aimedSlot(), (ScheduleSlot{Wednesday, 8 * 60 + 15})) << row.what;
+    }
+
+    // A computer that stayed awake but was too busy for the timer still catches up.
+    clock.setLocal(Wednesday, QTime(8, 0));
+    switchOn(u"08:10"_s);
+    clock.setLocal(Wednesday, QTime(8, 14));
     manager.timerFired();
-    EXPECT_TRUE(targets.calls.isEmpty());
-    EXPECT_EQ(manager.aimedSlot(), (ScheduleSlot{Wednesday.addDays(1), 420}));
-    manager.makeWake();
-    EXPECT_EQ(manager.aimedSlot(), (ScheduleSlot{Wednesday.addDays(1), 420}));
+    EXPECT_EQ(targets.calls, QStringList{u"lampOn d073 1"_s});
 }
 
 TEST_F(SchedulerTest, ChangesToTheListReAim)
