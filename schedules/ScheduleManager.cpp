@@ -63,6 +63,7 @@ void ScheduleManager::awakeFromNib()
     loadFromStore();
     m_tableModel->reload();
     constructList();
+    checkSunTimesAtLaunch();
     // With another colour picker chosen the editor has no colour well; otherwise the
     // well reports its colour here.
     if (m_defaults.integerForKey(u"colourPickerType"_s) != 0)

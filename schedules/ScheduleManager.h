@@ -156,7 +156,8 @@ public:
     void finish();
 
     // ---- the list ----
-    // At start, once: loads the stored list and aims the timer.
+    // At start, once: loads the stored list, aims the timer and, when a schedule follows
+    // the sun and the day's times are missing or more than a day old, fetches them.
     void awakeFromNib();
     const ActionList &collection() const { return m_collection; }
     // A new schedule with the initial values, not yet in the list.
@@ -261,6 +262,16 @@ public:
     // The longest a fetch may take before it counts as failed.
     void setSunTimesTimeout(std::chrono::milliseconds timeout);
 
+    // Why the last fetch of the times failed, when, and when the hourly check tries
+    // again (nothing while no position is known); nothing once a fetch stored them.
+    struct SunTimesFailure
+    {
+        QDateTime at;
+        QString reason;
+        std::optional<QDateTime> retryAt;
+    };
+    const std::optional<SunTimesFailure> &sunTimesFailure() const { return m_sunTimesFailure; }
+
 Q_SIGNALS:
     // The list or a schedule's times changed: whatever was drawn from them is stale.
     void actionsChanged();
@@ -312,11 +323,11 @@ private:
     int selectedRow() const;
     AlertPresenter *alerts() const;
     void storePosition(double latitude, double longitude);
+    void checkSunTimesAtLaunch();
+    // A fetch failed for `reason`; when `retried`, the hourly check tries again.
+    void fetchFailed(const QString &reason, bool retried);
     void finishFetch(FetchOutcome outcome);
     void sunTimesArrived(const QString &request);
-    // Stores the local time of one of the reply's UTC times; false when it is absent
-    // or unreadable.
-    bool storeSunTime(const QString &utcText, const QString &key);
     void rewriteLinkedSchedules();
     ActionList membersOfGroup(const std::shared_ptr<Action> &action) const;
     ActionList lampsOfPreset(const std::shared_ptr<Action> &action) const;
@@ -359,6 +370,7 @@ private:
     QPointer<WebFetch> m_sunTimesFetch;
     std::chrono::milliseconds m_sunTimesTimeout;
     QList<FetchDone> m_fetchWaiters;
+    std::optional<SunTimesFailure> m_sunTimesFailure;
     QTimer m_dailyTimer;
     const ScheduleLampDirectory *m_lampDirectory = nullptr;
     ChartEditorOpener m_chartEditorOpener;
