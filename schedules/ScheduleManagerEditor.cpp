@@ -107,6 +107,8 @@ void ScheduleManager::setItem(Action &action)
     c.name->setText(action.objectForKey(ActionKeys::Name).toString());
     c.onTime->setText(action.objectForKey(ActionKeys::OnTime).toString());
     c.offTime->setText(action.objectForKey(ActionKeys::OffTime).toString());
+    for (QLineEdit *field : {c.onTime, c.offTime})
+        m_editorView->markTime(field, {});
     c.linkSunriseSunset->setChecked(action.objectForKey(ActionKeys::LinkSunriseSunset).toBool());
     handleControl(c.linkSunriseSunset);
     for (std::size_t i = 0; i < c.weekdays.size(); ++i)
@@ -227,12 +229,20 @@ bool ScheduleManager::validateTime(QLineEdit *field)
 bool ScheduleManager::popoverShouldClose()
 {
     const ScheduleEditorControls &c = m_editorView->controls();
-    for (QLineEdit *field : {c.onTime, c.offTime}) {
+    bool valid = true;
+    for (const auto &[field, name] : {std::pair{c.onTime, u"on"_s}, std::pair{c.offTime, u"off"_s}}) {
         // A hidden field is not the user's concern for this kind.
-        if (!field->isHidden() && !validateTime(field)) {
-            QApplication::beep();
-            return false;
+        if (field->isHidden() || validateTime(field)) {
+            m_editorView->markTime(field, {});
+            continue;
         }
+        m_editorView->markTime(field, u"The %1 time \u201C%2\u201D is not a time of day: %3."_s.arg(
+                                          name, field->text(), ScheduleTime::refusal(field->text())));
+        valid = false;
+    }
+    if (!valid) {
+        QApplication::beep();
+        return false;
     }
     finish();
     return true;

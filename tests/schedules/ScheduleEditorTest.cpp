@@ -9,6 +9,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QSlider>
@@ -107,10 +108,25 @@ TEST_F(ScheduleEditorTest, ThePopoverStaysOpenWhileAShownTimeIsInvalid)
     manager.edit();
     ASSERT_TRUE(popover.isShown());
     c.offTime->setText(u"12:60"_s);
+    c.onTime->setText(u"25:99"_s);
     EXPECT_FALSE(popover.performClose());
     EXPECT_TRUE(popover.isShown());
     EXPECT_EQ(manager.currentItem(), manager.collection().at(0));
     EXPECT_EQ(storedRecord(0).string(u"offtime"_s), u"08:00"_s);
+    // Each bad field is marked, and the editor says why.
+    ScheduleEditorView &view = *manager.editorView();
+    EXPECT_TRUE(view.isMarked(c.onTime) && view.isMarked(c.offTime));
+    EXPECT_FALSE(c.timeMessage->isHidden());
+    EXPECT_EQ(c.timeMessage->text(),
+              u"The on time \u201C25:99\u201D is not a time of day: the hour must be 0 to 23 and the minute 0 to 59.\n"
+              u"The off time \u201C12:60\u201D is not a time of day: the minute must be 0 to 59."_s);
+    // Typing in a field takes its mark away; a good time closes no mark.
+    QTest::keyClicks(c.onTime, u"x"_s);
+    EXPECT_FALSE(view.isMarked(c.onTime));
+    c.onTime->setText(u"07:00"_s);
+    EXPECT_FALSE(popover.performClose());
+    EXPECT_FALSE(view.isMarked(c.onTime));
+    EXPECT_EQ(c.timeMessage->text().count(u'\n'), 0);
 
     // A switch-on hides the off time, which then counts no more; closing commits, and
     // the warnings come once it has closed.
@@ -123,6 +139,7 @@ TEST_F(ScheduleEditorTest, ThePopoverStaysOpenWhileAShownTimeIsInvalid)
     EXPECT_EQ(manager.currentItem(), nullptr);
     EXPECT_EQ(storedRecord(0).string(u"ontime"_s), u"07:30"_s);
     EXPECT_EQ(storedRecord(0).string(u"offtime"_s), u"12:60"_s);
+    EXPECT_TRUE(c.timeMessage->isHidden());
     ASSERT_EQ(alerts.asked.size(), 1);
     EXPECT_EQ(alerts.asked[0].title, u"Inconsistency"_s);
 }
