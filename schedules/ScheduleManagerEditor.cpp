@@ -266,14 +266,21 @@ void ScheduleManager::popoverDidClose()
                                  u"You've chosen to trigger a preset from the Action list but havenot chosen a preset "
                                  u"from the Lamps list. This schedule may not work as expected, please open and edit it"_s,
                                  {u"OK"_s});
-    } else if (c.linkSunriseSunset->isChecked() && !m_defaults.isStored(SunTimes::SunriseKey) && !m_defaults.isStored(SunTimes::SunsetKey)) {
-        presenter->runModalAlert(
-            u"Location Services Required"_s,
-            u"You've chosen to link times to sunrise / sunset. Your location is needed to calculte the times but "
-            u"Location Services is switched off or Glowmere doesn't have permission to access it. You can find the "
-            u"necessary checkboxes in System Preferences > Security and Privacy > Privacy > Location Services. Your "
-            u"changes could not be saved."_s,
-            {u"OK"_s});
+    } else if (c.linkSunriseSunset->isChecked() && !m_defaults.isStored(SunTimes::SunriseKey)
+               && !m_defaults.isStored(SunTimes::SunsetKey)) {
+        const bool positionKnown =
+            m_defaults.isStored(SunTimes::LatitudeKey) && m_defaults.isStored(SunTimes::LongitudeKey);
+        const QString why =
+            positionKnown
+                ? u"the sunrise and sunset times for your position are not known yet. Glowmere > Preferences…, on "
+                  u"the Location tab, shows whether fetching them failed and when it is tried again."_s
+                : u"location services have given Glowmere no position. Enter your latitude and longitude in "
+                  u"Glowmere > Preferences…, on the Location tab; the times are fetched as soon as a position is "
+                  u"known."_s;
+        presenter->runModalAlert(u"Location Services Required"_s,
+                                 u"You've chosen to link times to sunrise / sunset. The schedule is saved, but its "
+                                 u"times cannot follow the sun yet: "_s + why,
+                                 {u"OK"_s});
     }
 }
 

@@ -294,6 +294,26 @@ TEST_F(ScheduleEditorTest, WarningsAfterThePopoverClosed)
         EXPECT_TRUE(alerts.asked[0].text.startsWith(row.textStart));
         EXPECT_EQ(alerts.asked[0].buttons, QStringList{u"OK"_s});
     }
+
+    // A link without times: the schedule was saved, and the alert says why the times are
+    // missing and where a position is entered here.
+    for (const bool positionKnown : {false, true}) {
+        if (positionKnown) {
+            defaults.setValue(u"latitude"_s, 51.5);
+            defaults.setValue(u"longitude"_s, -0.12);
+        }
+        alerts.asked.clear();
+        chooseTarget(u"lamp: Desk"_s);
+        chooseKind(1);
+        c.linkSunriseSunset->setChecked(true);
+        manager.popoverDidClose();
+        ASSERT_EQ(alerts.asked.size(), 1);
+        const QString text = alerts.asked[0].text;
+        EXPECT_TRUE(text.contains(u"The schedule is saved"_s)) << text.toStdString();
+        EXPECT_TRUE(text.contains(u"Preferences…, on the Location tab"_s)) << text.toStdString();
+        EXPECT_EQ(text.contains(u"location services have given Glowmere no position"_s), !positionKnown);
+        EXPECT_FALSE(text.contains(u"could not be saved"_s) || text.contains(u"System Preferences"_s));
+    }
 }
 
 TEST_F(ScheduleEditorTest, LinkedTimesShowTheStoredSunsetAndSunrise)
