@@ -127,8 +127,14 @@ AlertPresenter *ScheduleManager::alerts() const
 void ScheduleManager::populateLampsPopUp()
 {
     const ScheduleTargetLists lists = m_targets ? m_targets->targetLists() : ScheduleTargetLists{};
-    ScheduleTargetPopUp::populate(*m_editorView->controls().lampPopup,
-                                  ScheduleTargetPopUp::items(lists, m_defaults.arrayForKey(u"presets"_s)));
+    const QList<ScheduleTargetPopUp::Item> items = ScheduleTargetPopUp::items(lists, m_defaults.arrayForKey(u"presets"_s));
+    QComboBox &popUp = *m_editorView->controls().lampPopup;
+    // While a schedule is edited, a refill (every panel build makes one) must not
+    // move it to another target.
+    if (m_currentItem)
+        ScheduleTargetPopUp::refill(popUp, items);
+    else
+        ScheduleTargetPopUp::populate(popUp, items);
 }
 
 int ScheduleManager::selectedRow() const

@@ -216,6 +216,56 @@ TEST_F(ScheduleEditorTest, OnlyANewScheduleLeftAsMadeIsDropped)
     EXPECT_EQ(storedRecord(0).string(u"name"_s), u"Midnight"_s);
 }
 
+TEST_F(ScheduleEditorTest, ARefillWhileEditingKeepsTheTarget)
+{
+    storeSchedules({{{u"name"_s, u"Wake"_s}, {u"lamp"_s, u"lamp: Desk"_s}, {u"lampid"_s, u"d07301"_s}}});
+    selectRow(0);
+    manager.edit();
+    ASSERT_EQ(c.lampPopup->currentText(), u"lamp: Desk"_s);
+
+    // A panel build refills the pop-up with another lamp first and the desk lamp renamed:
+    // the editor stays on the same lamp.
+    const auto lampRecord = [](const QString &label, char n) {
+        QByteArray mac(8, '\0');
+        mac[0] = n;
+        PlistDict lamp;
+        lamp.insert(u"label"_s, label);
+        lamp.insert(u"MAC"_s, mac);
+        return lamp;
+    };
+    PlistArray lamps;
+    lamps.append(lampRecord(u"Hall"_s, 2));
+    lamps.append(lampRecord(u"Desk lamp"_s, 1));
+    targets.lists.lamps = lamps;
+    targets.ids = {{1, u"d07301"_s}, {2, u"d07302"_s}};
+    manager.populateLampsPopUp();
+    EXPECT_EQ(c.lampPopup->currentText(), u"lamp: Desk lamp"_s);
+
+    // The lamp goes: it stays the target, shown as missing, and a commit keeps it.
+    lamps = PlistArray();
+    lamps.append(lampRecord(u"Hall"_s, 2));
+    targets.lists.lamps = lamps;
+    manager.populateLampsPopUp();
+    EXPECT_EQ(c.lampPopup->currentText(), u"lamp: Desk lamp (missing)"_s);
+    manager.populateLampsPopUp();
+    EXPECT_EQ(c.lampPopup->currentText(), u"lamp: Desk lamp (missing)"_s);
+    EXPECT_TRUE(manager.popoverShouldClose());
+    EXPECT_EQ(storedRecord(0).string(u"lamp"_s), u"lamp: Desk"_s);
+    EXPECT_EQ(storedRecord(0).string(u"lampid"_s), u"d07301"_s);
+
+    // Shown again while its lamp is unknown, it still keeps it; once the lamp answers
+    // under its label, a refill finds it.
+    selectRow(0);
+    manager.edit();
+    EXPECT_EQ(c.lampPopup->currentText(), u"lamp: Desk (missing)"_s);
+    lamps.append(lampRecord(u"Desk"_s, 1));
+    targets.lists.lamps = lamps;
+    manager.populateLampsPopUp();
+    EXPECT_EQ(c.lampPopup->currentText(), u"lamp: Desk"_s);
+    EXPECT_TRUE(manager.popoverShouldClose());
+    EXPECT_EQ(storedRecord(0).string(u"lampid"_s), u"d07301"_s);
+}
+
 TEST_F(ScheduleEditorTest, APresetTargetAndThePresetKindGoTogether)
 {
     manager.create();
