@@ -168,7 +168,9 @@ public:
     void addAction(std::shared_ptr<Action> action);
     void removeAction(const Action *action);
     void actionsEdited();
-    // Stores the list under "Orbisan actions"; replaces it from there (after an import).
+    // Stores the list under "Orbisan actions", a new schedule not yet committed left
+    // out; replaces it from there (after an import). A deletion and a switch of the
+    // "enabled" box are stored at once.
     void saveActions();
     void reloadActions();
 
@@ -303,6 +305,10 @@ private:
     void triggerPreset(const Action &action, const QString &lamp, const QString &lampID);
     void startEffect(const Action &action, const QString &lamp, const QString &lampID);
     void loadFromStore();
+    // Whether `action` is the schedule create() made and no commit has kept yet.
+    bool isUncommittedNewItem(const Action *action) const;
+    // No schedule is edited any more; a new one never committed leaves the list.
+    void endEditingWithoutCommit();
     void buildWindow();
     void showEditor(const QRectF &rect, QWidget *view, Qt::Edge edge);
     void connectEditor();

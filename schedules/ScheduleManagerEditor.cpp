@@ -327,9 +327,7 @@ void ScheduleManager::finish()
     // A new schedule left as it was made is dropped again; one the user changed is kept,
     // a deliberate midnight schedule too.
     if (m_newItemState && !holdsBridgeIDs && *m_newItemState == editorState()) {
-        m_collection.removeIf([&current](const auto &entry) { return entry.get() == &current; });
-        m_currentItem.reset();
-        m_newItemState.reset();
+        endEditingWithoutCommit();
         m_tableModel->reload();
         return;
     }

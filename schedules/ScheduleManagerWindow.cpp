@@ -149,8 +149,13 @@ void ScheduleManager::deleteSchedule()
     if (row < 0 || row >= m_collection.size())
         return;
     const std::shared_ptr<Action> selected = m_collection.at(row);
-    m_currentItem.reset();
-    m_newItemState.reset();
+    const bool newItemDropped = m_newItemState.has_value();
+    endEditingWithoutCommit();
+    if (newItemDropped)
+        m_tableModel->reload();
+    // A new schedule never committed goes without asking: nothing of it was stored.
+    if (!m_collection.contains(selected))
+        return;
     AlertPresenter *presenter = alerts();
     if (!presenter)
         return;
@@ -160,8 +165,10 @@ void ScheduleManager::deleteSchedule()
         {u"OK"_s, u"Cancel"_s});
     if (answer != 0)
         return;
-    // The scheduler is aimed anew and whatever was drawn from the list is dropped.
+    // The scheduler is aimed anew, whatever was drawn from the list is dropped, and the
+    // store follows at once, so that an export made now leaves the schedule out.
     removeAction(selected.get());
+    saveActions();
 }
 
 void ScheduleManager::toggleEnabled(int row)
@@ -175,4 +182,5 @@ void ScheduleManager::toggleEnabled(int row)
     // The chart shows enabled schedules only; the scheduler checks "enabled" as it fires.
     clearRenderedEvents();
     Q_EMIT actionsChanged();
+    saveActions();
 }

@@ -216,6 +216,35 @@ TEST_F(ScheduleEditorTest, OnlyANewScheduleLeftAsMadeIsDropped)
     EXPECT_EQ(storedRecord(0).string(u"name"_s), u"Midnight"_s);
 }
 
+TEST_F(ScheduleEditorTest, ANewScheduleNeverCommittedIsStoredOnNoPath)
+{
+    storeSchedules({{{u"name"_s, u"Wake"_s}}});
+    const PlistArray before = defaults.arrayForKey(ScheduleListKey);
+
+    // Quitting, or an export, stores the list while the new schedule's editor is open,
+    // changed or not: it holds only the initial values until a commit.
+    manager.create();
+    manager.saveActions();
+    EXPECT_EQ(defaults.arrayForKey(ScheduleListKey), before);
+    c.name->setText(u"Typed, not committed"_s);
+    manager.saveActions();
+    EXPECT_EQ(defaults.arrayForKey(ScheduleListKey), before);
+
+    // An import stores the list first, then reloads it: the new schedule is gone.
+    manager.saveActions();
+    manager.reloadActions();
+    EXPECT_EQ(manager.collection().size(), 1);
+    EXPECT_EQ(manager.currentItem(), nullptr);
+
+    // Deleting another schedule while a new one is open drops the new one too.
+    manager.create();
+    selectRow(0);
+    alerts.answers = {0};
+    manager.deleteSchedule();
+    EXPECT_TRUE(manager.collection().isEmpty());
+    EXPECT_TRUE(defaults.arrayForKey(ScheduleListKey).isEmpty());
+}
+
 TEST_F(ScheduleEditorTest, ARefillWhileEditingKeepsTheTarget)
 {
     storeSchedules({{{u"name"_s, u"Wake"_s}, {u"lamp"_s, u"lamp: Desk"_s}, {u"lampid"_s, u"d07301"_s}}});
@@ -430,8 +459,9 @@ TEST_F(ScheduleEditorTest, DeletingAsksFirstAndReaimsTheScheduler)
     EXPECT_EQ(manager.orderedList(), QList<int>{420});
     EXPECT_EQ(changed.count(), 1);
     EXPECT_EQ(manager.tableModel()->rowCount(), 1);
-    // Stored with the next save.
-    EXPECT_EQ(defaults.arrayForKey(ScheduleListKey).size(), 2);
+    // Stored at once.
+    ASSERT_EQ(defaults.arrayForKey(ScheduleListKey).size(), 1);
+    EXPECT_EQ(storedRecord(0).string(u"name"_s), u"Wake"_s);
 }
 
 TEST_F(ScheduleEditorTest, TheEnabledColumnTogglesAndClearsTheChartsEvents)
@@ -448,7 +478,7 @@ TEST_F(ScheduleEditorTest, TheEnabledColumnTogglesAndClearsTheChartsEvents)
     EXPECT_FALSE(manager.collection().at(0)->isEnabled());
     EXPECT_EQ(model.data(model.index(0, 0), Qt::CheckStateRole), QVariant(Qt::Unchecked));
     EXPECT_EQ(changed.count(), 1);
-    EXPECT_TRUE(storedRecord(0).boolean(u"enabled"_s));
+    EXPECT_FALSE(storedRecord(0).boolean(u"enabled"_s)) << "stored at once";
 
     model.setData(model.index(0, 1), u"Renamed"_s, Qt::EditRole);
     EXPECT_EQ(manager.collection().at(0)->objectForKey(u"name"_s).toString(), u"Wake"_s);
