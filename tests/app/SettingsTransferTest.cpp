@@ -493,18 +493,34 @@ TEST_F(SettingsTransferTest, UnreadableFileIsRefusedWithTheReason)
 
 // ---- in the assembled application ----
 
+// The application as a whole, on loopback, with its alerts and file dialogs replaced;
+// the test starts it once it has stored what it needs.
+struct AssembledApplication
+{
+    AssembledApplication()
+    {
+        defaults.setValue(u"automaticUpdateCheck"_s, false); // the launch check would leave this machine
+        EngineRoom::Options options;
+        options.broadcastAddress = u"127.0.0.255"_s;
+        application = std::make_unique<MainInterface>(defaults, options);
+        application->setAlertPresenter(&alerts);
+        application->settingsTransfer().setPicker(&picker);
+    }
+
+    QTemporaryDir dir;
+    UserDefaults defaults{dir.filePath(u"Glowmere/Glowmere.plist"_s)};
+    RecordingAlerts alerts;
+    ScriptedPicker picker;
+    std::unique_ptr<MainInterface> application;
+};
+
 TEST(SettingsImportInTheApplication, StoresTheEditedSchedulesFirstAndRefreshesWhatShowsTheImport)
 {
-    QTemporaryDir dir;
-    UserDefaults defaults(dir.filePath(u"Glowmere/Glowmere.plist"_s));
-    defaults.setValue(u"automaticUpdateCheck"_s, false); // the launch check would leave this machine
-    EngineRoom::Options options;
-    options.broadcastAddress = u"127.0.0.255"_s;
-    MainInterface glowmere(defaults, options);
-    RecordingAlerts alerts;
-    glowmere.setAlertPresenter(&alerts);
-    ScriptedPicker picker;
-    glowmere.settingsTransfer().setPicker(&picker);
+    AssembledApplication assembled;
+    QTemporaryDir &dir = assembled.dir;
+    UserDefaults &defaults = assembled.defaults;
+    ScriptedPicker &picker = assembled.picker;
+    MainInterface &glowmere = *assembled.application;
     glowmere.start();
 
     // A schedule made just now, not yet stored, survives an import without schedules.
@@ -533,19 +549,15 @@ TEST(SettingsImportInTheApplication, StoresTheEditedSchedulesFirstAndRefreshesWh
 
 TEST(SettingsImportInTheApplication, ExportImportAndQuitStoreTheSchedulesTheWindowShowsAndNoBlankOne)
 {
-    QTemporaryDir dir;
-    UserDefaults defaults(dir.filePath(u"Glowmere/Glowmere.plist"_s));
-    defaults.setValue(u"automaticUpdateCheck"_s, false); // the launch check would leave this machine
+    AssembledApplication assembled;
+    QTemporaryDir &dir = assembled.dir;
+    UserDefaults &defaults = assembled.defaults;
+    RecordingAlerts &alerts = assembled.alerts;
+    ScriptedPicker &picker = assembled.picker;
+    MainInterface &glowmere = *assembled.application;
     defaults.setValue(u"Orbisan actions"_s,
                       listOf({record({{u"name"_s, u"Wake"_s}, {u"action"_s, 1}, {u"ontime"_s, u"07:00"_s}}),
                               record({{u"name"_s, u"Sleep"_s}, {u"action"_s, 2}, {u"offtime"_s, u"23:00"_s}})}));
-    EngineRoom::Options options;
-    options.broadcastAddress = u"127.0.0.255"_s;
-    MainInterface glowmere(defaults, options);
-    RecordingAlerts alerts;
-    glowmere.setAlertPresenter(&alerts);
-    ScriptedPicker picker;
-    glowmere.settingsTransfer().setPicker(&picker);
     glowmere.start();
     ScheduleManager &schedules = glowmere.scheduleManager();
     schedules.setAlerts(&alerts);

@@ -29,13 +29,8 @@ protected:
         : c(manager.editorView()->controls())
     {
         clock.setLocal(Wednesday, QTime(12, 0));
-        QByteArray mac(8, '\0');
-        mac[0] = 1;
-        PlistDict desk;
-        desk.insert(u"label"_s, u"Desk"_s);
-        desk.insert(u"MAC"_s, mac);
         PlistArray lamps;
-        lamps.append(desk);
+        lamps.append(lampRecord(u"Desk"_s, 1));
         targets.lists.lamps = lamps;
         targets.ids = {{1, u"d07301"_s}};
         PlistDict preset;
@@ -44,12 +39,7 @@ protected:
         PlistArray presets;
         presets.append(preset);
         defaults.setValue(u"presets"_s, presets);
-        PlistDict effect;
-        effect.insert(u"name"_s, u"Fire"_s);
-        effect.insert(u"effectID"_s, u"fire-1"_s);
-        PlistArray effects;
-        effects.append(effect);
-        defaults.setValue(u"effects"_s, effects);
+        storeEffects({{u"Fire"_s, u"fire-1"_s}});
         manager.setAlerts(&alerts);
         manager.awakeFromNib();
         manager.populateLampsPopUp();
@@ -254,14 +244,6 @@ TEST_F(ScheduleEditorTest, ARefillWhileEditingKeepsTheTarget)
 
     // A panel build refills the pop-up with another lamp first and the desk lamp renamed:
     // the editor stays on the same lamp.
-    const auto lampRecord = [](const QString &label, char n) {
-        QByteArray mac(8, '\0');
-        mac[0] = n;
-        PlistDict lamp;
-        lamp.insert(u"label"_s, label);
-        lamp.insert(u"MAC"_s, mac);
-        return lamp;
-    };
     PlistArray lamps;
     lamps.append(lampRecord(u"Hall"_s, 2));
     lamps.append(lampRecord(u"Desk lamp"_s, 1));

@@ -54,6 +54,17 @@ private:
     QElapsedTimer m_elapsed;
 };
 
+// A lamp record as the engine lists it, whose target bytes read as the integer tag `n`.
+inline PlistDict lampRecord(const QString &label, char n)
+{
+    QByteArray mac(8, '\0');
+    mac[0] = n;
+    PlistDict lamp;
+    lamp.insert(QStringLiteral("label"), label);
+    lamp.insert(QStringLiteral("MAC"), mac);
+    return lamp;
+}
+
 // Every command a schedule sends, in order, as text: "lampOn d073 1",
 // "groupSettings 0 brightness=225 colour=9948 saturation=225", "preset 1", "effect d073 Rainbow".
 class RecordingTargets final : public ScheduleTargets
@@ -113,6 +124,19 @@ protected:
         manager.setClock(&clock);
         manager.setTargets(&targets);
         manager.setRandom([this] { return m_draws.isEmpty() ? 30u : m_draws.takeFirst(); });
+    }
+
+    // Stores "effects" with one record per name and identifier.
+    void storeEffects(std::initializer_list<std::pair<QString, QString>> nameAndID)
+    {
+        PlistArray effects;
+        for (const auto &[name, id] : nameAndID) {
+            PlistDict effect;
+            effect.insert(QStringLiteral("name"), name);
+            effect.insert(QStringLiteral("effectID"), id);
+            effects.append(effect);
+        }
+        defaults.setValue(QStringLiteral("effects"), effects);
     }
 
     // The next draws of the random source; once they run out, draws vary nothing.

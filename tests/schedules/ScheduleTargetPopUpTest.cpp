@@ -25,13 +25,6 @@ PlistDict record(const QString &labelKey, const QString &label, const QString &t
     return r;
 }
 
-// A lamp whose target bytes read as the integer tag `n`.
-PlistDict lamp(const QString &label, char n)
-{
-    QByteArray mac(8, '\0');
-    mac[0] = n;
-    return record(u"label"_s, label, u"MAC"_s, mac);
-}
 
 PlistArray arrayOf(std::initializer_list<PlistDict> records)
 {
@@ -46,7 +39,7 @@ class ScheduleTargetPopUpTest : public ScheduleFixture
 protected:
     ScheduleTargetPopUpTest()
     {
-        targets.lists = {arrayOf({lamp(u"Desk"_s, 1), lamp(u"Desk"_s, 2)}),
+        targets.lists = {arrayOf({lampRecord(u"Desk"_s, 1), lampRecord(u"Desk"_s, 2)}),
                          arrayOf({record(u"label"_s, u"Kitchen"_s, u"integerId"_s, 30)}),
                          arrayOf({record(u"label"_s, u"Home"_s, u"integerId"_s, 40)}),
                          arrayOf({record(u"label"_s, u"Kitchen"_s, u"tag"_s, 50)})};
@@ -189,7 +182,7 @@ TEST_F(ScheduleTargetPopUpTest, ARefillKeepsTheSelectedTargetByKindAndTag)
     };
     // Refilled with the group renamed, the second Desk and the tag gone, and the
     // location's integer tag now the one the tag had.
-    const ScheduleTargetLists after{arrayOf({lamp(u"Desk"_s, 1)}),
+    const ScheduleTargetLists after{arrayOf({lampRecord(u"Desk"_s, 1)}),
                                     arrayOf({record(u"label"_s, u"Cooking"_s, u"integerId"_s, 30)}),
                                     arrayOf({record(u"label"_s, u"Home"_s, u"integerId"_s, 50)}), PlistArray()};
     const Row rows[] = {

@@ -115,14 +115,7 @@ TEST_F(SchedulerTest, FiresOnTheTickedWeekdaysOnly)
 TEST_F(SchedulerTest, WhatEachKindSends)
 {
     storePresets({4, 9});
-    defaults.setValue(u"effects"_s, [] {
-        PlistArray effects;
-        PlistDict effect;
-        effect.insert(u"name"_s, u"Rainbow"_s);
-        effect.insert(u"effectID"_s, u"E1"_s);
-        effects.append(effect);
-        return effects;
-    }());
+    storeEffects({{u"Rainbow"_s, u"E1"_s}});
     targets.strips = {u"d073"_s, u"g1"_s};
     struct Row
     {
@@ -175,14 +168,7 @@ TEST_F(SchedulerTest, WhatEachKindSends)
 TEST_F(SchedulerTest, EveryScheduleDueInAMinuteIsCarriedOutARecalledPresetIncluded)
 {
     storePresets({3});
-    defaults.setValue(u"effects"_s, [] {
-        PlistArray effects;
-        PlistDict effect;
-        effect.insert(u"name"_s, u"Rainbow"_s);
-        effect.insert(u"effectID"_s, u"E1"_s);
-        effects.append(effect);
-        return effects;
-    }());
+    storeEffects({{u"Rainbow"_s, u"E1"_s}});
     targets.strips = {u"d073"_s};
     clock.setLocal(Wednesday, QTime(6, 0));
     const auto preset = add({{u"action"_s, 7}, {u"lamp"_s, u"preset: Night"_s}, {u"lampid"_s, 3},
