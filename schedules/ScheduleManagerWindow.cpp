@@ -127,7 +127,8 @@ AlertPresenter *ScheduleManager::alerts() const
 void ScheduleManager::populateLampsPopUp()
 {
     const ScheduleTargetLists lists = m_targets ? m_targets->targetLists() : ScheduleTargetLists{};
-    const QList<ScheduleTargetPopUp::Item> items = ScheduleTargetPopUp::items(lists, m_defaults.arrayForKey(u"presets"_s));
+    const QList<ScheduleTargetPopUp::Item> items =
+        ScheduleTargetPopUp::items(lists, m_defaults.arrayForKey(u"presets"_s));
     QComboBox &popUp = *m_editorView->controls().lampPopup;
     // While a schedule is edited, a refill (every panel build makes one) must not
     // move it to another target.

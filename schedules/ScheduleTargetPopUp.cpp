@@ -84,8 +84,9 @@ void refill(QComboBox &popUp, const QList<Item> &items)
     // By kind and tag, as a renamed target keeps its tag; a missing item whose tag was
     // never known comes back by its title.
     for (int i = 0; i < popUp.count(); ++i) {
-        const bool same = tag.isValid() ? kindOfTitle(popUp.itemText(i)) == kindOfTitle(title) && popUp.itemData(i) == tag
-                                        : popUp.itemText(i) == title;
+        const QString itemTitle = popUp.itemText(i);
+        const bool same = tag.isValid() ? kindOfTitle(itemTitle) == kindOfTitle(title) && popUp.itemData(i) == tag
+                                        : itemTitle == title;
         if (same) {
             popUp.setCurrentIndex(i);
             return;
@@ -151,7 +152,8 @@ void selectTargetOf(QComboBox &popUp, Action &action)
     int index = popUp.findText(lamp, Qt::MatchExactly | Qt::MatchCaseSensitive);
     // A stored group target may name a tag of that name.
     if (lamp.startsWith(u"group"_s) && lamp.size() >= 8) {
-        if (const int tag = popUp.findText(u"tag: "_s + lamp.mid(7), Qt::MatchExactly | Qt::MatchCaseSensitive); tag >= 0)
+        const int tag = popUp.findText(u"tag: "_s + lamp.mid(7), Qt::MatchExactly | Qt::MatchCaseSensitive);
+        if (tag >= 0)
             index = tag;
     }
     if (index >= 0) {

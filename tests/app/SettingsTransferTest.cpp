@@ -563,7 +563,8 @@ TEST(SettingsImportInTheApplication, ExportImportAndQuitStoreTheSchedulesTheWind
     schedules.setAlerts(&alerts);
     const auto storedNames = [&defaults] {
         QStringList names;
-        for (const PlistValue &entry : UserDefaults(defaults.filePath()).storedValue(u"Orbisan actions"_s).toArray().values())
+        const PlistArray stored = UserDefaults(defaults.filePath()).storedValue(u"Orbisan actions"_s).toArray();
+        for (const PlistValue &entry : stored.values())
             names << entry.toDict().string(u"name"_s);
         return names;
     };

@@ -205,7 +205,8 @@ TEST(SunTimesServiceTest, AReplyGivesBothTimesOrNeither)
     };
     for (const Row &row : rows) {
         QString problem;
-        EXPECT_EQ(SunTimes::readReply(row.text, kind, Wednesday, london, &problem), row.times) << row.text.toStdString();
+        EXPECT_EQ(SunTimes::readReply(row.text, kind, Wednesday, london, &problem), row.times)
+            << row.text.toStdString();
         EXPECT_EQ(problem, row.problem);
     }
 }
