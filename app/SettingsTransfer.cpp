@@ -117,6 +117,9 @@ void SettingsTransfer::importMenuItem()
 
 bool SettingsTransfer::exportSettings()
 {
+    // The file holds the schedules the window shows, edits not yet stored included.
+    if (m_hooks.saveSchedules)
+        m_hooks.saveSchedules();
     const PlistDict exported = SettingsFile::exportedSettings(m_defaults);
     const std::optional<QString> chosen = m_picker->chooseExportLocation(m_window, SettingsFile::suggestedName);
     if (!chosen) {

@@ -30,7 +30,8 @@ public:
     // left out.
     struct Hooks
     {
-        // Stores the schedules as they are now, before the file replaces them.
+        // Stores the schedules as they are now, before an export reads them or an
+        // import replaces them.
         std::function<void()> saveSchedules;
         // The refreshes, in this order, once the file's settings are stored.
         std::function<void()> populateLampsPopUp;
@@ -58,8 +59,9 @@ public:
     // Imports once the current event is done.
     void importMenuItem();
 
-    // Asks where to write, then writes the export there in one step. False when the
-    // user cancelled or the write failed (which is told in an alert).
+    // Stores the schedules, asks where to write, then writes the export there in one
+    // step. False when the user cancelled or the write failed (which is told in an
+    // alert).
     bool exportSettings();
     // Asks for a ".plist" file and for confirmation, stores the schedules, then stores
     // what the file holds. False when nothing was imported.

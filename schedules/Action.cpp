@@ -36,6 +36,30 @@ PlistDict initialRecord()
     return record;
 }
 
+// `format` with its placeholders %1 to %9 filled from `values`, in one pass (a value
+// holding "%2" stays as it is). An empty value leaves out its placeholder together with
+// the blank after it, or else the one before it, so that a schedule without a lamp or
+// without days reads without a doubled blank.
+QString describe(const QString &format, const QStringList &values)
+{
+    QString out;
+    for (qsizetype i = 0; i < format.size(); ++i) {
+        const QChar ch = format.at(i);
+        if (ch != u'%' || i + 1 >= format.size() || !format.at(i + 1).isDigit()) {
+            out += ch;
+            continue;
+        }
+        const QString value = values.value(format.at(++i).digitValue() - 1);
+        if (!value.isEmpty())
+            out += value;
+        else if (i + 1 < format.size() && format.at(i + 1) == u' ')
+            ++i;
+        else if (out.endsWith(u' '))
+            out.chop(1);
+    }
+    return out;
+}
+
 // Truncated toward zero, as the description shows percentages.
 int percent(qint64 value, double unit)
 {
@@ -193,11 +217,11 @@ QString Action::getDescription() const
 
     switch (kind()) {
     case 0:
-        return u"Switch %1 on at %2 on %3 and off again at %4 "_s.arg(lamp, on, daysText, off);
+        return describe(u"Switch %1 on at %2 on %3 and off again at %4 "_s, {lamp, on, daysText, off});
     case 1:
-        return u"Switch %1 on at %2 on %3"_s.arg(lamp, on, daysText);
+        return describe(u"Switch %1 on at %2 on %3"_s, {lamp, on, daysText});
     case 2:
-        return u"Switch %1 off at %2 on %3"_s.arg(lamp, off, daysText);
+        return describe(u"Switch %1 off at %2 on %3"_s, {lamp, off, daysText});
     case 3: {
         const int brightness = percent(objectForKey(ActionKeys::Brightness).toInteger(), 2.55);
         const bool white = objectForKey(ActionKeys::Saturation).toInteger() == 0 && m_dictionary.contains(ActionKeys::Warmth);
@@ -205,19 +229,19 @@ QString Action::getDescription() const
                                    : u"Change brightness and colour of %1 at %2 on %3 to brightness %4% and colour %5% "_s;
         const int second = white ? percent(objectForKey(ActionKeys::Warmth).toInteger(), 65.0)
                                  : percent(objectForKey(ActionKeys::Colour).toInteger(), 655.35);
-        return text.arg(lamp, on, daysText, QString::number(brightness), QString::number(second));
+        return describe(text, {lamp, on, daysText, QString::number(brightness), QString::number(second)});
     }
     case 4:
-        return u"Start listening at %1 on %2 and stop again at %3 "_s.arg(on, daysText, off);
+        return describe(u"Start listening at %1 on %2 and stop again at %3 "_s, {on, daysText, off});
     case 5:
-        return u"False dawn using %1 starting %2 on %3"_s.arg(lamp, on, daysText);
+        return describe(u"False dawn using %1 starting %2 on %3"_s, {lamp, on, daysText});
     case 6:
-        return u"False dusk using %1 starting %2 on %3"_s.arg(lamp, off, daysText);
+        return describe(u"False dusk using %1 starting %2 on %3"_s, {lamp, off, daysText});
     case 7:
-        return u"Trigger %1 at %2 on %3"_s.arg(lamp, on, daysText);
+        return describe(u"Trigger %1 at %2 on %3"_s, {lamp, on, daysText});
     case 8: {
         const QString effect = effectNameFromID(objectForKey(ActionKeys::EffectID).toString()).value_or(QString());
-        return u"Trigger effect %1 on %2 at %3 on %4"_s.arg(effect, lamp, on, daysText);
+        return describe(u"Trigger effect %1 on %2 at %3 on %4"_s, {effect, lamp, on, daysText});
     }
     default:
         return {};

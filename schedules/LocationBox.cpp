@@ -35,22 +35,29 @@ LocationBox::LocationBox(ScheduleManager &manager, UserDefaults &defaults, QWidg
     , m_longitude(coordinateField(180.0, u"longitude"_s))
     , m_use(new QPushButton(u"Use This Location"_s))
     , m_times(new QLabel)
+    , m_fetchStatus(new QLabel)
 {
     auto *note = new QLabel(u"Schedules that follow sunrise and sunset need your position. Where location "
                             "services give none, enter it here (north and east positive)."_s);
     note->setWordWrap(true);
     m_times->setTextFormat(Qt::PlainText);
+    m_fetchStatus->setTextFormat(Qt::PlainText);
+    m_fetchStatus->setWordWrap(true);
+    m_fetchStatus->setObjectName(u"sunTimesFetchStatus"_s);
     auto *form = new QFormLayout(this);
     form->addRow(note);
     form->addRow(u"Latitude:"_s, m_latitude);
     form->addRow(u"Longitude:"_s, m_longitude);
     form->addRow(m_use);
     form->addRow(m_times);
+    form->addRow(m_fetchStatus);
 
     showStoredValue(LatitudeKey);
     showStoredValue(LongitudeKey);
     showTimes();
+    showFetchStatus();
     connect(m_use, &QPushButton::clicked, this, &LocationBox::useEnteredLocation);
+    connect(&m_manager, &ScheduleManager::sunTimesFetchFinished, this, &LocationBox::showFetchStatus);
     connect(&m_defaults, &UserDefaults::valueChanged, this, [this](const QString &key) {
         if (key == LatitudeKey || key == LongitudeKey)
             showStoredValue(key);
@@ -75,6 +82,27 @@ void LocationBox::showTimes()
         m_times->setText(u"No sunrise and sunset times are known yet."_s);
     else
         m_times->setText(u"Today: sunrise %1, sunset %2"_s.arg(sunrise, sunset));
+}
+
+void LocationBox::showFetchStatus()
+{
+    const std::optional<ScheduleManager::SunTimesFailure> &failure = m_manager.sunTimesFailure();
+    m_fetchStatus->setVisible(failure.has_value());
+    if (!failure) {
+        m_fetchStatus->clear();
+        return;
+    }
+    // To the nearest minute.
+    const auto shown = [this](const QDateTime &at) {
+        return at.addSecs(30).toTimeZone(m_manager.clock().timeZone()).toString(u"HH:mm"_s);
+    };
+    QString text = u"The sunrise and sunset times could not be fetched at %1: %2."_s.arg(shown(failure->at),
+                                                                                          failure->reason);
+    if (failure->retryAt)
+        text += u" Glowmere tries again at %1."_s.arg(shown(*failure->retryAt));
+    else
+        text += u" Enter your latitude and longitude above and choose Use This Location."_s;
+    m_fetchStatus->setText(text);
 }
 
 void LocationBox::useEnteredLocation()

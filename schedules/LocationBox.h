@@ -12,6 +12,8 @@ class UserDefaults;
 // computers where location services give no position, and the day's stored sunrise
 // and sunset. It shows the stored position, and follows it when location services
 // report a new one; "Use This Location" hands the entered one to the schedule manager.
+// When the last fetch of the times failed, it says why, when, and when it is tried
+// again.
 class LocationBox final : public QGroupBox
 {
     Q_OBJECT
@@ -25,10 +27,12 @@ public:
     QDoubleSpinBox *longitudeField() const { return m_longitude; }
     QPushButton *useButton() const { return m_use; }
     QLabel *timesLabel() const { return m_times; }
+    QLabel *fetchStatusLabel() const { return m_fetchStatus; }
 
 private:
     void showStoredValue(const QString &key);
     void showTimes();
+    void showFetchStatus();
     void useEnteredLocation();
 
     ScheduleManager &m_manager;
@@ -37,4 +41,5 @@ private:
     QDoubleSpinBox *m_longitude;
     QPushButton *m_use;
     QLabel *m_times;
+    QLabel *m_fetchStatus;
 };

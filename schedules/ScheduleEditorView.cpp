@@ -2,6 +2,7 @@
 
 #include "colour/RBColorWell.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFrame>
@@ -10,6 +11,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QSlider>
+#include <QStringList>
+#include <QStyle>
 
 using namespace Qt::StringLiterals;
 
@@ -67,6 +70,13 @@ ScheduleEditorView::ScheduleEditorView(QWidget *parent)
     grid->addWidget(c.offTimeLabel, row, 0);
     grid->addWidget(c.offTime, row, 1);
     grid->addWidget(c.offTimeHelpLabel, row++, 2);
+    c.timeMessage = new QLabel(this);
+    c.timeMessage->setTextFormat(Qt::PlainText);
+    c.timeMessage->setWordWrap(true);
+    c.timeMessage->hide();
+    grid->addWidget(c.timeMessage, row++, 0, 1, 3);
+    for (QLineEdit *field : {c.onTime, c.offTime})
+        connect(field, &QLineEdit::textEdited, this, [this, field] { markTime(field, {}); });
 
     c.linkSunriseSunset = new QCheckBox(u"Link to sunrise / sunset"_s, this);
     c.vary = new QCheckBox(u"Vary by up to half an hour"_s, this);
@@ -120,6 +130,35 @@ void ScheduleEditorView::removeColourWell()
 int ScheduleEditorView::indexOfKind(int kind) const
 {
     return m_controls.actionPopup->findData(kind);
+}
+
+void ScheduleEditorView::markTime(QLineEdit *field, const QString &why)
+{
+    QAction *mark = m_timeMarks.value(field);
+    if (why.isEmpty()) {
+        if (mark) {
+            m_timeMarks.remove(field);
+            delete mark;
+        }
+    } else {
+        if (!mark) {
+            mark = field->addAction(style()->standardIcon(QStyle::SP_MessageBoxWarning), QLineEdit::TrailingPosition);
+            m_timeMarks.insert(field, mark);
+        }
+        mark->setToolTip(why);
+    }
+    showTimeMessage();
+}
+
+void ScheduleEditorView::showTimeMessage()
+{
+    QStringList lines;
+    for (const QLineEdit *field : {m_controls.onTime, m_controls.offTime}) {
+        if (const QAction *mark = m_timeMarks.value(field))
+            lines << mark->toolTip();
+    }
+    m_controls.timeMessage->setText(lines.join(u'\n'));
+    m_controls.timeMessage->setVisible(!lines.isEmpty());
 }
 
 int ScheduleEditorView::selectedKind() const

@@ -1,9 +1,11 @@
 #pragma once
 
+#include <QHash>
 #include <QWidget>
 
 #include <array>
 
+class QAction;
 class QCheckBox;
 class QComboBox;
 class QFrame;
@@ -23,6 +25,7 @@ struct ScheduleEditorControls
     QLineEdit *offTime = nullptr;
     QLabel *offTimeLabel = nullptr;
     QLabel *offTimeHelpLabel = nullptr;
+    QLabel *timeMessage = nullptr; // why a marked time field holds no time of day
     std::array<QCheckBox *, 7> weekdays{}; // Monday first
     QComboBox *actionPopup = nullptr;      // items tagged with the kinds 0..8
     QComboBox *lampPopup = nullptr;        // the target pop-up
@@ -64,6 +67,14 @@ public:
     // The tag of the Action pop-up's selected item, or -1.
     int selectedKind() const;
 
+    // Marks a time field as holding no time of day and says why beneath the times; an
+    // empty `why` takes the mark away, as typing in the field does.
+    void markTime(QLineEdit *field, const QString &why);
+    bool isMarked(const QLineEdit *field) const { return m_timeMarks.contains(field); }
+
 private:
+    void showTimeMessage();
+
     ScheduleEditorControls m_controls;
+    QHash<const QLineEdit *, QAction *> m_timeMarks;
 };

@@ -46,6 +46,8 @@ ScheduleManager::~ScheduleManager()
 void ScheduleManager::setClock(const ScheduleClock *clock)
 {
     m_clock = clock ? clock : m_systemClock.get();
+    // A clock of its own: the old one's readings say nothing of sleeps on this one.
+    m_drift = {};
 }
 
 void ScheduleManager::watchWake(const WakeNotifier &notifier)
@@ -61,6 +63,7 @@ void ScheduleManager::awakeFromNib()
     loadFromStore();
     m_tableModel->reload();
     constructList();
+    checkSunTimesAtLaunch();
     // With another colour picker chosen the editor has no colour well; otherwise the
     // well reports its colour here.
     if (m_defaults.integerForKey(u"colourPickerType"_s) != 0)
@@ -121,8 +124,13 @@ void ScheduleManager::saveActions()
     if (!m_loaded)
         return;
     PlistArray records;
-    for (const auto &action : std::as_const(m_collection))
+    for (const auto &action : std::as_const(m_collection)) {
+        // A new schedule joins the store once committed: until then it holds only the
+        // initial values, whatever the editor shows.
+        if (isUncommittedNewItem(action.get()))
+            continue;
         records.append(action->getDictionary());
+    }
     m_defaults.setValue(ScheduleListKey, records);
 }
 
@@ -130,10 +138,24 @@ void ScheduleManager::reloadActions()
 {
     m_loaded = true;
     // A schedule being edited belongs to the list that was replaced.
-    m_currentItem.reset();
-    m_newItemState.reset();
+    endEditingWithoutCommit();
     loadFromStore();
     actionsEdited();
+}
+
+bool ScheduleManager::isUncommittedNewItem(const Action *action) const
+{
+    return m_newItemState && m_currentItem.get() == action;
+}
+
+void ScheduleManager::endEditingWithoutCommit()
+{
+    if (m_newItemState) {
+        const Action *made = m_currentItem.get();
+        m_collection.removeIf([made](const auto &entry) { return entry.get() == made; });
+    }
+    m_currentItem.reset();
+    m_newItemState.reset();
 }
 
 std::optional<int> ScheduleManager::stringToNumber(const QString &text)

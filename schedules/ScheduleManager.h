@@ -8,6 +8,7 @@
 #include "foundation/WeakDelegate.h"
 #include "schedules/Action.h"
 #include "schedules/ChartEvent.h"
+#include "schedules/ScheduleClock.h"
 #include "schedules/ScheduleRandom.h"
 #include "schedules/ScheduleSlot.h"
 #include "schedules/qvGanttChartDelegate.h"
@@ -36,7 +37,6 @@ class QVBoxLayout;
 class QNetworkAccessManager;
 class QWidget;
 class qvGanttChart;
-class ScheduleClock;
 class ScheduleEditorView;
 class ScheduleKeyResponder;
 class ScheduleLampDirectory;
@@ -52,9 +52,11 @@ class WebFetch;
 // out through the targets. Main thread only.
 //
 // Each due minute is carried out once: the scheduler remembers the last minute it
-// fired, a timer that fires early is aimed again, and one that fires late (by up to
-// LateLimitSecs) still carries out what was due. Minutes that passed while the
-// computer slept are not made up at wake.
+// fired, a timer that fires early is aimed again, and one that fires late on a busy
+// computer (by up to LateLimitSecs) still carries out what was due. Nothing that fell
+// due while the computer slept is carried out, however short the sleep: the wake, or
+// the wall clock found running ahead of the awake clock, makes the aim anew from the
+// clock.
 //
 // It also keeps the day's sunrise and sunset for the schedules that follow the sun:
 // the last reported position under "latitude" and "longitude", the times (local
@@ -82,7 +84,8 @@ public:
     using ChartEditorOpener =
         std::function<void(const std::shared_ptr<Action> &action, QWidget *chart, const QRectF &frame, Qt::Edge edge)>;
 
-    // The longest a firing may come after its minute began and still be carried out.
+    // The longest a firing may come after its minute began, on a computer that stayed
+    // awake, and still be carried out.
     static constexpr qint64 LateLimitSecs = 5 * 60;
 
     explicit ScheduleManager(UserDefaults &defaults, QObject *parent = nullptr);
@@ -153,7 +156,8 @@ public:
     void finish();
 
     // ---- the list ----
-    // At start, once: loads the stored list and aims the timer.
+    // At start, once: loads the stored list, aims the timer and, when a schedule follows
+    // the sun and the day's times are missing or more than a day old, fetches them.
     void awakeFromNib();
     const ActionList &collection() const { return m_collection; }
     // A new schedule with the initial values, not yet in the list.
@@ -164,7 +168,9 @@ public:
     void addAction(std::shared_ptr<Action> action);
     void removeAction(const Action *action);
     void actionsEdited();
-    // Stores the list under "Orbisan actions"; replaces it from there (after an import).
+    // Stores the list under "Orbisan actions", a new schedule not yet committed left
+    // out; replaces it from there (after an import). A deletion and a switch of the
+    // "enabled" box are stored at once.
     void saveActions();
     void reloadActions();
 
@@ -173,7 +179,8 @@ public:
     void constructList();
     // Carries out the schedules due at the minute the timer was aimed at.
     void timerFired();
-    // The computer woke: the aim is made anew.
+    // The computer woke: the aim is made anew from the clock, and what fell due during
+    // the sleep is not carried out.
     void makeWake();
 
     static std::optional<int> stringToNumber(const QString &text);
@@ -257,6 +264,16 @@ public:
     // The longest a fetch may take before it counts as failed.
     void setSunTimesTimeout(std::chrono::milliseconds timeout);
 
+    // Why the last fetch of the times failed, when, and when the hourly check tries
+    // again (nothing while no position is known); nothing once a fetch stored them.
+    struct SunTimesFailure
+    {
+        QDateTime at;
+        QString reason;
+        std::optional<QDateTime> retryAt;
+    };
+    const std::optional<SunTimesFailure> &sunTimesFailure() const { return m_sunTimesFailure; }
+
 Q_SIGNALS:
     // The list or a schedule's times changed: whatever was drawn from them is stale.
     void actionsChanged();
@@ -275,16 +292,23 @@ private:
 
     // Rebuilds the list of minutes; false, with no timer left, when it is empty.
     bool rebuildOrderedList();
+    // Whether the computer slept (or its clock was set on) since the last look; if so,
+    // the minute aimed at is dropped, not kept due.
+    bool noticeSleep();
     // Aims at the first slot after `after` that is not yet missed.
     void aimAfter(const ScheduleSlot &after);
     void stopTimer();
     bool isRelevant(const Action &action, Action::Part part, QDate slotDate) const;
     QList<DueItem> dueAt(const ScheduleSlot &slot) const;
-    // Carries out one due part; false when a preset was recalled and the firing ends.
-    bool carryOut(const DueItem &item, QDate slotDate);
-    bool triggerPreset(const Action &action, const QString &lamp, const QString &lampID);
+    // Carries out one due part; every part due in a minute is carried out.
+    void carryOut(const DueItem &item, QDate slotDate);
+    void triggerPreset(const Action &action, const QString &lamp, const QString &lampID);
     void startEffect(const Action &action, const QString &lamp, const QString &lampID);
     void loadFromStore();
+    // Whether `action` is the schedule create() made and no commit has kept yet.
+    bool isUncommittedNewItem(const Action *action) const;
+    // No schedule is edited any more; a new one never committed leaves the list.
+    void endEditingWithoutCommit();
     void buildWindow();
     void showEditor(const QRectF &rect, QWidget *view, Qt::Edge edge);
     void connectEditor();
@@ -305,11 +329,11 @@ private:
     int selectedRow() const;
     AlertPresenter *alerts() const;
     void storePosition(double latitude, double longitude);
+    void checkSunTimesAtLaunch();
+    // A fetch failed for `reason`; when `retried`, the hourly check tries again.
+    void fetchFailed(const QString &reason, bool retried);
     void finishFetch(FetchOutcome outcome);
     void sunTimesArrived(const QString &request);
-    // Stores the local time of one of the reply's UTC times; false when it is absent
-    // or unreadable.
-    bool storeSunTime(const QString &utcText, const QString &key);
     void rewriteLinkedSchedules();
     ActionList membersOfGroup(const std::shared_ptr<Action> &action) const;
     ActionList lampsOfPreset(const std::shared_ptr<Action> &action) const;
@@ -344,6 +368,7 @@ private:
     std::optional<ScheduleSlot> m_aimedSlot;
     QDateTime m_aimedAt;
     std::optional<ScheduleSlot> m_lastFired;
+    ClockDrift m_drift;
 
     QPointer<QGeoPositionInfoSource> m_positionSource;
     QGeoPositionInfo m_lastPosition;
@@ -351,6 +376,7 @@ private:
     QPointer<WebFetch> m_sunTimesFetch;
     std::chrono::milliseconds m_sunTimesTimeout;
     QList<FetchDone> m_fetchWaiters;
+    std::optional<SunTimesFailure> m_sunTimesFailure;
     QTimer m_dailyTimer;
     const ScheduleLampDirectory *m_lampDirectory = nullptr;
     ChartEditorOpener m_chartEditorOpener;

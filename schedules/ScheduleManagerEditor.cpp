@@ -107,6 +107,8 @@ void ScheduleManager::setItem(Action &action)
     c.name->setText(action.objectForKey(ActionKeys::Name).toString());
     c.onTime->setText(action.objectForKey(ActionKeys::OnTime).toString());
     c.offTime->setText(action.objectForKey(ActionKeys::OffTime).toString());
+    for (QLineEdit *field : {c.onTime, c.offTime})
+        m_editorView->markTime(field, {});
     c.linkSunriseSunset->setChecked(action.objectForKey(ActionKeys::LinkSunriseSunset).toBool());
     handleControl(c.linkSunriseSunset);
     for (std::size_t i = 0; i < c.weekdays.size(); ++i)
@@ -227,12 +229,20 @@ bool ScheduleManager::validateTime(QLineEdit *field)
 bool ScheduleManager::popoverShouldClose()
 {
     const ScheduleEditorControls &c = m_editorView->controls();
-    for (QLineEdit *field : {c.onTime, c.offTime}) {
+    bool valid = true;
+    for (const auto &[field, name] : {std::pair{c.onTime, u"on"_s}, std::pair{c.offTime, u"off"_s}}) {
         // A hidden field is not the user's concern for this kind.
-        if (!field->isHidden() && !validateTime(field)) {
-            QApplication::beep();
-            return false;
+        if (field->isHidden() || validateTime(field)) {
+            m_editorView->markTime(field, {});
+            continue;
         }
+        m_editorView->markTime(field, u"The %1 time \u201C%2\u201D is not a time of day: %3."_s.arg(
+                                          name, field->text(), ScheduleTime::refusal(field->text())));
+        valid = false;
+    }
+    if (!valid) {
+        QApplication::beep();
+        return false;
     }
     finish();
     return true;
@@ -256,14 +266,21 @@ void ScheduleManager::popoverDidClose()
                                  u"You've chosen to trigger a preset from the Action list but havenot chosen a preset "
                                  u"from the Lamps list. This schedule may not work as expected, please open and edit it"_s,
                                  {u"OK"_s});
-    } else if (c.linkSunriseSunset->isChecked() && !m_defaults.isStored(SunTimes::SunriseKey) && !m_defaults.isStored(SunTimes::SunsetKey)) {
-        presenter->runModalAlert(
-            u"Location Services Required"_s,
-            u"You've chosen to link times to sunrise / sunset. Your location is needed to calculte the times but "
-            u"Location Services is switched off or Glowmere doesn't have permission to access it. You can find the "
-            u"necessary checkboxes in System Preferences > Security and Privacy > Privacy > Location Services. Your "
-            u"changes could not be saved."_s,
-            {u"OK"_s});
+    } else if (c.linkSunriseSunset->isChecked() && !m_defaults.isStored(SunTimes::SunriseKey)
+               && !m_defaults.isStored(SunTimes::SunsetKey)) {
+        const bool positionKnown =
+            m_defaults.isStored(SunTimes::LatitudeKey) && m_defaults.isStored(SunTimes::LongitudeKey);
+        const QString why =
+            positionKnown
+                ? u"the sunrise and sunset times for your position are not known yet. Glowmere > Preferences…, on "
+                  u"the Location tab, shows whether fetching them failed and when it is tried again."_s
+                : u"location services have given Glowmere no position. Enter your latitude and longitude in "
+                  u"Glowmere > Preferences…, on the Location tab; the times are fetched as soon as a position is "
+                  u"known."_s;
+        presenter->runModalAlert(u"Location Services Required"_s,
+                                 u"You've chosen to link times to sunrise / sunset. The schedule is saved, but its "
+                                 u"times cannot follow the sun yet: "_s + why,
+                                 {u"OK"_s});
     }
 }
 
@@ -310,9 +327,7 @@ void ScheduleManager::finish()
     // A new schedule left as it was made is dropped again; one the user changed is kept,
     // a deliberate midnight schedule too.
     if (m_newItemState && !holdsBridgeIDs && *m_newItemState == editorState()) {
-        m_collection.removeIf([&current](const auto &entry) { return entry.get() == &current; });
-        m_currentItem.reset();
-        m_newItemState.reset();
+        endEditingWithoutCommit();
         m_tableModel->reload();
         return;
     }

@@ -52,8 +52,17 @@ bool ScheduleManager::rebuildOrderedList()
     return !m_orderedList.isEmpty();
 }
 
+bool ScheduleManager::noticeSleep()
+{
+    if (m_drift.sinceLastLook(*m_clock) <= ClockDrift::JumpThresholdMs)
+        return false;
+    m_aimedSlot.reset();
+    return true;
+}
+
 void ScheduleManager::constructList()
 {
+    noticeSleep();
     if (!rebuildOrderedList())
         return;
 
@@ -123,6 +132,8 @@ qint64 ScheduleManager::aimedInterval() const
 void ScheduleManager::makeWake()
 {
     logLine(LogLevel::Ordinary, u"Computer woken"_s);
+    // A minute aimed at before the sleep is not kept due: the aim starts from the clock.
+    m_aimedSlot.reset();
     constructList();
 }
 
@@ -173,6 +184,13 @@ void ScheduleManager::timerFired()
         return;
     }
     const ScheduleSlot slot = *m_aimedSlot;
+    if (noticeSleep()) {
+        // Told before the wake is: the minute came while the computer slept.
+        logLine(LogLevel::Ordinary,
+                u"The schedules due at %1 fell in a sleep and were not carried out"_s.arg(describeSlot(slot)));
+        constructList();
+        return;
+    }
     const QDateTime now = m_clock->now();
     if (now < m_aimedAt) {
         // Early: the same minute again, for the rest of the wait.
@@ -198,17 +216,15 @@ void ScheduleManager::timerFired()
     for (const DueItem &item : due)
         printed << item.action->getDescription();
     logLine(LogLevel::Ordinary, u"relevant actions is (%1)"_s.arg(printed.join(u", "_s)));
-    for (const DueItem &item : due) {
-        if (!carryOut(item, slot.date))
-            break;
-    }
+    for (const DueItem &item : due)
+        carryOut(item, slot.date);
     // After the fired minute, not after the clock's: a firing that came late still
     // leaves the minutes since then due.
     if (rebuildOrderedList())
         aimAfter(slot);
 }
 
-bool ScheduleManager::carryOut(const DueItem &item, QDate slotDate)
+void ScheduleManager::carryOut(const DueItem &item, QDate slotDate)
 {
     Action &action = *item.action;
     const int kind = action.kind();
@@ -251,8 +267,7 @@ bool ScheduleManager::carryOut(const DueItem &item, QDate slotDate)
         sendColour();
         break;
     case ActionKind::Preset:
-        if (triggerPreset(action, lamp, action.objectForKey(ActionKeys::LampID).toString()))
-            return false;
+        triggerPreset(action, lamp, lampID);
         break;
     case ActionKind::Effect:
         startEffect(action, lamp, lampID);
@@ -260,34 +275,32 @@ bool ScheduleManager::carryOut(const DueItem &item, QDate slotDate)
     case ActionKind::Listen:
     case ActionKind::FalseDawn:
     case ActionKind::FalseDusk:
-        return true;
+        return;
     }
     action.setCarriedOutOn(item.part, slotDate);
     if (action.getDictionary().contains(ActionKeys::Vary))
         action.randomiseTimes();
-    return true;
 }
 
-bool ScheduleManager::triggerPreset(const Action &action, const QString &lamp, const QString &lampID)
+void ScheduleManager::triggerPreset(const Action &action, const QString &lamp, const QString &lampID)
 {
     logLine(LogLevel::Detailed, u"Triggering %1"_s.arg(lamp));
     if (!lamp.startsWith(u"preset"_s)) {
         logLine(LogLevel::Ordinary, u"Action is preset, but no preset selected"_s);
-        return false;
+        return;
     }
     const PlistArray presets = PresetRecord::presetList(m_defaults);
     if (presets.isEmpty()) {
         logLine(LogLevel::Ordinary, u"no presets found"_s);
-        return false;
+        return;
     }
     const qint64 wanted = action.objectForKey(ActionKeys::LampID).toInteger();
     if (const auto position = PresetRecord::positionOfID(presets, wanted)) {
         if (m_targets)
             m_targets->implementPreset(static_cast<int>(*position));
-        return true;
+        return;
     }
     logLine(LogLevel::Ordinary, u"couldn't find preset %1"_s.arg(lampID));
-    return false;
 }
 
 void ScheduleManager::startEffect(const Action &action, const QString &lamp, const QString &lampID)

@@ -141,7 +141,7 @@ void ScheduleManager::fetchSunriseSunetTimes(FetchDone done)
     const double longitude = m_defaults.doubleForKey(LongitudeKey);
     if (m_defaults.value(LongitudeKey).isNull() || latitude == 0.0 || longitude == 0.0) {
         logLine(LogLevel::Ordinary, u"we have been unable to obtain location data."_s);
-        finishFetch(FetchOutcome::Failed);
+        fetchFailed(u"no position is known (location services have given none)"_s, false);
         return;
     }
     const QUrl url = requestUrl(m_defaults.stringForKey(HostKey), latitude, longitude);
@@ -168,45 +168,47 @@ void ScheduleManager::sunTimesArrived(const QString &request)
     done->deleteLater();
     if (!done->succeeded()) {
         logLine(LogLevel::Error, u"unable to obtain data from %1, error is %2"_s.arg(request, done->error()));
-        finishFetch(FetchOutcome::Failed);
+        fetchFailed(u"the sunrise/sunset service gave no answer (%1)"_s.arg(done->error()), true);
         return;
     }
-    const QString body = QString::fromUtf8(done->body());
-    const PlistValue results = dictionaryOfDictionariesFromJSON(body).value(u"results"_s);
-    if (!results.isDict()) {
-        logLine(LogLevel::Error, u"the answer from %1 holds no times"_s.arg(request));
-        finishFetch(FetchOutcome::Failed);
-        return;
-    }
-    const PlistDict times = results.toDict();
-    const auto kind = kindForType(m_defaults.integerForKey(SunriseTypeKey));
-    const QString morning = kind ? times.value(kind->morningKey).toString() : QString();
-    const QString evening = kind ? times.value(kind->eveningKey).toString() : QString();
-    logLine(LogLevel::Ordinary, u"Sunrise/set type is %1, times are %2 and %3"_s.arg(
-                                    kind ? kind->label : u"unknown"_s, morning, evening));
+    const qint64 type = m_defaults.integerForKey(SunriseTypeKey);
+    const std::optional<Kind> kind = kindForType(type);
     if (!kind) {
-        finishFetch(FetchOutcome::Failed);
+        logLine(LogLevel::Error, u"\"sunrisetype\" %1 names no pair of times"_s.arg(type));
+        fetchFailed(u"the \"sunrisetype\" setting %1 names no pair of times"_s.arg(type), true);
         return;
     }
-    const bool morningStored = storeSunTime(morning, SunriseKey);
-    const bool eveningStored = storeSunTime(evening, SunsetKey);
-    logLine(LogLevel::Ordinary,
-            u"sunrise:%1, sunset:%2"_s.arg(m_defaults.stringForKey(SunriseKey), m_defaults.stringForKey(SunsetKey)));
-    finishFetch(morningStored && eveningStored ? FetchOutcome::Stored : FetchOutcome::Failed);
+    // Both times or neither: a reply read by halves would leave the day's pair mismatched.
+    QString problem;
+    const std::optional<DayTimes> times = readReply(QString::fromUtf8(done->body()), *kind,
+                                                    m_clock->now().toUTC().date(), m_clock->timeZone(), &problem);
+    if (!times) {
+        logLine(LogLevel::Error, u"the answer from %1 was not used: %2"_s.arg(request, problem));
+        fetchFailed(problem, true);
+        return;
+    }
+    PlistDict stored;
+    stored.insert(SunriseKey, times->sunrise);
+    stored.insert(SunsetKey, times->sunset);
+    if (!m_defaults.setValues(stored)) {
+        fetchFailed(u"the times could not be stored"_s, true);
+        return;
+    }
+    logLine(LogLevel::Ordinary, u"sunrise:%1, sunset:%2"_s.arg(times->sunrise, times->sunset));
+    m_sunTimesFailure.reset();
+    finishFetch(FetchOutcome::Stored);
 }
 
-bool ScheduleManager::storeSunTime(const QString &utcText, const QString &key)
+void ScheduleManager::fetchFailed(const QString &reason, bool retried)
 {
-    if (utcText.isEmpty())
-        return false;
-    const auto time = timeOfDay(utcText);
-    if (!time) {
-        logLine(LogLevel::Error, u"the time \"%1\" for %2 could not be read"_s.arg(utcText, key));
-        return false;
+    // Tried again at the next hourly check, which a failure starts if nothing has yet.
+    std::optional<QDateTime> retryAt;
+    if (retried) {
+        adjustTimes();
+        retryAt = m_clock->now().addMSecs(m_dailyTimer.remainingTime());
     }
-    const QDate utcToday = m_clock->now().toUTC().date();
-    m_defaults.setValue(key, localTimeText(*time, utcToday, m_clock->timeZone()));
-    return true;
+    m_sunTimesFailure = SunTimesFailure{m_clock->now(), reason, retryAt};
+    finishFetch(FetchOutcome::Failed);
 }
 
 void ScheduleManager::finishFetch(FetchOutcome outcome)
@@ -217,6 +219,17 @@ void ScheduleManager::finishFetch(FetchOutcome outcome)
             done(outcome);
     }
     Q_EMIT sunTimesFetchFinished(outcome);
+}
+
+void ScheduleManager::checkSunTimesAtLaunch()
+{
+    // A schedule that follows the sun needs the day's times from the start, not from
+    // the first hourly check.
+    if (!requiresLocationManager())
+        return;
+    if (!m_defaults.isStored(SunriseKey) || !m_defaults.isStored(SunsetKey))
+        invalidateChecksLastPerformed();
+    checkDailyTimes();
 }
 
 void ScheduleManager::adjustTimes()

@@ -127,8 +127,15 @@ AlertPresenter *ScheduleManager::alerts() const
 void ScheduleManager::populateLampsPopUp()
 {
     const ScheduleTargetLists lists = m_targets ? m_targets->targetLists() : ScheduleTargetLists{};
-    ScheduleTargetPopUp::populate(*m_editorView->controls().lampPopup,
-                                  ScheduleTargetPopUp::items(lists, m_defaults.arrayForKey(u"presets"_s)));
+    const QList<ScheduleTargetPopUp::Item> items =
+        ScheduleTargetPopUp::items(lists, m_defaults.arrayForKey(u"presets"_s));
+    QComboBox &popUp = *m_editorView->controls().lampPopup;
+    // While a schedule is edited, a refill (every panel build makes one) must not
+    // move it to another target.
+    if (m_currentItem)
+        ScheduleTargetPopUp::refill(popUp, items);
+    else
+        ScheduleTargetPopUp::populate(popUp, items);
 }
 
 int ScheduleManager::selectedRow() const
@@ -143,8 +150,13 @@ void ScheduleManager::deleteSchedule()
     if (row < 0 || row >= m_collection.size())
         return;
     const std::shared_ptr<Action> selected = m_collection.at(row);
-    m_currentItem.reset();
-    m_newItemState.reset();
+    const bool newItemDropped = m_newItemState.has_value();
+    endEditingWithoutCommit();
+    if (newItemDropped)
+        m_tableModel->reload();
+    // A new schedule never committed goes without asking: nothing of it was stored.
+    if (!m_collection.contains(selected))
+        return;
     AlertPresenter *presenter = alerts();
     if (!presenter)
         return;
@@ -154,8 +166,10 @@ void ScheduleManager::deleteSchedule()
         {u"OK"_s, u"Cancel"_s});
     if (answer != 0)
         return;
-    // The scheduler is aimed anew and whatever was drawn from the list is dropped.
+    // The scheduler is aimed anew, whatever was drawn from the list is dropped, and the
+    // store follows at once, so that an export made now leaves the schedule out.
     removeAction(selected.get());
+    saveActions();
 }
 
 void ScheduleManager::toggleEnabled(int row)
@@ -169,4 +183,5 @@ void ScheduleManager::toggleEnabled(int row)
     // The chart shows enabled schedules only; the scheduler checks "enabled" as it fires.
     clearRenderedEvents();
     Q_EMIT actionsChanged();
+    saveActions();
 }

@@ -20,6 +20,9 @@ std::optional<int> minuteOfDay(const QString &text);
 // minute in 0..59, where a part without a leading number reads as 0 ("ab:cd" is
 // 00:00). Nothing for any other text.
 std::optional<QString> validated(const QString &text);
+// Why validated() refuses `text`, in words for the user ("the hour must be 0 to 23");
+// empty when it accepts it.
+QString refusal(const QString &text);
 
 // "HH:MM", two digits each.
 QString format(int hour, int minute);

@@ -1,10 +1,13 @@
 #include "schedules/SunTimes.h"
 
+#include "engine/JsonReader.h"
 #include "foundation/Log.h"
 #include "platform/WebFetch.h"
 
 #include <QLocale>
 #include <QUrlQuery>
+
+#include <tuple>
 
 using namespace Qt::StringLiterals;
 
@@ -13,6 +16,8 @@ namespace SunTimes {
 namespace {
 
 const QString ServicePath = u"/json"_s;
+// A reply's value quoted in a message is cut to this many characters.
+constexpr qsizetype MaximumShownValueLength = 40;
 
 // The scheme and authority the setting names, or nothing when it names more (a path,
 // a query, a user) or another scheme.
@@ -93,6 +98,34 @@ QString localTimeText(QTime utcTime, QDate utcDate, const QTimeZone &zone)
 {
     const QDateTime utc(utcDate, utcTime, QTimeZone::utc());
     return utc.toTimeZone(zone).toString(u"HH:mm"_s);
+}
+
+std::optional<DayTimes> readReply(const QString &text, const Kind &kind, QDate utcDate, const QTimeZone &zone,
+                                  QString *problem)
+{
+    const auto fail = [problem](const QString &why) -> std::optional<DayTimes> {
+        if (problem)
+            *problem = why;
+        return std::nullopt;
+    };
+    const PlistValue results = dictionaryOfDictionariesFromJSON(text).value(u"results"_s);
+    if (!results.isDict())
+        return fail(u"the reply holds no times"_s);
+    const PlistDict times = results.toDict();
+    const QString morning = times.value(kind.morningKey).toString();
+    const QString evening = times.value(kind.eveningKey).toString();
+    logLine(LogLevel::Ordinary, u"Sunrise/set type is %1, times are %2 and %3"_s.arg(kind.label, morning, evening));
+    const std::optional<QTime> morningTime = timeOfDay(morning);
+    const std::optional<QTime> eveningTime = timeOfDay(evening);
+    for (const auto &[time, key, value] : {std::tuple{morningTime, kind.morningKey, morning},
+                                           std::tuple{eveningTime, kind.eveningKey, evening}}) {
+        if (time)
+            continue;
+        return fail(value.isEmpty() ? u"the reply has no \"%1\""_s.arg(key)
+                                    : u"the reply's \"%1\" of \"%2\" is not a time of day"_s.arg(
+                                          key, value.left(MaximumShownValueLength)));
+    }
+    return DayTimes{localTimeText(*morningTime, utcDate, zone), localTimeText(*eveningTime, utcDate, zone)};
 }
 
 } // namespace SunTimes

@@ -57,4 +57,20 @@ std::optional<QTime> timeOfDay(const QString &text);
 // zone's full offset on that day applies, half and quarter hours included.
 QString localTimeText(QTime utcTime, QDate utcDate, const QTimeZone &zone);
 
+// The day's morning and evening time, local "HH:mm".
+struct DayTimes
+{
+    QString sunrise;
+    QString sunset;
+    bool operator==(const DayTimes &) const = default;
+};
+
+// Reads a reply of the service: the pair of times that `kind` names, from the reply's
+// "results", each on the UTC date `utcDate` made local to `zone`. Both or neither:
+// nothing when the text holds no "results" record or either time is missing or cannot
+// be read, and then `problem`, when given, says which, in words for the user. Any text
+// is safe to hand in.
+std::optional<DayTimes> readReply(const QString &text, const Kind &kind, QDate utcDate, const QTimeZone &zone,
+                                  QString *problem = nullptr);
+
 } // namespace SunTimes

@@ -1,17 +1,14 @@
 #pragma once
 
+#include "schedules/ScheduleClock.h"
+
 #include <QDBusConnection>
-#include <QElapsedTimer>
 #include <QObject>
 #include <QTimer>
 
-#include <functional>
-
-class ScheduleClock;
-
 // Tells when the computer has woken from sleep. With a system bus, from logind's
-// PrepareForSleep(false); without one, from a jump of the wall clock against a
-// monotonic clock, checked twice a minute (a clock set by hand reads as a wake too,
+// PrepareForSleep(false); without one, from a jump of the wall clock against the
+// clock's awake time, checked twice a minute (a clock set by hand reads as a wake too,
 // which is what the scheduler needs: its aim is then stale either way).
 class WakeNotifier final : public QObject
 {
@@ -25,12 +22,9 @@ public:
 
     bool watchesLogind() const { return m_watchesLogind; }
 
-    // For tests: the monotonic clock in milliseconds; and one check of the clocks.
-    void setMonotonicClock(std::function<qint64()> clock);
+    // One check of the clocks (the timer's, or a test's).
     void checkClocks();
 
-    // How far the two clocks may drift apart between checks before it counts as a wake.
-    static constexpr qint64 JumpThresholdMs = 60 * 1000;
     static constexpr int CheckIntervalMs = 30 * 1000;
 
 Q_SIGNALS:
@@ -40,13 +34,8 @@ private Q_SLOTS:
     void prepareForSleep(bool sleeping);
 
 private:
-    void resetClocks();
-
     const ScheduleClock &m_clock;
     bool m_watchesLogind = false;
     QTimer m_checkTimer;
-    QElapsedTimer m_elapsed;
-    std::function<qint64()> m_monotonic;
-    qint64 m_lastMonotonic = 0;
-    qint64 m_lastWall = 0;
+    ClockDrift m_drift;
 };

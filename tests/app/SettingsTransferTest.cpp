@@ -1,5 +1,6 @@
 // Export Settings… and Import Settings… against a settings store in a temporary
 // folder, with the file dialogs replaced by a picker that answers as told.
+#include "app/ApplicationShell.h"
 #include "app/DefaultsBindings.h"
 #include "app/MainInterface.h"
 #include "app/PreferencesWindow.h"
@@ -259,6 +260,7 @@ TEST_F(SettingsTransferTest, ExportWithNothingStoredIsAnEmptyDictionary)
 {
     picker.exportPath = path(u"empty"_s); // typed without the file type, which is added
     ASSERT_TRUE(transfer.exportSettings());
+    EXPECT_EQ(calls, QStringList{u"saveSchedules"_s}) << "the schedules on show are stored first";
     const PlistReadResult read = PlistFile::readFile(path(u"empty.plist"_s));
     ASSERT_TRUE(read.ok()) << read.error.toStdString();
     EXPECT_TRUE(read.value.isDict());
@@ -491,18 +493,34 @@ TEST_F(SettingsTransferTest, UnreadableFileIsRefusedWithTheReason)
 
 // ---- in the assembled application ----
 
+// The application as a whole, on loopback, with its alerts and file dialogs replaced;
+// the test starts it once it has stored what it needs.
+struct AssembledApplication
+{
+    AssembledApplication()
+    {
+        defaults.setValue(u"automaticUpdateCheck"_s, false); // the launch check would leave this machine
+        EngineRoom::Options options;
+        options.broadcastAddress = u"127.0.0.255"_s;
+        application = std::make_unique<MainInterface>(defaults, options);
+        application->setAlertPresenter(&alerts);
+        application->settingsTransfer().setPicker(&picker);
+    }
+
+    QTemporaryDir dir;
+    UserDefaults defaults{dir.filePath(u"Glowmere/Glowmere.plist"_s)};
+    RecordingAlerts alerts;
+    ScriptedPicker picker;
+    std::unique_ptr<MainInterface> application;
+};
+
 TEST(SettingsImportInTheApplication, StoresTheEditedSchedulesFirstAndRefreshesWhatShowsTheImport)
 {
-    QTemporaryDir dir;
-    UserDefaults defaults(dir.filePath(u"Glowmere/Glowmere.plist"_s));
-    defaults.setValue(u"automaticUpdateCheck"_s, false); // the launch check would leave this machine
-    EngineRoom::Options options;
-    options.broadcastAddress = u"127.0.0.255"_s;
-    MainInterface glowmere(defaults, options);
-    RecordingAlerts alerts;
-    glowmere.setAlertPresenter(&alerts);
-    ScriptedPicker picker;
-    glowmere.settingsTransfer().setPicker(&picker);
+    AssembledApplication assembled;
+    QTemporaryDir &dir = assembled.dir;
+    UserDefaults &defaults = assembled.defaults;
+    ScriptedPicker &picker = assembled.picker;
+    MainInterface &glowmere = *assembled.application;
     glowmere.start();
 
     // A schedule made just now, not yet stored, survives an import without schedules.
@@ -527,6 +545,56 @@ TEST(SettingsImportInTheApplication, StoresTheEditedSchedulesFirstAndRefreshesWh
     EXPECT_EQ(schedules.collection().at(0)->objectForKey(u"name"_s).toString(), u"Wake"_s);
     EXPECT_EQ(schedules.tableModel()->rowCount(), 1);
     EXPECT_EQ(glowmere.effectsManager().tableView()->model()->rowCount(), 1);
+}
+
+TEST(SettingsImportInTheApplication, ExportImportAndQuitStoreTheSchedulesTheWindowShowsAndNoBlankOne)
+{
+    AssembledApplication assembled;
+    QTemporaryDir &dir = assembled.dir;
+    UserDefaults &defaults = assembled.defaults;
+    RecordingAlerts &alerts = assembled.alerts;
+    ScriptedPicker &picker = assembled.picker;
+    MainInterface &glowmere = *assembled.application;
+    defaults.setValue(u"Orbisan actions"_s,
+                      listOf({record({{u"name"_s, u"Wake"_s}, {u"action"_s, 1}, {u"ontime"_s, u"07:00"_s}}),
+                              record({{u"name"_s, u"Sleep"_s}, {u"action"_s, 2}, {u"offtime"_s, u"23:00"_s}})}));
+    glowmere.start();
+    ScheduleManager &schedules = glowmere.scheduleManager();
+    schedules.setAlerts(&alerts);
+    const auto storedNames = [&defaults] {
+        QStringList names;
+        const PlistArray stored = UserDefaults(defaults.filePath()).storedValue(u"Orbisan actions"_s).toArray();
+        for (const PlistValue &entry : stored.values())
+            names << entry.toDict().string(u"name"_s);
+        return names;
+    };
+
+    // A schedule deleted in the list is not in an export made next.
+    schedules.tableView()->selectRow(1);
+    alerts.answers = {0};
+    schedules.deleteSchedule();
+    picker.exportPath = dir.filePath(u"export.plist"_s);
+    ASSERT_TRUE(glowmere.settingsTransfer().exportSettings());
+    const PlistReadResult exported = PlistFile::readFile(dir.filePath(u"export.plist"_s));
+    ASSERT_TRUE(exported.ok());
+    const PlistArray exportedSchedules = exported.value.toDict().value(u"Orbisan actions"_s).toArray();
+    ASSERT_EQ(exportedSchedules.size(), 1);
+    EXPECT_EQ(exportedSchedules.at(0).toDict().string(u"name"_s), u"Wake"_s);
+
+    // A new schedule's editor open during an import, then during quitting: no blank
+    // schedule is stored either time.
+    schedules.create();
+    const QString file = dir.filePath(u"presets.plist"_s);
+    ASSERT_TRUE(PlistFile::writeFileAtomically(file, PlistFile::toXml(record({{u"presets"_s, storedPresets()}}))));
+    picker.importPath = file;
+    ASSERT_TRUE(glowmere.settingsTransfer().importSettings());
+    EXPECT_EQ(storedNames(), QStringList{u"Wake"_s});
+    EXPECT_EQ(schedules.collection().size(), 1);
+
+    schedules.create();
+    glowmere.shell().setTerminate([] {});
+    glowmere.shell().quit();
+    EXPECT_EQ(storedNames(), QStringList{u"Wake"_s});
 }
 
 // ---- preferences page ----

@@ -57,7 +57,7 @@ TEST_F(ActionTest, ANewScheduleStartsWithTheInitialValues)
     for (const QString &absent : {u"lampid"_s, u"preset"_s, u"warmth"_s, u"effectID"_s, u"randomisedontime"_s,
                                   u"linksunrisesunset"_s})
         EXPECT_FALSE(record.contains(absent)) << absent.toStdString();
-    EXPECT_EQ(fresh->getDescription(), u"Switch  on at 00:00 on Mo, Tu, We, Th, Fr, Sa, Su and off again at 00:00 "_s);
+    EXPECT_EQ(fresh->getDescription(), u"Switch on at 00:00 on Mo, Tu, We, Th, Fr, Sa, Su and off again at 00:00 "_s);
 }
 
 TEST_F(ActionTest, ARecordFromTheStoreKeepsExactlyItsKeys)
@@ -101,7 +101,7 @@ TEST_F(ActionTest, DescriptionsByKind)
         {6, {}, u"False dusk using lamp: Desk starting 23:30 on Mo, We, Fr"_s},
         {7, {}, u"Trigger lamp: Desk at 07:00 on Mo, We, Fr"_s},
         {8, {{u"effectID"_s, u"E1"_s}}, u"Trigger effect Rainbow on lamp: Desk at 07:00 on Mo, We, Fr"_s},
-        {8, {{u"effectID"_s, u"gone"_s}}, u"Trigger effect  on lamp: Desk at 07:00 on Mo, We, Fr"_s},
+        {8, {{u"effectID"_s, u"gone"_s}}, u"Trigger effect on lamp: Desk at 07:00 on Mo, We, Fr"_s},
         {9, {}, QString()},
         {-1, {}, QString()},
     };
@@ -114,11 +114,15 @@ TEST_F(ActionTest, DescriptionsByKind)
             schedule->setObjectForKey(value, key);
         EXPECT_EQ(schedule->getDescription(), row.expected) << "kind " << row.kind;
     }
-    // No day ticked, and a name holding what looks like a placeholder.
+    // No day ticked, and a name holding what looks like a placeholder: no doubled or
+    // dangling blank where something is missing.
     auto none = action({{u"lamp"_s, u"%2 lamp"_s}, {u"action"_s, 1}});
     for (const QString &day : ActionKeys::Weekdays)
         none->setObjectForKey(false, day);
-    EXPECT_EQ(none->getDescription(), u"Switch %2 lamp on at 00:00 on "_s);
+    EXPECT_EQ(none->getDescription(), u"Switch %2 lamp on at 00:00 on"_s);
+    none->setObjectForKey(0, u"action"_s);
+    none->setObjectForKey(u""_s, u"lamp"_s);
+    EXPECT_EQ(none->getDescription(), u"Switch on at 00:00 on and off again at 00:00 "_s);
 }
 
 TEST_F(ActionTest, EffectLookUpsTakeTheFirstMatch)

@@ -9,6 +9,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QSlider>
@@ -28,13 +29,8 @@ protected:
         : c(manager.editorView()->controls())
     {
         clock.setLocal(Wednesday, QTime(12, 0));
-        QByteArray mac(8, '\0');
-        mac[0] = 1;
-        PlistDict desk;
-        desk.insert(u"label"_s, u"Desk"_s);
-        desk.insert(u"MAC"_s, mac);
         PlistArray lamps;
-        lamps.append(desk);
+        lamps.append(lampRecord(u"Desk"_s, 1));
         targets.lists.lamps = lamps;
         targets.ids = {{1, u"d07301"_s}};
         PlistDict preset;
@@ -43,12 +39,7 @@ protected:
         PlistArray presets;
         presets.append(preset);
         defaults.setValue(u"presets"_s, presets);
-        PlistDict effect;
-        effect.insert(u"name"_s, u"Fire"_s);
-        effect.insert(u"effectID"_s, u"fire-1"_s);
-        PlistArray effects;
-        effects.append(effect);
-        defaults.setValue(u"effects"_s, effects);
+        storeEffects({{u"Fire"_s, u"fire-1"_s}});
         manager.setAlerts(&alerts);
         manager.awakeFromNib();
         manager.populateLampsPopUp();
@@ -107,10 +98,25 @@ TEST_F(ScheduleEditorTest, ThePopoverStaysOpenWhileAShownTimeIsInvalid)
     manager.edit();
     ASSERT_TRUE(popover.isShown());
     c.offTime->setText(u"12:60"_s);
+    c.onTime->setText(u"25:99"_s);
     EXPECT_FALSE(popover.performClose());
     EXPECT_TRUE(popover.isShown());
     EXPECT_EQ(manager.currentItem(), manager.collection().at(0));
     EXPECT_EQ(storedRecord(0).string(u"offtime"_s), u"08:00"_s);
+    // Each bad field is marked, and the editor says why.
+    ScheduleEditorView &view = *manager.editorView();
+    EXPECT_TRUE(view.isMarked(c.onTime) && view.isMarked(c.offTime));
+    EXPECT_FALSE(c.timeMessage->isHidden());
+    EXPECT_EQ(c.timeMessage->text(),
+              u"The on time \u201C25:99\u201D is not a time of day: the hour must be 0 to 23 and the minute 0 to 59.\n"
+              u"The off time \u201C12:60\u201D is not a time of day: the minute must be 0 to 59."_s);
+    // Typing in a field takes its mark away; a good time closes no mark.
+    QTest::keyClicks(c.onTime, u"x"_s);
+    EXPECT_FALSE(view.isMarked(c.onTime));
+    c.onTime->setText(u"07:00"_s);
+    EXPECT_FALSE(popover.performClose());
+    EXPECT_FALSE(view.isMarked(c.onTime));
+    EXPECT_EQ(c.timeMessage->text().count(u'\n'), 0);
 
     // A switch-on hides the off time, which then counts no more; closing commits, and
     // the warnings come once it has closed.
@@ -123,6 +129,7 @@ TEST_F(ScheduleEditorTest, ThePopoverStaysOpenWhileAShownTimeIsInvalid)
     EXPECT_EQ(manager.currentItem(), nullptr);
     EXPECT_EQ(storedRecord(0).string(u"ontime"_s), u"07:30"_s);
     EXPECT_EQ(storedRecord(0).string(u"offtime"_s), u"12:60"_s);
+    EXPECT_TRUE(c.timeMessage->isHidden());
     ASSERT_EQ(alerts.asked.size(), 1);
     EXPECT_EQ(alerts.asked[0].title, u"Inconsistency"_s);
 }
@@ -197,6 +204,77 @@ TEST_F(ScheduleEditorTest, OnlyANewScheduleLeftAsMadeIsDropped)
     EXPECT_TRUE(manager.popoverShouldClose());
     ASSERT_EQ(manager.collection().size(), 2);
     EXPECT_EQ(storedRecord(0).string(u"name"_s), u"Midnight"_s);
+}
+
+TEST_F(ScheduleEditorTest, ANewScheduleNeverCommittedIsStoredOnNoPath)
+{
+    storeSchedules({{{u"name"_s, u"Wake"_s}}});
+    const PlistArray before = defaults.arrayForKey(ScheduleListKey);
+
+    // Quitting, or an export, stores the list while the new schedule's editor is open,
+    // changed or not: it holds only the initial values until a commit.
+    manager.create();
+    manager.saveActions();
+    EXPECT_EQ(defaults.arrayForKey(ScheduleListKey), before);
+    c.name->setText(u"Typed, not committed"_s);
+    manager.saveActions();
+    EXPECT_EQ(defaults.arrayForKey(ScheduleListKey), before);
+
+    // An import stores the list first, then reloads it: the new schedule is gone.
+    manager.saveActions();
+    manager.reloadActions();
+    EXPECT_EQ(manager.collection().size(), 1);
+    EXPECT_EQ(manager.currentItem(), nullptr);
+
+    // Deleting another schedule while a new one is open drops the new one too.
+    manager.create();
+    selectRow(0);
+    alerts.answers = {0};
+    manager.deleteSchedule();
+    EXPECT_TRUE(manager.collection().isEmpty());
+    EXPECT_TRUE(defaults.arrayForKey(ScheduleListKey).isEmpty());
+}
+
+TEST_F(ScheduleEditorTest, ARefillWhileEditingKeepsTheTarget)
+{
+    storeSchedules({{{u"name"_s, u"Wake"_s}, {u"lamp"_s, u"lamp: Desk"_s}, {u"lampid"_s, u"d07301"_s}}});
+    selectRow(0);
+    manager.edit();
+    ASSERT_EQ(c.lampPopup->currentText(), u"lamp: Desk"_s);
+
+    // A panel build refills the pop-up with another lamp first and the desk lamp renamed:
+    // the editor stays on the same lamp.
+    PlistArray lamps;
+    lamps.append(lampRecord(u"Hall"_s, 2));
+    lamps.append(lampRecord(u"Desk lamp"_s, 1));
+    targets.lists.lamps = lamps;
+    targets.ids = {{1, u"d07301"_s}, {2, u"d07302"_s}};
+    manager.populateLampsPopUp();
+    EXPECT_EQ(c.lampPopup->currentText(), u"lamp: Desk lamp"_s);
+
+    // The lamp goes: it stays the target, shown as missing, and a commit keeps it.
+    lamps = PlistArray();
+    lamps.append(lampRecord(u"Hall"_s, 2));
+    targets.lists.lamps = lamps;
+    manager.populateLampsPopUp();
+    EXPECT_EQ(c.lampPopup->currentText(), u"lamp: Desk lamp (missing)"_s);
+    manager.populateLampsPopUp();
+    EXPECT_EQ(c.lampPopup->currentText(), u"lamp: Desk lamp (missing)"_s);
+    EXPECT_TRUE(manager.popoverShouldClose());
+    EXPECT_EQ(storedRecord(0).string(u"lamp"_s), u"lamp: Desk"_s);
+    EXPECT_EQ(storedRecord(0).string(u"lampid"_s), u"d07301"_s);
+
+    // Shown again while its lamp is unknown, it still keeps it; once the lamp answers
+    // under its label, a refill finds it.
+    selectRow(0);
+    manager.edit();
+    EXPECT_EQ(c.lampPopup->currentText(), u"lamp: Desk (missing)"_s);
+    lamps.append(lampRecord(u"Desk"_s, 1));
+    targets.lists.lamps = lamps;
+    manager.populateLampsPopUp();
+    EXPECT_EQ(c.lampPopup->currentText(), u"lamp: Desk"_s);
+    EXPECT_TRUE(manager.popoverShouldClose());
+    EXPECT_EQ(storedRecord(0).string(u"lampid"_s), u"d07301"_s);
 }
 
 TEST_F(ScheduleEditorTest, APresetTargetAndThePresetKindGoTogether)
@@ -277,6 +355,26 @@ TEST_F(ScheduleEditorTest, WarningsAfterThePopoverClosed)
         EXPECT_TRUE(alerts.asked[0].text.startsWith(row.textStart));
         EXPECT_EQ(alerts.asked[0].buttons, QStringList{u"OK"_s});
     }
+
+    // A link without times: the schedule was saved, and the alert says why the times are
+    // missing and where a position is entered here.
+    for (const bool positionKnown : {false, true}) {
+        if (positionKnown) {
+            defaults.setValue(u"latitude"_s, 51.5);
+            defaults.setValue(u"longitude"_s, -0.12);
+        }
+        alerts.asked.clear();
+        chooseTarget(u"lamp: Desk"_s);
+        chooseKind(1);
+        c.linkSunriseSunset->setChecked(true);
+        manager.popoverDidClose();
+        ASSERT_EQ(alerts.asked.size(), 1);
+        const QString text = alerts.asked[0].text;
+        EXPECT_TRUE(text.contains(u"The schedule is saved"_s)) << text.toStdString();
+        EXPECT_TRUE(text.contains(u"Preferences…, on the Location tab"_s)) << text.toStdString();
+        EXPECT_EQ(text.contains(u"location services have given Glowmere no position"_s), !positionKnown);
+        EXPECT_FALSE(text.contains(u"could not be saved"_s) || text.contains(u"System Preferences"_s));
+    }
 }
 
 TEST_F(ScheduleEditorTest, LinkedTimesShowTheStoredSunsetAndSunrise)
@@ -343,8 +441,9 @@ TEST_F(ScheduleEditorTest, DeletingAsksFirstAndReaimsTheScheduler)
     EXPECT_EQ(manager.orderedList(), QList<int>{420});
     EXPECT_EQ(changed.count(), 1);
     EXPECT_EQ(manager.tableModel()->rowCount(), 1);
-    // Stored with the next save.
-    EXPECT_EQ(defaults.arrayForKey(ScheduleListKey).size(), 2);
+    // Stored at once.
+    ASSERT_EQ(defaults.arrayForKey(ScheduleListKey).size(), 1);
+    EXPECT_EQ(storedRecord(0).string(u"name"_s), u"Wake"_s);
 }
 
 TEST_F(ScheduleEditorTest, TheEnabledColumnTogglesAndClearsTheChartsEvents)
@@ -361,7 +460,7 @@ TEST_F(ScheduleEditorTest, TheEnabledColumnTogglesAndClearsTheChartsEvents)
     EXPECT_FALSE(manager.collection().at(0)->isEnabled());
     EXPECT_EQ(model.data(model.index(0, 0), Qt::CheckStateRole), QVariant(Qt::Unchecked));
     EXPECT_EQ(changed.count(), 1);
-    EXPECT_TRUE(storedRecord(0).boolean(u"enabled"_s));
+    EXPECT_FALSE(storedRecord(0).boolean(u"enabled"_s)) << "stored at once";
 
     model.setData(model.index(0, 1), u"Renamed"_s, Qt::EditRole);
     EXPECT_EQ(manager.collection().at(0)->objectForKey(u"name"_s).toString(), u"Wake"_s);

@@ -18,7 +18,9 @@
 #include <utility>
 
 // A clock that stands still until moved, in a zone of the test's choosing; running(),
-// it moves with real time from where it was set.
+// it moves with real time from where it was set. Moving it counts as time the computer
+// was awake; jumpSecs() moves the wall clock alone, as a sleep (or a clock set by hand)
+// does.
 class FakeClock final : public ScheduleClock
 {
 public:
@@ -26,10 +28,17 @@ public:
 
     QDateTime now() const override { return m_running ? m_now.addMSecs(m_elapsed.elapsed()) : m_now; }
     QTimeZone timeZone() const override { return m_zone; }
+    qint64 awakeMSecs() const override { return m_running ? m_awake + m_elapsed.elapsed() : m_awake; }
 
-    void setLocal(QDate date, QTime time) { m_now = QDateTime(date, time, m_zone).toUTC(); }
-    void set(const QDateTime &instant) { m_now = instant.toUTC(); }
-    void advanceSecs(qint64 secs) { m_now = m_now.addSecs(secs); }
+    void setLocal(QDate date, QTime time) { set(QDateTime(date, time, m_zone)); }
+    void set(const QDateTime &instant)
+    {
+        if (m_now.isValid())
+            m_awake += m_now.msecsTo(instant);
+        m_now = instant.toUTC();
+    }
+    void advanceSecs(qint64 secs) { set(m_now.addSecs(secs)); }
+    void jumpSecs(qint64 secs) { m_now = m_now.addSecs(secs); }
     void run()
     {
         m_running = true;
@@ -40,9 +49,21 @@ public:
 private:
     QTimeZone m_zone;
     QDateTime m_now;
+    qint64 m_awake = 0;
     bool m_running = false;
     QElapsedTimer m_elapsed;
 };
+
+// A lamp record as the engine lists it, whose target bytes read as the integer tag `n`.
+inline PlistDict lampRecord(const QString &label, char n)
+{
+    QByteArray mac(8, '\0');
+    mac[0] = n;
+    PlistDict lamp;
+    lamp.insert(QStringLiteral("label"), label);
+    lamp.insert(QStringLiteral("MAC"), mac);
+    return lamp;
+}
 
 // Every command a schedule sends, in order, as text: "lampOn d073 1",
 // "groupSettings 0 brightness=225 colour=9948 saturation=225", "preset 1", "effect d073 Rainbow".
@@ -103,6 +124,19 @@ protected:
         manager.setClock(&clock);
         manager.setTargets(&targets);
         manager.setRandom([this] { return m_draws.isEmpty() ? 30u : m_draws.takeFirst(); });
+    }
+
+    // Stores "effects" with one record per name and identifier.
+    void storeEffects(std::initializer_list<std::pair<QString, QString>> nameAndID)
+    {
+        PlistArray effects;
+        for (const auto &[name, id] : nameAndID) {
+            PlistDict effect;
+            effect.insert(QStringLiteral("name"), name);
+            effect.insert(QStringLiteral("effectID"), id);
+            effects.append(effect);
+        }
+        defaults.setValue(QStringLiteral("effects"), effects);
     }
 
     // The next draws of the random source; once they run out, draws vary nothing.

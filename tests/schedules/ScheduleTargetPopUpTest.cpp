@@ -25,13 +25,6 @@ PlistDict record(const QString &labelKey, const QString &label, const QString &t
     return r;
 }
 
-// A lamp whose target bytes read as the integer tag `n`.
-PlistDict lamp(const QString &label, char n)
-{
-    QByteArray mac(8, '\0');
-    mac[0] = n;
-    return record(u"label"_s, label, u"MAC"_s, mac);
-}
 
 PlistArray arrayOf(std::initializer_list<PlistDict> records)
 {
@@ -46,7 +39,7 @@ class ScheduleTargetPopUpTest : public ScheduleFixture
 protected:
     ScheduleTargetPopUpTest()
     {
-        targets.lists = {arrayOf({lamp(u"Desk"_s, 1), lamp(u"Desk"_s, 2)}),
+        targets.lists = {arrayOf({lampRecord(u"Desk"_s, 1), lampRecord(u"Desk"_s, 2)}),
                          arrayOf({record(u"label"_s, u"Kitchen"_s, u"integerId"_s, 30)}),
                          arrayOf({record(u"label"_s, u"Home"_s, u"integerId"_s, 40)}),
                          arrayOf({record(u"label"_s, u"Kitchen"_s, u"tag"_s, 50)})};
@@ -148,26 +141,69 @@ TEST_F(ScheduleTargetPopUpTest, AScheduleSelectsTheItemOfItsTarget)
     struct Row
     {
         QString lamp;
-        int expectedIndex; // with item 3 selected before
+        QString shown; // with item 3 selected before
         QString storedAfter;
     };
     const Row rows[] = {
-        {u"lamp: Desk"_s, 0, u"lamp: Desk"_s},              // two lamps with one label: the first
-        {u"group: all"_s, 5, u"group: All"_s},              // the old spelling is mended in the schedule
-        {u"group: Kitchen"_s, 4, u"group: Kitchen"_s},      // a tag of the group's name wins
-        {u"group: Renamed"_s, 3, u"group: Renamed"_s},      // no such item: the selection stays
-        {u""_s, 3, u""_s},
-        {u"preset: Old"_s, 7, u"preset: Old"_s},
-        {u"group"_s, 3, u"group"_s},                        // too short to name a group
+        {u"lamp: Desk"_s, u"lamp: Desk"_s, u"lamp: Desk"_s},          // two lamps with one label: the first
+        {u"group: all"_s, u"group: All"_s, u"group: All"_s},          // the old spelling is mended in the schedule
+        {u"group: Kitchen"_s, u"tag: Kitchen"_s, u"group: Kitchen"_s}, // a tag of the group's name wins
+        {u""_s, u"location: Home"_s, u""_s},                          // no target yet: the selection stays
+        {u"preset: Old"_s, u"preset: Old"_s, u"preset: Old"_s},
+        // Not listed: kept as the schedule's target, shown as missing.
+        {u"group: Renamed"_s, u"group: Renamed (missing)"_s, u"group: Renamed"_s},
+        {u"group"_s, u"group (missing)"_s, u"group"_s},
     };
     for (const Row &row : rows) {
         popUp.setCurrentIndex(3);
         auto action = manager.newAction();
         action->setObjectForKey(row.lamp, u"lamp"_s);
+        action->setObjectForKey(u"kept-id"_s, u"lampid"_s);
         ScheduleTargetPopUp::selectTargetOf(popUp, *action);
-        EXPECT_EQ(popUp.currentIndex(), row.expectedIndex) << row.lamp.toStdString();
+        EXPECT_EQ(popUp.currentText(), row.shown) << row.lamp.toStdString();
         EXPECT_EQ(action->objectForKey(u"lamp"_s).toString(), row.storedAfter);
+        // A commit of a missing item leaves the target as it was.
+        if (ScheduleTargetPopUp::isMissingItem(popUp, popUp.currentIndex())) {
+            ScheduleTargetPopUp::applySelection(popUp, *action, &targets);
+            EXPECT_EQ(action->objectForKey(u"lamp"_s).toString(), row.lamp);
+            EXPECT_EQ(action->objectForKey(u"lampid"_s).toString(), u"kept-id"_s);
+        }
     }
+    // Only the schedule shown last has a missing item.
+    EXPECT_EQ(popUp.count(), 9);
+}
+
+TEST_F(ScheduleTargetPopUpTest, ARefillKeepsTheSelectedTargetByKindAndTag)
+{
+    struct Row
+    {
+        QString selected;
+        QString shownAfter;
+    };
+    // Refilled with the group renamed, the second Desk and the tag gone, and the
+    // location's integer tag now the one the tag had.
+    const ScheduleTargetLists after{arrayOf({lampRecord(u"Desk"_s, 1)}),
+                                    arrayOf({record(u"label"_s, u"Cooking"_s, u"integerId"_s, 30)}),
+                                    arrayOf({record(u"label"_s, u"Home"_s, u"integerId"_s, 50)}), PlistArray()};
+    const Row rows[] = {
+        {u"group: Kitchen"_s, u"group: Cooking"_s},
+        {u"tag: Kitchen"_s, u"tag: Kitchen (missing)"_s}, // not the location with its integer tag
+        {u"preset: Evening"_s, u"preset: Evening"_s},
+        {u"group: All"_s, u"group: All"_s},
+    };
+    for (const Row &row : rows) {
+        ScheduleTargetPopUp::populate(popUp, ScheduleTargetPopUp::items(targets.lists, presets));
+        choose(row.selected);
+        ScheduleTargetPopUp::refill(popUp, ScheduleTargetPopUp::items(after, presets));
+        EXPECT_EQ(popUp.currentText(), row.shownAfter) << row.selected.toStdString();
+    }
+    ScheduleTargetPopUp::populate(popUp, ScheduleTargetPopUp::items(targets.lists, presets));
+    choose(u"lamp: Desk"_s, 1);
+    ScheduleTargetPopUp::refill(popUp, ScheduleTargetPopUp::items(after, presets));
+    EXPECT_EQ(popUp.currentText(), u"lamp: Desk (missing)"_s);
+    // Back again, the missing one is found by its tag.
+    ScheduleTargetPopUp::refill(popUp, ScheduleTargetPopUp::items(targets.lists, presets));
+    EXPECT_EQ(popUp.currentIndex(), 1);
 }
 
 } // namespace

@@ -115,14 +115,7 @@ TEST_F(SchedulerTest, FiresOnTheTickedWeekdaysOnly)
 TEST_F(SchedulerTest, WhatEachKindSends)
 {
     storePresets({4, 9});
-    defaults.setValue(u"effects"_s, [] {
-        PlistArray effects;
-        PlistDict effect;
-        effect.insert(u"name"_s, u"Rainbow"_s);
-        effect.insert(u"effectID"_s, u"E1"_s);
-        effects.append(effect);
-        return effects;
-    }());
+    storeEffects({{u"Rainbow"_s, u"E1"_s}});
     targets.strips = {u"d073"_s, u"g1"_s};
     struct Row
     {
@@ -172,21 +165,25 @@ TEST_F(SchedulerTest, WhatEachKindSends)
     }
 }
 
-TEST_F(SchedulerTest, ARecalledPresetEndsTheFiring)
+TEST_F(SchedulerTest, EveryScheduleDueInAMinuteIsCarriedOutARecalledPresetIncluded)
 {
     storePresets({3});
+    storeEffects({{u"Rainbow"_s, u"E1"_s}});
+    targets.strips = {u"d073"_s};
     clock.setLocal(Wednesday, QTime(6, 0));
-    add({{u"action"_s, 7}, {u"lamp"_s, u"preset: Night"_s}, {u"lampid"_s, 3}, {u"ontime"_s, u"07:00"_s},
-         {u"vary"_s, false}});
-    const auto later = switchOn(u"07:00"_s);
-    EXPECT_EQ(runUntil(Wednesday.addDays(1), QTime(12, 0)),
-              (QStringList{u"2024-06-12 07:00 preset 0"_s, u"2024-06-13 07:00 preset 0"_s}));
-    EXPECT_FALSE(manager.collection().first()->getDictionary().contains(u"randomisedontime"_s))
-        << "a recalled preset draws no new times";
-
-    // A preset that is not found shadows nothing.
-    defaults.removeValue(u"presets"_s);
-    EXPECT_EQ(runUntil(Wednesday.addDays(2), QTime(12, 0)), QStringList{u"2024-06-14 07:00 lampOn d073 1"_s});
+    const auto preset = add({{u"action"_s, 7}, {u"lamp"_s, u"preset: Night"_s}, {u"lampid"_s, 3},
+                             {u"ontime"_s, u"07:00"_s}, {u"vary"_s, false}});
+    add({{u"action"_s, 8}, {u"effectID"_s, u"E1"_s}, {u"lampid"_s, u"d073"_s}, {u"ontime"_s, u"07:00"_s}});
+    add({{u"action"_s, 3}, {u"colourbrightness"_s, true}, {u"lampid"_s, u"d074"_s}, {u"ontime"_s, u"07:00"_s}});
+    const QStringList eachDay{u"preset 0"_s, u"effect d073 Rainbow"_s,
+                              u"lampSettings d074 brightness=225 colour=9948 saturation=225"_s};
+    QStringList expected;
+    for (const QString &day : {u"2024-06-12 07:00 "_s, u"2024-06-13 07:00 "_s})
+        for (const QString &call : eachDay)
+            expected << day + call;
+    EXPECT_EQ(runUntil(Wednesday.addDays(1), QTime(12, 0)), expected);
+    // Carried out like any other, it draws its times anew (copies, as it does not vary).
+    EXPECT_EQ(preset->getDictionary().string(u"randomisedontime"_s), u"07:00"_s);
 }
 
 TEST_F(SchedulerTest, AnEffectWithoutItsStripStillDrawsNewTimes)
@@ -258,18 +255,62 @@ TEST_F(SchedulerTest, AnEditBeforeAnOverdueTimerFiredKeepsItsMinuteDue)
     EXPECT_EQ(targets.calls, QStringList{u"lampOn d073 1"_s});
 }
 
-TEST_F(SchedulerTest, MinutesThatPassedInSleepAreNotMadeUp)
+TEST_F(SchedulerTest, NothingThatFellDueInASleepIsMadeUpHoweverShort)
 {
-    clock.setLocal(Wednesday, QTime(6, 0));
-    switchOn(u"07:00"_s);
-    switchOn(u"08:00"_s);
-    // The timer for 07:00 comes at 09:30, after a sleep, before the wake is told.
-    clock.setLocal(Wednesday, QTime(9, 30));
+    enum class Told { WakeFirst, TimerFirst, EditFirst };
+    struct Row
+    {
+        const char *what;
+        QTime asleep; // until 08:12
+        Told told;
+    };
+    const Row rows[] = {
+        {"a jump from 07:58:55, the wake told first", QTime(7, 58, 55), Told::WakeFirst},
+        {"a jump from 07:58:55, the timer first", QTime(7, 58, 55), Told::TimerFirst},
+        {"four minutes, the wake told first", QTime(8, 8), Told::WakeFirst},
+        {"four minutes, the timer first", QTime(8, 8), Told::TimerFirst},
+        {"four minutes, an edit before the wake is told", QTime(8, 8), Told::EditFirst},
+        {"two hours", QTime(6, 12), Told::TimerFirst},
+    };
+    for (const Row &row : rows) {
+        ScheduleManager scheduler(defaults);
+        scheduler.setClock(&clock);
+        scheduler.setTargets(&targets);
+        targets.calls.clear();
+        clock.setLocal(Wednesday, QTime(6, 0));
+        for (const auto &[time, lamp] : {std::pair{u"08:10"_s, u"a"_s}, std::pair{u"08:15"_s, u"b"_s}}) {
+            auto action = scheduler.newAction();
+            action->setObjectForKey(1, u"action"_s);
+            action->setObjectForKey(time, u"ontime"_s);
+            action->setObjectForKey(lamp, u"lampid"_s);
+            scheduler.addAction(action);
+        }
+        clock.setLocal(Wednesday, row.asleep);
+        clock.jumpSecs(row.asleep.secsTo(QTime(8, 12)));
+        switch (row.told) {
+        case Told::WakeFirst:
+            scheduler.makeWake();
+            scheduler.timerFired();
+            break;
+        case Told::TimerFirst:
+            scheduler.timerFired();
+            scheduler.makeWake();
+            break;
+        case Told::EditFirst:
+            scheduler.actionsEdited();
+            scheduler.timerFired();
+            break;
+        }
+        EXPECT_TRUE(targets.calls.isEmpty()) << row.what;
+        EXPECT_EQ(scheduler.aimedSlot(), (ScheduleSlot{Wednesday, 8 * 60 + 15})) << row.what;
+    }
+
+    // A computer that stayed awake but was too busy for the timer still catches up.
+    clock.setLocal(Wednesday, QTime(8, 0));
+    switchOn(u"08:10"_s);
+    clock.setLocal(Wednesday, QTime(8, 14));
     manager.timerFired();
-    EXPECT_TRUE(targets.calls.isEmpty());
-    EXPECT_EQ(manager.aimedSlot(), (ScheduleSlot{Wednesday.addDays(1), 420}));
-    manager.makeWake();
-    EXPECT_EQ(manager.aimedSlot(), (ScheduleSlot{Wednesday.addDays(1), 420}));
+    EXPECT_EQ(targets.calls, QStringList{u"lampOn d073 1"_s});
 }
 
 TEST_F(SchedulerTest, ChangesToTheListReAim)

@@ -156,9 +156,14 @@ TEST_F(SunTimesTest, AFailedFetchKeepsTheTimesAndTheStampAndIsRetriedAtTheNextCh
         {"no results", 200, R"({"status":"INVALID_REQUEST"})"},
         {"results not a record", 200, R"({"results":"none"})"},
         {"unreadable times", 200, R"({"results":{"sunrise":"soon","sunset":"25:99:00 PM"}})"},
+        // Half a reply is no reply: neither time is taken.
+        {"sunrise unreadable", 200, R"({"results":{"sunrise":"soon","sunset":"8:18:21 PM"}})"},
+        {"sunset missing", 200, R"({"results":{"sunrise":"3:43:05 AM"}})"},
         {"empty body", 200, ""},
     };
     const QDateTime stamp = clock.now().addSecs(-2 * ScheduleManager::DaySecs);
+    manager.awakeFromNib();
+    const auto sunny = linked(u"19:00"_s, u"06:00"_s);
     for (const Row &row : rows) {
         defaults.setValue(u"sunrise"_s, u"05:00"_s);
         defaults.setValue(u"sunset"_s, u"20:00"_s);
@@ -167,6 +172,8 @@ TEST_F(SunTimesTest, AFailedFetchKeepsTheTimesAndTheStampAndIsRetriedAtTheNextCh
         EXPECT_EQ(check(), Outcome::Failed) << row.what;
         EXPECT_EQ(storedTimes(), (QStringList{u"05:00"_s, u"20:00"_s})) << row.what;
         EXPECT_EQ(defaults.value(u"dailyChecksLastPerformed"_s).toDate(), stamp) << row.what;
+        EXPECT_EQ(sunny->objectForKey(u"ontime"_s).toString(), u"19:00"_s) << row.what;
+        EXPECT_EQ(sunny->objectForKey(u"offtime"_s).toString(), u"06:00"_s) << row.what;
     }
 
     // An hour later the service answers: the check runs again and succeeds.
@@ -176,6 +183,108 @@ TEST_F(SunTimesTest, AFailedFetchKeepsTheTimesAndTheStampAndIsRetriedAtTheNextCh
     EXPECT_EQ(check(), Outcome::Stored);
     EXPECT_EQ(server.requests().size(), asked + 1);
     EXPECT_EQ(defaults.value(u"dailyChecksLastPerformed"_s).toDate(), clock.now());
+}
+
+TEST(SunTimesServiceTest, AReplyGivesBothTimesOrNeither)
+{
+    const SunTimes::Kind kind = *SunTimes::kindForType(0);
+    const QTimeZone london("Europe/London");
+    struct Row
+    {
+        QString text;
+        std::optional<SunTimes::DayTimes> times;
+        QString problem;
+    };
+    const Row rows[] = {
+        {QString::fromUtf8(Reply), SunTimes::DayTimes{u"04:43"_s, u"21:18"_s}, {}},
+        {uR"({"results":{"sunrise":"3:43:05 AM","sunset":"soon"}})"_s, std::nullopt,
+         u"the reply's \"sunset\" of \"soon\" is not a time of day"_s},
+        {uR"({"results":{"sunset":"8:18:21 PM"}})"_s, std::nullopt, u"the reply has no \"sunrise\""_s},
+        {uR"({"results":"none"})"_s, std::nullopt, u"the reply holds no times"_s},
+        {u"\u0000{{{"_s, std::nullopt, u"the reply holds no times"_s},
+    };
+    for (const Row &row : rows) {
+        QString problem;
+        EXPECT_EQ(SunTimes::readReply(row.text, kind, Wednesday, london, &problem), row.times)
+            << row.text.toStdString();
+        EXPECT_EQ(problem, row.problem);
+    }
+}
+
+TEST_F(SunTimesTest, ALinkedScheduleFetchesMissingOrStaleTimesAtLaunch)
+{
+    struct Row
+    {
+        const char *what;
+        bool linked;
+        bool timesStored;
+        qint64 stampAgeSecs; // -1: no stamp
+        bool fetched;
+    };
+    const Row rows[] = {
+        {"no times yet", true, false, -1, true},
+        {"no times, though checked an hour ago", true, false, 3600, true},
+        {"times two days old", true, true, 2 * ScheduleManager::DaySecs, true},
+        {"times of this morning", true, true, 3600, false},
+        {"nothing follows the sun", false, false, -1, false},
+    };
+    for (const Row &row : rows) {
+        defaults.removeValue(u"sunrise"_s);
+        defaults.removeValue(u"sunset"_s);
+        if (row.timesStored) {
+            defaults.setValue(u"sunrise"_s, u"05:00"_s);
+            defaults.setValue(u"sunset"_s, u"20:00"_s);
+        }
+        defaults.setValue(u"dailyChecksLastPerformed"_s,
+                          row.stampAgeSecs < 0 ? PlistValue() : PlistValue(clock.now().addSecs(-row.stampAgeSecs)));
+        PlistDict record = manager.newAction()->getDictionary();
+        record.insert(u"linksunrisesunset"_s, row.linked);
+        record.insert(u"ontime"_s, u"18:00"_s);
+        PlistArray list;
+        list.append(record);
+        defaults.setValue(ScheduleListKey, list);
+
+        const qsizetype asked = server.requests().size();
+        ScheduleManager launched(defaults);
+        launched.setClock(&clock);
+        QSignalSpy fetched(&launched, &ScheduleManager::sunTimesFetchFinished);
+        launched.awakeFromNib();
+        if (row.fetched) {
+            ASSERT_TRUE(fetched.wait(10000)) << row.what;
+            EXPECT_EQ(storedTimes(), (QStringList{u"04:43"_s, u"21:18"_s})) << row.what;
+            // The linked schedule is moved to them and the day's check is stamped.
+            EXPECT_EQ(launched.collection().at(0)->objectForKey(u"ontime"_s).toString(), u"21:18"_s) << row.what;
+            EXPECT_EQ(defaults.value(u"dailyChecksLastPerformed"_s).toDate(), clock.now()) << row.what;
+        }
+        EXPECT_EQ(server.requests().size() - asked, row.fetched ? 1 : 0) << row.what;
+    }
+}
+
+TEST_F(SunTimesTest, AFailedFetchIsShownOnTheLocationTabWithWhenItIsTriedAgain)
+{
+    LocationBox box(manager, defaults);
+    EXPECT_TRUE(box.fetchStatusLabel()->isHidden());
+
+    server.answer(200, R"({"results":{"sunrise":"3:43:05 AM","sunset":"soon"}})");
+    EXPECT_EQ(fetch(), Outcome::Failed);
+    EXPECT_FALSE(box.fetchStatusLabel()->isHidden());
+    EXPECT_EQ(box.fetchStatusLabel()->text(),
+              u"The sunrise and sunset times could not be fetched at 10:00: the reply's \"sunset\" of \"soon\" is "
+              u"not a time of day. Glowmere tries again at 11:00."_s);
+    EXPECT_TRUE(manager.isAdjustingTimes()) << "the hourly check tries again";
+
+    // Without a position nothing is tried until one is known.
+    defaults.removeValue(u"longitude"_s);
+    EXPECT_EQ(fetch(), Outcome::Failed);
+    EXPECT_TRUE(box.fetchStatusLabel()->text().contains(u"no position is known"_s));
+    EXPECT_TRUE(box.fetchStatusLabel()->text().endsWith(u"Enter your latitude and longitude above and choose Use This "
+                                                        u"Location."_s));
+
+    // A fetch that stores the times takes the message away.
+    defaults.setValue(u"longitude"_s, -0.1278);
+    server.answer(200, Reply);
+    EXPECT_EQ(fetch(), Outcome::Stored);
+    EXPECT_TRUE(box.fetchStatusLabel()->isHidden());
 }
 
 TEST_F(SunTimesTest, AServerThatNeverAnswersTimesOut)

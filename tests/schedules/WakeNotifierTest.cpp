@@ -62,14 +62,12 @@ TEST(WakeNotifierTest, WithoutABusAJumpOfTheWallClockIsAWake)
     clock.setLocal(QDate(2024, 6, 12), QTime(6, 0));
     WakeNotifier notifier(noBus(), clock);
     EXPECT_FALSE(notifier.watchesLogind());
-    qint64 monotonic = 0;
-    notifier.setMonotonicClock([&monotonic] { return monotonic; });
     QSignalSpy woke(&notifier, &WakeNotifier::woke);
 
     struct Step
     {
         qint64 wallSecs;
-        qint64 monotonicSecs;
+        qint64 awakeSecs;
         bool wake;
     };
     const Step steps[] = {
@@ -80,8 +78,8 @@ TEST(WakeNotifierTest, WithoutABusAJumpOfTheWallClockIsAWake)
         {30, 30, false},
     };
     for (const Step &step : steps) {
-        clock.advanceSecs(step.wallSecs);
-        monotonic += step.monotonicSecs * 1000;
+        clock.advanceSecs(step.awakeSecs);
+        clock.jumpSecs(step.wallSecs - step.awakeSecs);
         const auto before = woke.size();
         notifier.checkClocks();
         EXPECT_EQ(woke.size() - before, step.wake ? 1 : 0) << step.wallSecs;
@@ -97,15 +95,13 @@ TEST_F(WakeTest, AWakeReAimsFromTheClock)
 {
     clock.setLocal(QDate(2024, 6, 12), QTime(6, 0));
     WakeNotifier notifier(noBus(), clock);
-    qint64 monotonic = 0;
-    notifier.setMonotonicClock([&monotonic] { return monotonic; });
     manager.watchWake(notifier);
     add({{u"action"_s, 1}, {u"ontime"_s, u"07:00"_s}});
     add({{u"action"_s, 1}, {u"ontime"_s, u"12:00"_s}});
     EXPECT_EQ(manager.aimedInterval(), 3600 * 1000);
 
-    clock.setLocal(QDate(2024, 6, 12), QTime(9, 0)); // slept through 07:00
-    monotonic += 30 * 1000;
+    clock.jumpSecs(3 * 3600 - 30); // slept through 07:00
+    clock.advanceSecs(30);
     notifier.checkClocks();
     EXPECT_EQ(manager.aimedSlot()->minute, 720);
     EXPECT_EQ(manager.aimedInterval(), 3 * 3600 * 1000);
