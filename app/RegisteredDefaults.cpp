@@ -2,6 +2,7 @@
 
 #include "app/SettingsFile.h"
 #include "foundation/UserDefaults.h"
+#include "schedules/ChartBlocks.h"
 
 using namespace Qt::StringLiterals;
 
@@ -13,8 +14,8 @@ PlistDict RegisteredDefaults::applicationDefaults()
     defaults.insert(u"silenceWarnings"_s, u"1"_s);
     defaults.insert(u"sunrisetype"_s, u"0"_s);
     defaults.insert(u"dayornight"_s, u"0"_s);
-    defaults.insert(u"GCSelectedWeekday"_s, u"64"_s);
-    defaults.insert(u"GCShowWeek"_s, 0);
+    defaults.insert(ChartBlocks::SelectedWeekdayKey, u"64"_s);
+    defaults.insert(ChartBlocks::ShowWeekKey, 0);
     defaults.insert(u"makeLightStrips"_s, true);
     defaults.insert(u"heartbeatSpeed"_s, 1.0);
     defaults.insert(u"scrollToDimTrackingSpeed"_s, 2.0);

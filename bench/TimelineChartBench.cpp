@@ -1,7 +1,8 @@
-// The timeline chart's week view with 100 schedules on 50 lamps (switch-ons and offs
-// across midnight, colour changes, dawns, effects): the time to build the event table,
-// to work out every row's blocks as a drawing asks for them, and to draw the whole
-// chart (blocks included) at 1188 x 800. The target for a drawing is under 16 ms.
+// The timeline chart's week view with 100 schedules on 50 lamps and with 400 on 200
+// (switch-ons and offs across midnight, colour changes, dawns, effects): the time to
+// build the event table, to work out every row's blocks as a drawing asks for them,
+// and to draw the whole chart (blocks included) at 1188 x 800. The target for a
+// drawing is under 16 ms, the worst of them included, at 400 schedules.
 // Run it inside a private network namespace, as the tests are:
 //   unshare --net --map-root-user sh -c 'ip link set lo up; ./timeline_chart_bench'
 #include "bench/TimedRuns.h"
@@ -24,8 +25,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr int Schedules = 100;
-constexpr int Lamps = 50;
 constexpr int Runs = 200;
 
 void storeEffect(UserDefaults &defaults)
@@ -51,12 +50,12 @@ void storeEffect(UserDefaults &defaults)
     defaults.setValue(u"effects"_s, effects);
 }
 
-void addSchedules(ScheduleManager &manager)
+void addSchedules(ScheduleManager &manager, int schedules, int lamps)
 {
     const int kinds[] = {0, 0, 3, 5, 8};
-    for (int i = 0; i < Schedules; ++i) {
+    for (int i = 0; i < schedules; ++i) {
         auto action = manager.newAction();
-        const int lamp = i % Lamps;
+        const int lamp = i % lamps;
         const int kind = kinds[i % 5];
         action->setObjectForKey(kind, ActionKeys::Kind);
         action->setObjectForKey(u"lamp: Lamp %1"_s.arg(lamp), ActionKeys::Lamp);
@@ -74,21 +73,15 @@ void addSchedules(ScheduleManager &manager)
     }
 }
 
-} // namespace
-
-int main(int argc, char **argv)
+void measure(int schedules)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication application(argc, argv);
-
     QTemporaryDir dir;
     UserDefaults defaults(dir.filePath(u"settings.plist"_s));
     defaults.setValue(u"GCShowWeek"_s, true);
     defaults.setValue(u"GCSelectedWeekday"_s, 64);
     storeEffect(defaults);
     ScheduleManager manager(defaults);
-    addSchedules(manager);
+    addSchedules(manager, schedules, schedules / 2);
 
     qvGanttChart chart(defaults);
     chart.resize(1188, 800);
@@ -99,7 +92,7 @@ int main(int argc, char **argv)
     const int rows = manager.numberOfRowsInGanttChart(&chart);
     for (int row = 0; row < rows; ++row)
         blocks += static_cast<int>(manager.qvGanttChartDataForRow(&chart, row).size());
-    std::printf("%d schedules, %d rows, %d blocks in the week view, chart %d x %d\n", Schedules, rows, blocks,
+    std::printf("%d schedules, %d rows, %d blocks in the week view, chart %d x %d\n", schedules, rows, blocks,
                 chart.width(), chart.height());
 
     printFigures("event table built", timeRuns(Runs, [&](int) {
@@ -115,5 +108,22 @@ int main(int argc, char **argv)
               QPainter painter(&image);
               chart.draw(painter);
           }));
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication application(argc, argv);
+    // The numbers of schedules may be given instead: timeline_chart_bench 400
+    QList<int> sizes;
+    for (const QString &argument : application.arguments().mid(1))
+        sizes << argument.toInt();
+    if (sizes.isEmpty())
+        sizes = {100, 400};
+    for (const int schedules : std::as_const(sizes))
+        measure(schedules);
     return 0;
 }

@@ -1,6 +1,7 @@
 #include "schedules/ChartBlocks.h"
 
 #include "foundation/Log.h"
+#include "foundation/UserDefaults.h"
 #include "schedules/WeekdayMask.h"
 
 using namespace Qt::StringLiterals;
@@ -165,6 +166,11 @@ Period periodFromSettings(const PlistValue &showWeek, const PlistValue &selected
 {
     const qint64 day = selectedWeekday.toInteger();
     return {showWeek.toBool(), WeekdayMask::isDay(static_cast<int>(day)) ? static_cast<int>(day) : WeekdayMask::Monday};
+}
+
+Period periodFromSettings(const UserDefaults &defaults)
+{
+    return periodFromSettings(defaults.value(ShowWeekKey), defaults.value(SelectedWeekdayKey));
 }
 
 ChartBlockList blocksForRow(const ChartRow &row, const Period &period, const StripSettingsLookup &stripSettings)

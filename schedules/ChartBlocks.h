@@ -4,8 +4,12 @@
 #include "schedules/ChartBlockData.h"
 #include "schedules/ChartEvent.h"
 
+#include <QString>
+
 #include <functional>
 #include <optional>
+
+class UserDefaults;
 
 // Turns one lamp's events into the blocks the chart draws for the shown day or week.
 namespace ChartBlocks {
@@ -19,9 +23,16 @@ struct Period
     int hours() const { return week ? 168 : 24; }
 };
 
+// The settings of the shown period, edited by the schedule window's controls: whether
+// the week is shown, and the weekday bit of the first shown day.
+inline const QString ShowWeekKey = QStringLiteral("GCShowWeek");
+inline const QString SelectedWeekdayKey = QStringLiteral("GCSelectedWeekday");
+
 // The period of the settings "GCShowWeek" and "GCSelectedWeekday"; a first day that
 // names no single weekday is Monday.
 Period periodFromSettings(const PlistValue &showWeek, const PlistValue &selectedWeekday);
+// The same, read from the store.
+Period periodFromSettings(const UserDefaults &defaults);
 
 // A lamp's control-strip settings, as ScheduleLampDirectory::getSettingsForLampID.
 using StripSettingsLookup = std::function<std::optional<PlistDict>(const QString &lampID)>;

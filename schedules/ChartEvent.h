@@ -51,10 +51,12 @@ using ActionPtrList = QList<std::shared_ptr<Action>>;
 
 namespace ChartEvents {
 
-// The events of `schedule` given its per-lamp elements, in element order. Start times
-// come from the elements' on times and end times from their off times (their varied
-// ones when the schedule varies); an event whose time does not read is left out.
-// Switch-offs after midnight fall on the schedule's days shifted by one.
+// The events of `schedule` given its per-lamp elements, in element order, on the
+// minutes and days on which the scheduler carries them out. Start times come from the
+// elements' on times and end times from their off times (their varied ones when the
+// schedule varies); a preset's lamps, those it switches off included, change at its
+// on time. An event whose time does not read is left out. The switch-off of a schedule
+// that switches on and crosses midnight falls on its days shifted by one.
 QList<ChartEvent> eventsOf(const std::shared_ptr<Action> &schedule, const ActionPtrList &elements);
 
 // The table of `events`: sorted by time (events of one time keep their order), events

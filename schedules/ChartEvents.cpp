@@ -1,4 +1,5 @@
 #include "schedules/Action.h"
+#include "schedules/ActionKind.h"
 #include "schedules/ChartEvent.h"
 #include "schedules/ScheduleTime.h"
 #include "schedules/WeekdayMask.h"
@@ -64,36 +65,39 @@ QList<ChartEvent> eventsOf(const std::shared_ptr<Action> &schedule, const Action
     const bool varied = schedule->objectForKey(ActionKeys::Vary).toBool();
     const QString &startKey = varied ? ActionKeys::RandomisedOnTime : ActionKeys::OnTime;
     const QString &endKey = varied ? ActionKeys::RandomisedOffTime : ActionKeys::OffTime;
-    const QString endDays = WeekdayMask::text(schedule->crossesMidnight() ? WeekdayMask::shiftedOfAction(*schedule)
-                                                                          : WeekdayMask::ofAction(*schedule));
+    // The days are the scheduler's own, worked out on the schedule, not its elements.
+    const QString startDays = WeekdayMask::text(WeekdayMask::firingDays(*schedule, Action::Part::Start));
+    const QString endDays = WeekdayMask::text(WeekdayMask::firingDays(*schedule, Action::Part::End));
+    // A preset is recalled whole at the on time: the lamps it switches off go off then too.
+    const bool preset = schedule->kind() == static_cast<int>(ActionKind::Preset);
 
     QList<ChartEvent> events;
     for (const auto &element : elements) {
-        const QString startDays = WeekdayMask::text(WeekdayMask::ofAction(*element));
-        const auto add = [&](int code, const QString &timeKey, const QString &days) {
-            const auto minute = ScheduleTime::minuteOfDay(element->objectForKey(timeKey).toString());
+        const auto add = [&](int code, Action::Part part) {
+            const bool atStart = preset || part == Action::Part::Start;
+            const auto minute = ScheduleTime::minuteOfDay(element->objectForKey(atStart ? startKey : endKey).toString());
             if (!minute)
                 return;
             ChartEvent event = baseEvent(schedule, *element, code);
             event.time = *minute;
-            event.weekdays = days;
+            event.weekdays = atStart ? startDays : endDays;
             events.append(std::move(event));
         };
         const qint64 kind = element->objectForKey(ActionKeys::Kind).toInteger();
         switch (kind) {
         case 0:
-            add(1, startKey, startDays);
-            add(2, endKey, endDays);
+            add(1, Action::Part::Start);
+            add(2, Action::Part::End);
             break;
         case 1:
         case 3:
         case 5:
         case 8:
-            add(static_cast<int>(kind), startKey, startDays);
+            add(static_cast<int>(kind), Action::Part::Start);
             break;
         case 2:
         case 6:
-            add(static_cast<int>(kind), endKey, endDays);
+            add(static_cast<int>(kind), Action::Part::End);
             break;
         default:
             break;

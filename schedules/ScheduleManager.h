@@ -27,6 +27,7 @@
 #include <optional>
 
 class ActionWindowController;
+class ChartPeriodControls;
 class AppPopover;
 class MessageBoxAlertPresenter;
 class QGeoPositionInfoSource;
@@ -121,6 +122,7 @@ public:
     ScheduleTableModel *tableModel() const { return m_tableModel; }
     QLabel *statusLine() const { return m_status; }
     qvGanttChart *ganttChart() const { return m_ganttChart; }
+    ChartPeriodControls *chartPeriodControls() const { return m_chartPeriod; }
     // Refills the editor's target pop-up from the targets' lamps, groups, locations and
     // tags and the stored presets.
     void populateLampsPopUp();
@@ -310,6 +312,8 @@ private:
     // No schedule is edited any more; a new one never committed leaves the list.
     void endEditingWithoutCommit();
     void buildWindow();
+    // What the chart says while it shows no lamp.
+    void showChartPlaceholder();
     void showEditor(const QRectF &rect, QWidget *view, Qt::Edge edge);
     void connectEditor();
     // What a commit writes into the schedule, from the editor's controls.
@@ -348,6 +352,7 @@ private:
 
     std::unique_ptr<QWidget> m_scheduleWindow;
     qvGanttChart *m_ganttChart = nullptr;
+    ChartPeriodControls *m_chartPeriod = nullptr;
     QTableView *m_tableView = nullptr;
     ScheduleTableModel *m_tableModel = nullptr;
     QLabel *m_status = nullptr;

@@ -19,8 +19,6 @@ using namespace Qt::StringLiterals;
 namespace {
 
 const QString LampTitle = u"lamp: %1"_s;
-const QString ShowWeekKey = u"GCShowWeek"_s;
-const QString SelectedWeekdayKey = u"GCSelectedWeekday"_s;
 
 // What a per-lamp copy of a group schedule takes from it.
 const std::array<QString, 13> GroupCopiedKeys{
@@ -143,7 +141,7 @@ int ScheduleManager::numberOfRowsInGanttChart(const qvGanttChart *)
 
 int ScheduleManager::numberOfColumnsInGanttChart(const qvGanttChart *)
 {
-    return m_defaults.boolForKey(ShowWeekKey) ? 168 : 24;
+    return ChartBlocks::periodFromSettings(m_defaults).hours();
 }
 
 QString ScheduleManager::qvGanttChartTitleForRow(const qvGanttChart *, int row)
@@ -159,8 +157,7 @@ ChartBlockList ScheduleManager::qvGanttChartDataForRow(const qvGanttChart *, int
     const auto &table = getRenderedEvents();
     if (!table || row < 0 || row >= table->size())
         return {};
-    const ChartBlocks::Period period =
-        ChartBlocks::periodFromSettings(m_defaults.value(ShowWeekKey), m_defaults.value(SelectedWeekdayKey));
+    const ChartBlocks::Period period = ChartBlocks::periodFromSettings(m_defaults);
     const ScheduleLampDirectory *directory = m_lampDirectory;
     return ChartBlocks::blocksForRow(table->at(row), period, [directory](const QString &lampID) {
         return directory ? directory->getSettingsForLampID(lampID) : std::nullopt;

@@ -4,6 +4,7 @@
 #include "schedules/ScheduleManager.h"
 #include "schedules/ScheduleTargets.h"
 #include "schedules/ScheduleTime.h"
+#include "schedules/WeekdayMask.h"
 #include "app/PresetRecord.h"
 
 #include "foundation/Log.h"
@@ -147,13 +148,9 @@ bool ScheduleManager::isRelevant(const Action &action, Action::Part part, QDate 
 {
     if (!action.isEnabled())
         return false;
-    // The switch-off of a schedule that crosses midnight belongs to the day before.
-    QDate day = slotDate;
-    if (part == Action::Part::End && timesUsedBy(action.kind()).start && action.crossesMidnight())
-        day = day.addDays(-1);
-    const int weekday = day.dayOfWeek();
+    const int weekday = slotDate.dayOfWeek();
     logLine(LogLevel::Detailed, u"today is %1"_s.arg(weekday));
-    return action.objectForKey(ActionKeys::Weekdays[static_cast<std::size_t>(weekday - 1)]).toBool();
+    return (WeekdayMask::firingDays(action, part) & WeekdayMask::ofWeekday(weekday)) != 0;
 }
 
 QList<ScheduleManager::DueItem> ScheduleManager::dueAt(const ScheduleSlot &slot) const

@@ -8,10 +8,13 @@
 #include "foundation/UserDefaults.h"
 #include "panel/MessageBoxAlertPresenter.h"
 #include "schedules/ActionWindowController.h"
+#include "schedules/ChartBlocks.h"
+#include "schedules/ChartPeriodControls.h"
 #include "schedules/ScheduleEditorView.h"
 #include "schedules/ScheduleKeyResponder.h"
 #include "schedules/ScheduleTableModel.h"
 #include "schedules/ScheduleTargetPopUp.h"
+#include "schedules/TimelineRuler.h"
 #include "schedules/qvGanttChart.h"
 
 #include <QComboBox>
@@ -23,6 +26,8 @@
 #include <QPushButton>
 #include <QTableView>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
@@ -69,12 +74,26 @@ void ScheduleManager::buildWindow()
     m_ganttChart->setMinimumHeight(160);
     m_ganttChart->setDelegate(this);
     connect(this, &ScheduleManager::actionsChanged, m_ganttChart, &qvGanttChart::refresh);
+    connect(this, &ScheduleManager::actionsChanged, this, &ScheduleManager::showChartPlaceholder);
+    connect(&m_defaults, &UserDefaults::valueChanged, m_ganttChart, [this](const QString &key) {
+        if (key == ChartBlocks::ShowWeekKey || key == ChartBlocks::SelectedWeekdayKey)
+            m_ganttChart->refresh();
+    });
+    showChartPlaceholder();
+    // Above it, what it shows (a day or a week, from which weekday) and its hours.
+    m_chartPeriod = new ChartPeriodControls(m_defaults, window);
+    auto *ruler = new TimelineRuler(m_defaults, window);
     setChartEditorOpener([this](const std::shared_ptr<Action> &action, QWidget *chart, const QRectF &frame,
                                 Qt::Edge edge) { openEditorForAction(action, frame, chart, edge); });
 
     auto *column = new QVBoxLayout(window);
     column->addWidget(m_tableView, 1);
-    column->addWidget(m_ganttChart, 1);
+    column->addWidget(m_chartPeriod);
+    auto *chartColumn = new QVBoxLayout;
+    chartColumn->setSpacing(0);
+    chartColumn->addWidget(ruler);
+    chartColumn->addWidget(m_ganttChart, 1);
+    column->addLayout(chartColumn, 1);
     column->addLayout(buttons);
 
     m_messageBoxes = std::make_unique<MessageBoxAlertPresenter>(window);
@@ -89,6 +108,14 @@ void ScheduleManager::buildWindow()
     m_popover->setShouldClose([this](AppPopover *) { return popoverShouldClose(); });
     m_popover->installEventFilter(this);
     connectEditor();
+}
+
+void ScheduleManager::showChartPlaceholder()
+{
+    const bool anyEnabled =
+        std::any_of(m_collection.cbegin(), m_collection.cend(), [](const auto &action) { return action->isEnabled(); });
+    m_ganttChart->setPlaceholderText(anyEnabled ? u"The enabled schedules switch no lamp that can be shown here."_s
+                                                : u"No schedule is enabled."_s);
 }
 
 bool ScheduleManager::eventFilter(QObject *watched, QEvent *event)

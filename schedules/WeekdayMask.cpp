@@ -1,6 +1,6 @@
 #include "schedules/WeekdayMask.h"
 
-#include "schedules/Action.h"
+#include "schedules/ActionKind.h"
 
 namespace WeekdayMask {
 
@@ -29,6 +29,13 @@ int ofAction(const Action &action)
 int shiftedOfAction(const Action &action)
 {
     return mask(action, true);
+}
+
+int firingDays(const Action &action, Action::Part part)
+{
+    const bool afterMidnight =
+        part == Action::Part::End && timesUsedBy(action.kind()).start && action.crossesMidnight();
+    return afterMidnight ? shiftedOfAction(action) : ofAction(action);
 }
 
 QString text(int mask)

@@ -7,6 +7,7 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 using namespace Qt::StringLiterals;
@@ -26,12 +27,53 @@ QColor blockColour(const ChartBlockData &block)
                             fraction(*block.brightness, 255.0));
 }
 
+// The corners of a rectangle whose corners are cut by `r`, clockwise from the top left.
+std::array<QPointF, 8> cutCorners(const QRectF &shape, double r)
+{
+    return {QPointF(shape.left() + r, shape.top()),     QPointF(shape.right() - r, shape.top()),
+            QPointF(shape.right(), shape.top() + r),    QPointF(shape.right(), shape.bottom() - r),
+            QPointF(shape.right() - r, shape.bottom()), QPointF(shape.left() + r, shape.bottom()),
+            QPointF(shape.left(), shape.bottom() - r),  QPointF(shape.left(), shape.top() + r)};
+}
+
+// A block's shape: a rectangle with its corners cut by the block radius, filled with
+// `fill` and outlined one pixel wide. At the size of a block it reads as the rounded
+// rectangle it stands for, at a small part of the cost of a rounded path: a chart of
+// hundreds of schedules draws thousands of blocks. The outline is filled as a ring,
+// which costs less than stroking it.
+void drawBlockShape(QPainter &painter, const QRectF &shape, const QBrush &fill)
+{
+    const double r = std::min({qvGanttChart::BlockRadius, shape.width() / 2.0, shape.height() / 2.0});
+    const std::array<QPointF, 8> outer = cutCorners(shape, r);
+    painter.setBrush(fill);
+    painter.drawPolygon(outer.data(), static_cast<int>(outer.size()));
+    if (shape.width() <= 2.0 || shape.height() <= 2.0) {
+        painter.setBrush(qvGanttChart::OutlineColour);
+        painter.drawPolygon(outer.data(), static_cast<int>(outer.size()));
+        return;
+    }
+    const std::array<QPointF, 8> inner = cutCorners(shape.adjusted(1.0, 1.0, -1.0, -1.0), std::max(0.0, r - 1.0));
+    std::array<QPointF, 18> ring;
+    std::copy(outer.begin(), outer.end(), ring.begin());
+    ring[8] = outer[0];
+    std::copy(inner.begin(), inner.end(), ring.begin() + 9);
+    ring[17] = inner[0];
+    painter.setBrush(qvGanttChart::OutlineColour);
+    painter.drawPolygon(ring.data(), static_cast<int>(ring.size()), Qt::OddEvenFill);
+}
+
 } // namespace
 
 qvGanttChart::qvGanttChart(const UserDefaults &defaults, QWidget *parent)
     : QWidget(parent)
     , m_defaults(defaults)
 {
+}
+
+void qvGanttChart::setPlaceholderText(const QString &text)
+{
+    m_placeholderText = text;
+    update();
 }
 
 void qvGanttChart::paintEvent(QPaintEvent *)
@@ -60,6 +102,14 @@ void qvGanttChart::draw(QPainter &painter)
 {
     m_blocks.clear();
     const Geometry geometry = geometryNow();
+    if (geometry.rows == 0 && !m_placeholderText.isEmpty()) {
+        painter.save();
+        painter.setPen(palette().color(QPalette::PlaceholderText));
+        painter.drawText(QRectF(0.0, 0.0, geometry.width, geometry.height), Qt::AlignCenter | Qt::TextWordWrap,
+                         m_placeholderText);
+        painter.restore();
+        return;
+    }
     drawGrid(painter, geometry);
     drawTitles(painter, geometry);
     drawBlocks(painter, geometry);
@@ -67,21 +117,20 @@ void qvGanttChart::draw(QPainter &painter)
 
 void qvGanttChart::drawGrid(QPainter &painter, const Geometry &geometry) const
 {
-    // A line between the hour columns, and one under each row.
-    QList<QLineF> lines;
-    lines.reserve(geometry.columns + geometry.rows);
-    for (int i = 0; i < geometry.columns; ++i) {
-        const double x = TitleWidth + i * geometry.columnWidth;
-        lines.append(QLineF(x, 0.0, x, geometry.height));
-    }
-    for (int row = 0; row < geometry.rows; ++row) {
-        const double y = (row + 1) * geometry.rowHeight;
-        lines.append(QLineF(0.0, y, geometry.width, y));
-    }
+    // A line between the hour columns, and one under each row: one pixel wide, drawn as
+    // filled rectangles, the painter's fastest path (a week has 168 columns).
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing, false);
-    painter.setPen(QPen(GridColour, 1.0));
-    painter.drawLines(lines);
+    const int height = static_cast<int>(std::ceil(geometry.height));
+    const int width = static_cast<int>(std::ceil(geometry.width));
+    for (int i = 0; i < geometry.columns; ++i) {
+        const int x = static_cast<int>(std::floor(TitleWidth + i * geometry.columnWidth));
+        painter.fillRect(QRect(x, 0, 1, height), GridColour);
+    }
+    for (int row = 0; row < geometry.rows; ++row) {
+        const int y = static_cast<int>(std::floor((row + 1) * geometry.rowHeight));
+        painter.fillRect(QRect(0, y, width, 1), GridColour);
+    }
     painter.restore();
 }
 
@@ -108,8 +157,8 @@ void qvGanttChart::drawBlocks(QPainter &painter, const Geometry &geometry)
     if (!delegate)
         return;
     painter.save();
-    painter.setRenderHint(QPainter::Antialiasing, true);
-    painter.setPen(QPen(OutlineColour, 1.0));
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    painter.setPen(Qt::NoPen);
     const double inset = geometry.rowHeight * BlockInsetPart;
     // A block with neither colour nor a known effect keeps the fill of the block drawn
     // before it. Rows are drawn from the bottom up.
@@ -138,8 +187,7 @@ void qvGanttChart::drawBlocks(QPainter &painter, const Geometry &geometry)
             } else if (block.hasAllColourValues()) {
                 current = QBrush(blockColour(block));
             }
-            painter.setBrush(current);
-            painter.drawRoundedRect(frame.adjusted(0.0, inset, 0.0, -inset), BlockRadius, BlockRadius);
+            drawBlockShape(painter, frame.adjusted(0.0, inset, 0.0, -inset), current);
         }
     }
     painter.restore();

@@ -50,6 +50,9 @@ public:
     void draw(QPainter &painter);
     // Marks the chart for drawing; for the schedule window's controls.
     void refresh() { update(); }
+    // What the chart says, in place of its grid, while it has no rows.
+    void setPlaceholderText(const QString &text);
+    const QString &placeholderText() const { return m_placeholderText; }
 
     // One cycle of the effect at the chart's time scale, 10 high; null when no stored
     // effect has the identifier.
@@ -91,4 +94,5 @@ private:
     const UserDefaults &m_defaults;
     WeakDelegate<qvGanttChartDelegate> m_delegate;
     QList<std::shared_ptr<qvGanttChartBlock>> m_blocks;
+    QString m_placeholderText;
 };

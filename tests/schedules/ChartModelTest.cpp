@@ -5,6 +5,8 @@
 #include "schedules/WeekdayMask.h"
 #include "tests/foundation/StderrCapture.h"
 
+#include <QLocale>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -24,6 +26,52 @@ protected:
                 text << u"%1 %2 %3 %4"_s.arg(row.lampID).arg(event.action).arg(event.time).arg(event.weekdays);
         }
         return text;
+    }
+
+    // Each day and minute at which the table shows something happen, as "Sat 22:00",
+    // in the order of a week from Monday.
+    QStringList chartedMinutes()
+    {
+        QStringList minutes;
+        const auto &table = manager.getRenderedEvents();
+        for (int day = 1; table && day <= 7; ++day) {
+            QStringList ofDay;
+            for (const ChartRow &row : *table) {
+                for (const ChartEvent &event : row.events) {
+                    if (event.happensOn(WeekdayMask::ofWeekday(day)))
+                        ofDay << QLocale::c().dayName(day, QLocale::ShortFormat)
+                                     + QString::asprintf(" %02d:%02d", event.time / 60, event.time % 60);
+                }
+            }
+            ofDay.sort();
+            ofDay.removeDuplicates();
+            minutes << ofDay;
+        }
+        return minutes;
+    }
+    // Each day and minute at which a scheduler of its own finds `action` due, over a week
+    // from a Monday, in the same form.
+    QStringList dueMinutes(const std::shared_ptr<Action> &action)
+    {
+        const int verbosity = Log::verbosity();
+        Log::setVerbosity(1);
+        const QDate monday(2024, 6, 10);
+        clock.setLocal(monday, QTime(0, 0));
+        ScheduleManager scheduler(defaults);
+        scheduler.setClock(&clock);
+        scheduler.setTargets(&targets);
+        scheduler.addAction(action);
+        const QDateTime end(monday.addDays(7), QTime(0, 0), clock.timeZone());
+        QStringList minutes;
+        for (auto at = scheduler.aimedAt(); at && *at < end; at = scheduler.aimedAt()) {
+            clock.set(*at);
+            StderrCapture log;
+            scheduler.timerFired();
+            if (!log.text().contains(u"relevant actions is ()"_s))
+                minutes << clock.local().toString(u"ddd HH:mm"_s);
+        }
+        Log::setVerbosity(verbosity);
+        return minutes;
     }
 
     void storePreset(const QString &id, const PlistArray &strips, const PlistValue &inclusion = {})
@@ -90,7 +138,9 @@ TEST_F(ChartModelTest, OneLampSchedulesBecomeEventsSortedByTime)
         // Equal times cross midnight.
         {0, "07:00", "07:00", "1000000", {u"d073 1 420 064"_s, u"d073 2 420 032"_s}},
         {0, "22:00", "06:00", "1111111", {u"d073 2 360 127"_s, u"d073 1 1320 127"_s}},
-        {2, "22:00", "06:00", "1000000", {u"d073 2 360 032"_s}},
+        // A kind that only switches off keeps its days, whatever its unused on time.
+        {2, "22:00", "06:00", "1000000", {u"d073 2 360 064"_s}},
+        {6, "23:00", "22:00", "0000001", {u"d073 6 1320 001"_s}},
         {6, "06:00", "22:00", "0000001", {u"d073 6 1320 001"_s}},
         {3, "08:30", "09:00", "1000000", {u"d073 3 510 064"_s}},
         {5, "08:30", "09:00", "1000000", {u"d073 5 510 064"_s}},
@@ -111,6 +161,52 @@ TEST_F(ChartModelTest, OneLampSchedulesBecomeEventsSortedByTime)
         manager.removeAction(action.get());
     }
     EXPECT_FALSE(manager.getRenderedEvents().has_value());
+}
+
+TEST_F(ChartModelTest, TheChartShowsWhenTheSchedulerCarriesEachKindOut)
+{
+    lamps.addGroup(u"g1"_s, {{u"dA"_s, u"Alpha"_s}, {u"dB"_s, u"Beta"_s}});
+    PlistArray strips;
+    strips.append(entry({{u"id"_s, u"dA"_s}, {u"label"_s, u"Alpha"_s}, {u"onoff"_s, true}}));
+    strips.append(entry({{u"id"_s, u"dB"_s}, {u"label"_s, u"Beta"_s}, {u"onoff"_s, false}}));
+    storePreset(u"20240612101010"_s, strips);
+    struct Row
+    {
+        const char *what;
+        int kind;
+        const char *on;
+        const char *off;
+        const char *days; // Monday first
+        std::initializer_list<std::pair<QString, PlistValue>> target;
+    };
+    const std::initializer_list<std::pair<QString, PlistValue>> group{{u"group"_s, true}, {u"lampid"_s, u"g1"_s}};
+    const std::initializer_list<std::pair<QString, PlistValue>> preset{
+        {u"preset"_s, true}, {u"lamp"_s, u"preset: Evening"_s}, {u"lampid"_s, u"20240612101010"_s}};
+    const Row rows[] = {
+        {"on and off across midnight", 0, "22:00", "06:00", "0000010", {}},
+        {"on and off within the day", 0, "06:00", "22:00", "0000010", {}},
+        {"on and off across Sunday midnight", 0, "23:00", "01:00", "0000001", {}},
+        {"off only, its unused on time later", 2, "13:00", "12:00", "0000010", {}},
+        {"off only, its unused on time earlier", 2, "11:00", "12:00", "0000010", {}},
+        {"on only", 1, "23:00", "01:00", "0000001", {}},
+        {"colour change", 3, "23:30", "00:10", "1000000", {}},
+        {"false dawn", 5, "05:00", "04:00", "0100000", {}},
+        {"false dusk, its unused on time later", 6, "23:00", "21:00", "0010000", {}},
+        {"effect", 8, "21:00", "07:00", "0000010", {}},
+        {"group across midnight", 0, "22:00", "06:00", "0000010", group},
+        {"preset", 7, "07:00", "06:00", "0001000", preset},
+    };
+    for (const Row &row : rows) {
+        auto action = schedule(QString::fromLatin1(row.what), {{u"action"_s, row.kind},
+                                                             {u"ontime"_s, QString::fromLatin1(row.on)},
+                                                             {u"offtime"_s, QString::fromLatin1(row.off)}});
+        for (const auto &[key, value] : row.target)
+            action->setObjectForKey(value, key);
+        setDays(*action, row.days);
+        EXPECT_EQ(chartedMinutes(), dueMinutes(action)) << row.what;
+        EXPECT_FALSE(chartedMinutes().isEmpty()) << row.what;
+        manager.removeAction(action.get());
+    }
 }
 
 TEST_F(ChartModelTest, EventsCarryTheElementsValuesAndTheStoredSchedule)
@@ -192,8 +288,8 @@ TEST_F(ChartModelTest, APresetScheduleShowsTheLampsThePresetApplies)
                                     {u"ontime"_s, u"07:00"_s}, {u"offtime"_s, u"08:00"_s}});
     setDays(*preset, "1000000");
 
-    // A switched-off entry is charted at the off time.
-    EXPECT_EQ(events(), (QStringList{u"dA 1 420 064"_s, u"dC 2 480 064"_s}));
+    // The whole preset is recalled at the on time: the lamps it switches off go off then.
+    EXPECT_EQ(events(), (QStringList{u"dA 1 420 064"_s, u"dC 2 420 064"_s}));
     const ChartEvent &alpha = manager.getRenderedEvents()->first().events.first();
     EXPECT_EQ(alpha.object, preset);
     EXPECT_EQ(alpha.lamp, u"lamp: Alpha"_s);
@@ -205,7 +301,7 @@ TEST_F(ChartModelTest, APresetScheduleShowsTheLampsThePresetApplies)
     // keeps the initial colour of a new schedule.
     storePreset(u"20240612101010"_s, strips);
     manager.clearRenderedEvents();
-    EXPECT_EQ(events(), (QStringList{u"dA 1 420 064"_s, u"dB 2 480 064"_s, u"dC 2 480 064"_s}));
+    EXPECT_EQ(events(), (QStringList{u"dA 1 420 064"_s, u"dB 2 420 064"_s, u"dC 2 420 064"_s}));
     EXPECT_EQ(manager.getRenderedEvents()->at(1).events.first().colour, 9948.0);
 }
 

@@ -2,13 +2,20 @@
 
 #include "colour/WarmthColour.h"
 #include "foundation/Log.h"
+#include "schedules/ChartPeriodControls.h"
+#include "schedules/TimelineRuler.h"
 #include "schedules/qvGanttChart.h"
 #include "schedules/qvGanttChartBlock.h"
 #include "tests/foundation/StderrCapture.h"
 
+#include <QComboBox>
 #include <QCoreApplication>
+#include <QFontMetricsF>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QTest>
+
+#include <cmath>
 
 using namespace Qt::StringLiterals;
 
@@ -32,6 +39,32 @@ public:
         clicked << block->appropriateAction();
     }
 };
+
+// Counts the paint events a widget gets.
+class PaintCounter final : public QObject
+{
+public:
+    explicit PaintCounter(QWidget *widget) { widget->installEventFilter(this); }
+    int count = 0;
+
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++count;
+        return false;
+    }
+};
+
+// Picks the item titled `text` with the keyboard, as a user would.
+void choose(QComboBox *popUp, const QString &text)
+{
+    const int wanted = popUp->findText(text);
+    ASSERT_GE(wanted, 0) << text.toStdString();
+    while (popUp->currentIndex() < wanted)
+        QTest::keyClick(popUp, Qt::Key_Down);
+    while (popUp->currentIndex() > wanted)
+        QTest::keyClick(popUp, Qt::Key_Up);
+}
 
 ChartBlockData block(double from, double to, std::optional<double> brightness = {})
 {
@@ -285,6 +318,102 @@ TEST_F(GanttChartTest, WithNoRowsOnlyTheColumnLinesAreDrawn)
     EXPECT_TRUE(chart.blocks().isEmpty());
     EXPECT_EQ(image.pixel(180, 150), qvGanttChart::GridColour.rgb());
     EXPECT_EQ(image.pixel(195, 150), QColor(Qt::white).rgb());
+}
+
+TEST_F(GanttChartTest, TheScheduleWindowShowsTheDayOrWeekTheUserChooses)
+{
+    auto saturday = schedule(u"S"_s, {{u"action"_s, 0}, {u"ontime"_s, u"08:00"_s}, {u"offtime"_s, u"09:00"_s}});
+    setDays(*saturday, "0000010");
+    manager.showScheduleWindow();
+    qvGanttChart *shown = manager.ganttChart();
+    PaintCounter paints(shown);
+    const auto shownBlocks = [&] {
+        QStringList text;
+        for (const ChartBlockData &data : manager.qvGanttChartDataForRow(shown, 0))
+            text << printed(data);
+        return text;
+    };
+    // A Monday at first: the lamp's row has no block.
+    EXPECT_EQ(manager.numberOfRowsInGanttChart(shown), 1);
+    EXPECT_TRUE(shownBlocks().isEmpty());
+
+    ChartPeriodControls *controls = manager.chartPeriodControls();
+    choose(controls->weekdayPopUp(), u"Saturday"_s);
+    EXPECT_EQ(defaults.integerForKey(u"GCSelectedWeekday"_s), 2);
+    EXPECT_EQ(shownBlocks(), QStringList{u"8-9 S>S"_s});
+    QTRY_VERIFY(paints.count > 0);
+
+    paints.count = 0;
+    choose(controls->spanPopUp(), u"One week"_s);
+    EXPECT_TRUE(defaults.boolForKey(u"GCShowWeek"_s));
+    EXPECT_EQ(manager.numberOfColumnsInGanttChart(shown), 168);
+    EXPECT_EQ(shownBlocks(), QStringList{u"8-9 S>S"_s});
+    QTRY_VERIFY(paints.count > 0);
+    choose(controls->weekdayPopUp(), u"Monday"_s);
+    EXPECT_EQ(shownBlocks(), QStringList{u"128-129 S>S"_s});
+
+    // Changed elsewhere (by an import, say), the settings move the controls.
+    defaults.setValue(u"GCSelectedWeekday"_s, 16);
+    defaults.setValue(u"GCShowWeek"_s, false);
+    EXPECT_EQ(controls->weekdayPopUp()->currentText(), u"Wednesday"_s);
+    EXPECT_EQ(controls->spanPopUp()->currentText(), u"One day"_s);
+}
+
+TEST_F(GanttChartTest, TheChartSaysSoWhenNoScheduleIsEnabled)
+{
+    add({{u"action"_s, 1}, {u"ontime"_s, u"06:00"_s}, {u"lampid"_s, u"d073"_s}, {u"enabled"_s, false}});
+    manager.showScheduleWindow();
+    EXPECT_EQ(manager.ganttChart()->placeholderText(), u"No schedule is enabled."_s);
+    manager.toggleEnabled(0);
+    EXPECT_EQ(manager.numberOfRowsInGanttChart(manager.ganttChart()), 1);
+
+    // The placeholder stands in for the grid.
+    chart.setDelegate(&stub);
+    chart.setPlaceholderText(u"Nothing"_s);
+    const QImage image = render();
+    EXPECT_EQ(image.pixel(180, 150), QColor(Qt::white).rgb());
+}
+
+TEST_F(GanttChartTest, TheRulerLabelsTheShownDaysAndHoursWithoutOverlap)
+{
+    struct Row
+    {
+        double width;
+        ChartBlocks::Period period;
+        QStringList days;
+    };
+    const Row rows[] = {
+        {900, {false, 2}, {u"Saturday"_s}},
+        {1188, {true, 2}, {u"Saturday"_s, u"Sunday"_s, u"Monday"_s, u"Tuesday"_s, u"Wednesday"_s, u"Thursday"_s,
+                           u"Friday"_s}},
+        {400, {false, 64}, {u"Monday"_s}},
+    };
+    const QFontMetricsF metrics(chart.font());
+    for (const Row &row : rows) {
+        const QList<TimelineRuler::Label> labels = TimelineRuler::labels(row.width, row.period, metrics);
+        const double columnWidth = (row.width - qvGanttChart::TitleWidth) / row.period.hours();
+        QStringList days;
+        QList<QRectF> hours;
+        for (const TimelineRuler::Label &label : labels) {
+            if (label.rect.top() == 0.0) {
+                days << label.text;
+                // Over its own 24 columns.
+                EXPECT_DOUBLE_EQ(label.rect.left(), qvGanttChart::TitleWidth + 24 * (days.size() - 1) * columnWidth);
+                EXPECT_DOUBLE_EQ(label.rect.width(), 24 * columnWidth);
+            } else {
+                // Centred on the grid line of its hour.
+                const double hour = (label.rect.center().x() - qvGanttChart::TitleWidth) / columnWidth;
+                EXPECT_DOUBLE_EQ(hour, std::round(hour)) << label.text.toStdString();
+                EXPECT_EQ(label.text, QString::asprintf("%02d", static_cast<int>(std::round(hour)) % 24));
+                for (const QRectF &other : std::as_const(hours))
+                    EXPECT_FALSE(other.intersects(label.rect)) << label.text.toStdString() << " " << row.width;
+                hours << label.rect;
+            }
+        }
+        EXPECT_EQ(days, row.days) << row.width;
+        // At least every six hours.
+        EXPECT_GE(hours.size(), 4 * days.size()) << row.width;
+    }
 }
 
 } // namespace
