@@ -1,6 +1,7 @@
 #include "app/PresetRecord.h"
 
 #include "engine/RecordKeys.h"
+#include "foundation/TimestampIdentifier.h"
 #include "foundation/UserDefaults.h"
 
 #include <QHash>
@@ -73,13 +74,7 @@ QString newIdentifier(const PlistArray &presets, const QDateTime &now)
     QSet<QString> taken;
     for (const PlistValue &preset : presets.values())
         taken.insert(preset.toDict().string(idKey));
-    QDateTime moment = now;
-    QString identifier = moment.toString(u"yyyyMMddHHmmss"_s);
-    while (taken.contains(identifier)) {
-        moment = moment.addSecs(1);
-        identifier = moment.toString(u"yyyyMMddHHmmss"_s);
-    }
-    return identifier;
+    return TimestampIdentifier::next(now, [&taken](const QString &identifier) { return taken.contains(identifier); });
 }
 
 QStringList lampIDs(const PlistArray &strips)

@@ -50,7 +50,8 @@ QString lampOfEntryID(const QString &entryID);
 PlistArray capture(const std::optional<PlistArray> &lamps);
 
 // The identifier of a preset made at `now`, moved on a second at a time past any
-// identifier `presets` already holds, so that two presets never share one.
+// identifier `presets` already holds or that was given in this run, so that two presets
+// never share one.
 QString newIdentifier(const PlistArray &presets, const QDateTime &now);
 
 // The flags of `inclusion` (one per lamp entry of `oldStrips`) carried over to the
