@@ -224,12 +224,29 @@ void PresetController::deletePreset()
     if (answer != 0)
         return;
     presets.removeAt(*row);
-    PresetRecord::storePresetList(m_defaults, presets);
+    // What names a preset by its position goes on naming the same one.
+    PlistDict changes;
+    changes.insert(PresetRecord::presetsKey, presets);
+    const int soundTrigger = PresetRecord::soundTriggerPosition(m_defaults);
+    if (const int moved = PresetRecord::positionAfterRemoval(soundTrigger, *row); moved != soundTrigger)
+        changes.insert(PresetRecord::soundTriggerPresetKey, moved);
+    m_defaults.setValues(changes);
+    m_controller.setLastSelectedPreset(PresetRecord::positionAfterRemoval(m_controller.lastSelectedPreset(), *row));
+    m_inclusionPreset = PresetRecord::positionAfterRemoval(m_inclusionPreset, *row);
     if (m_saveHotKeyPreferences)
         m_saveHotKeyPreferences();
     m_controller.populatePresetPullDown();
     m_engine.deleteScene(preset.value(PresetRecord::idKey));
     m_controller.populateLampsPopUp();
+}
+
+QHash<QString, LampControlStrip *> PresetController::lampStripsByID() const
+{
+    QHash<QString, LampControlStrip *> strips;
+    for (LampControlStrip *strip : m_controller.collection())
+        if (!strip->isGroup() && !strips.contains(strip->getID()))
+            strips.insert(strip->getID(), strip);
+    return strips;
 }
 
 void PresetController::presetRefresh()

@@ -8,6 +8,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <limits>
 
 using namespace Qt::StringLiterals;
 
@@ -36,6 +37,19 @@ PlistArray presetList(const UserDefaults &defaults)
 }
 
 void storePresetList(UserDefaults &defaults, const PlistArray &presets) { defaults.setValue(presetsKey, presets); }
+
+int positionAfterRemoval(int position, int removed)
+{
+    if (position == removed)
+        return -1;
+    return position > removed ? position - 1 : position;
+}
+
+int soundTriggerPosition(const UserDefaults &defaults)
+{
+    const qint64 stored = defaults.integerForKey(soundTriggerPresetKey);
+    return stored >= 0 && stored <= std::numeric_limits<int>::max() ? static_cast<int>(stored) : -1;
+}
 
 bool isZoneEntryID(const QString &entryID) { return entryID.contains(u'-'); }
 

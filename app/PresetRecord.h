@@ -35,11 +35,20 @@ inline const QString stripsKey = QStringLiteral("strips");
 inline const QString inclusionKey = QStringLiteral("inclusion");
 inline const QString transitionKey = QStringLiteral("transition");
 inline const QString presetTransitionKey = QStringLiteral("presetTransition");
+// The position of the preset a sound recalls; absent counts as 0, the first preset.
+inline const QString soundTriggerPresetKey = QStringLiteral("soundTriggerPreset");
 inline constexpr double fallbackTransition = 0.5;
 
 // The stored list, as a copy the caller may change; empty when there is none.
 PlistArray presetList(const UserDefaults &defaults);
 void storePresetList(UserDefaults &defaults, const PlistArray &presets);
+
+// The position a preset at `position` moves to when the preset at `removed` is taken
+// out of the list: one down when it stood after it, -1 (none) when it was that one.
+int positionAfterRemoval(int position, int removed);
+// The stored "soundTriggerPreset", as the preferences show it and a sound recalls it;
+// a number beyond any position counts as none (-1).
+int soundTriggerPosition(const UserDefaults &defaults);
 
 bool isZoneEntryID(const QString &entryID);
 // The lamp a lamp or zone entry belongs to: the text before the first "-".

@@ -225,6 +225,46 @@ TEST_F(PresetMenusTest, DeletingAsksFirstAndRemovesOnlyOnOK)
     EXPECT_EQ(titles(controller->statusPresetSubMenu()).last(), u"Keep"_s);
 }
 
+TEST_F(PresetMenusTest, AfterADeletionTheLastRecalledAndTheSoundTriggerStillNameTheirPresets)
+{
+    storeNames({u"A"_s, u"B"_s, u"C"_s, u"D"_s});
+    defaults->setValue(u"soundTriggerPreset"_s, 3); // "D"
+    controller->populatePresetPullDown();
+    presets->implementPreset(2); // "C"
+    const auto deleteRow = [this](int row) {
+        presets->managementWindow().selectRow(row);
+        alerts.answers = {0};
+        presets->deletePreset();
+    };
+
+    deleteRow(0); // "A", before both
+    EXPECT_EQ(controller->lastSelectedPreset(), 1);
+    EXPECT_EQ(defaults->value(u"soundTriggerPreset"_s).toInteger(), 2);
+    EXPECT_EQ(settingsPopUp.currentText(), u"D"_s);
+    presets->savePresetStep1();
+    EXPECT_EQ(presets->updateOrNewSheet().message(),
+              u"Would you like to apply these changes to the last selected preset: 'C' - or create a new one?"_s);
+    presets->savePresetStep1CreateNew();
+    presets->presetNamingPanelCancel();
+
+    deleteRow(1); // "C" itself: no preset was recalled since
+    EXPECT_EQ(controller->lastSelectedPreset(), -1);
+    EXPECT_EQ(defaults->value(u"soundTriggerPreset"_s).toInteger(), 1);
+    deleteRow(1); // "D": the sound trigger is cleared, shown and done alike
+    EXPECT_EQ(defaults->value(u"soundTriggerPreset"_s).toInteger(), -1);
+    EXPECT_EQ(settingsPopUp.currentIndex(), -1);
+
+    // With none stored, the first preset is the one, until it is deleted.
+    defaults->removeValue(u"soundTriggerPreset"_s);
+    storeNames({u"A"_s, u"B"_s});
+    controller->populatePresetPullDown();
+    EXPECT_EQ(settingsPopUp.currentIndex(), 0);
+    deleteRow(1);
+    EXPECT_FALSE(defaults->isStored(u"soundTriggerPreset"_s));
+    deleteRow(0);
+    EXPECT_EQ(defaults->value(u"soundTriggerPreset"_s).toInteger(), -1);
+}
+
 TEST_F(PresetMenusTest, SavingOffersToUpdateTheLastRecalledPresetOrAsksForAName)
 {
     storeNames({u"Reading"_s});
