@@ -50,11 +50,7 @@ PresetController::PresetController(ManualController &controller, EngineRoom &eng
     actions.registerHotKeys = [this] { m_controller.registerHotKeys(); };
     m_menus->setActions(std::move(actions));
     m_menus->setStatusPresetSubMenu(controller.statusPresetSubMenu());
-    // Whoever changed the list (an import, say) has the table read it again too.
-    controller.setPresetMenuBuilder([this] {
-        m_menus->populatePresetPullDown();
-        m_management->model()->reload();
-    });
+    controller.setPresetMenuBuilder([this] { m_menus->populatePresetPullDown(); });
 }
 
 PresetController::~PresetController()

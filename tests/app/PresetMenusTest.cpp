@@ -198,6 +198,11 @@ TEST_F(PresetMenusTest, TheTransitionCellStoresANumberAndShowsOnlyPositiveOnes)
         EXPECT_EQ(model->data(cell, Qt::DisplayRole).toString(), c.shown) << qPrintable(c.entered);
     }
     EXPECT_EQ(model->data(model->index(0, PresetTableModel::NameColumn), Qt::DisplayRole).toString(), u"Evening"_s);
+
+    // The table follows the stored list, whoever changes it.
+    storeNames({u"Dawn"_s, u"Dusk"_s});
+    EXPECT_EQ(model->rowCount(), 2);
+    EXPECT_EQ(model->data(model->index(1, PresetTableModel::NameColumn), Qt::DisplayRole).toString(), u"Dusk"_s);
 }
 
 TEST_F(PresetMenusTest, DeletingAsksFirstAndRemovesOnlyOnOK)
