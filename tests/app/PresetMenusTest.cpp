@@ -161,6 +161,47 @@ TEST_F(PresetMenusTest, RebuildsListEveryPresetOnceWithItsPositionAndRestoreTheS
     EXPECT_EQ(controller->lastSelectedPreset(), 1);
 }
 
+TEST_F(PresetMenusTest, ALongListGoesIntoSubmenusOfBoundedSizeWithEveryPresetAtItsPosition)
+{
+    const int count = PresetMenus::MenuGroupSize + 2;
+    QStringList names;
+    for (int i = 0; i < count; ++i)
+        names.append(u"Preset %1"_s.arg(i));
+    storeNames(names);
+    defaults->setValue(u"f2clip"_s, names.last());
+    defaults->setValue(u"soundTriggerPreset"_s, count - 1);
+    controller->populatePresetPullDown();
+
+    const QString groupSize = QString::number(PresetMenus::MenuGroupSize);
+    for (QMenu *menu : {menus().presetPullDown(), controller->statusPresetSubMenu()}) {
+        QStringList groups;
+        for (const QAction *action : menu->actions())
+            if (action->menu())
+                groups.append(action->text());
+        EXPECT_EQ(groups, (QStringList{u"Presets 1\u2013"_s + groupSize,
+                                       u"Presets %1\u2013%2"_s.arg(PresetMenus::MenuGroupSize + 1).arg(count)}));
+        for (const int position : {0, PresetMenus::MenuGroupSize - 1, PresetMenus::MenuGroupSize, count - 1}) {
+            QAction *item = PresetMenus::itemTitled(menu, names.at(position));
+            ASSERT_NE(item, nullptr) << position;
+            EXPECT_EQ(item->data().toInt(), position);
+        }
+    }
+    PresetMenus::itemTitled(controller->statusPresetSubMenu(), names.last())->trigger();
+    EXPECT_EQ(controller->lastSelectedPreset(), count - 1);
+    // The pop-ups list every preset and select the stored choices.
+    EXPECT_EQ(hotKeys[1]->count(), 3 + count);
+    EXPECT_EQ(hotKeys[1]->currentText(), names.last());
+    EXPECT_EQ(settingsPopUp.currentIndex(), count - 1);
+
+    // A shorter list again: flat menus, and the submenus are gone.
+    storeNames({u"Only"_s});
+    controller->populatePresetPullDown();
+    EXPECT_EQ(titles(controller->statusPresetSubMenu()),
+              (QStringList{u"Turn all on"_s, u"Turn all off"_s, u"-"_s, u"Only"_s}));
+    EXPECT_TRUE(controller->statusPresetSubMenu()->findChildren<QMenu *>().isEmpty());
+    EXPECT_TRUE(menus().presetPullDown()->findChildren<QMenu *>().isEmpty());
+}
+
 TEST_F(PresetMenusTest, AHotKeyChosenButNotYetStoredFollowsItsPresetThroughARename)
 {
     installHotKeyHooks();
