@@ -8,16 +8,11 @@
 //   unshare --net --map-root-user sh -c 'ip link set lo up; ./preset_recall_bench'
 #include "app/PresetController.h"
 #include "app/PresetRecord.h"
+#include "bench/BenchPanel.h"
 #include "bench/CommandBenchLamps.h"
 #include "engine/EngineRoom.h"
 #include "foundation/AlertPresenter.h"
 #include "foundation/UserDefaults.h"
-#include "panel/ControlPanelHost.h"
-#include "panel/ControlStripView.h"
-#include "panel/EngineRoomStripEngine.h"
-#include "panel/LayoutManager.h"
-#include "panel/ManualController.h"
-#include "panel/StripTemplates.h"
 #include "tools/lampsim/LampSimulator.h"
 
 #include <QApplication>
@@ -88,15 +83,8 @@ std::optional<Figures> recall(int lampCount)
         }
     }
 
-    QWidget window;
-    auto *host = new ControlPanelHost(&window);
-    host->stripContainer()->setMoveMilliseconds(0);
-    LayoutManager layout(defaults, host);
-    layout.setStripViewFactory([](const QString &name) { return stripTemplateNamed(name); });
-    EngineRoomStripEngine stripEngine(&engine);
-    ManualController controller(engine, &stripEngine, defaults);
-    controller.setStripContainer(host->stripContainer());
-    controller.setLayoutManager(&layout);
+    BenchPanel panel(engine, defaults);
+    ManualController &controller = panel.controller;
     controller.setUp();
     if (controller.countLightStrips() != lampCount) {
         std::printf("%d lamps: the panel shows %d lamp strips\n", lampCount, controller.countLightStrips());
