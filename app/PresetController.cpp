@@ -221,12 +221,11 @@ void PresetController::deletePreset()
         return;
     presets.removeAt(*row);
     // What names a preset by its position goes on naming the same one.
-    PlistDict changes;
-    changes.insert(PresetRecord::presetsKey, presets);
+    PlistDict alongside;
     const int soundTrigger = PresetRecord::soundTriggerPosition(m_defaults);
     if (const int moved = PresetRecord::positionAfterRemoval(soundTrigger, *row); moved != soundTrigger)
-        changes.insert(PresetRecord::soundTriggerPresetKey, moved);
-    m_defaults.setValues(changes);
+        alongside.insert(PresetRecord::soundTriggerPresetKey, moved);
+    PresetRecord::storePresetList(m_defaults, presets, alongside);
     m_controller.setLastSelectedPreset(PresetRecord::positionAfterRemoval(m_controller.lastSelectedPreset(), *row));
     m_inclusionPreset = PresetRecord::positionAfterRemoval(m_inclusionPreset, *row);
     if (m_saveHotKeyPreferences)

@@ -36,7 +36,16 @@ PlistArray presetList(const UserDefaults &defaults)
     return stored.isArray() ? stored.toArray() : PlistArray();
 }
 
-void storePresetList(UserDefaults &defaults, const PlistArray &presets) { defaults.setValue(presetsKey, presets); }
+void storePresetList(UserDefaults &defaults, const PlistArray &presets, const PlistDict &alongside)
+{
+    if (alongside.isEmpty()) {
+        defaults.setValue(presetsKey, presets);
+        return;
+    }
+    PlistDict changes = alongside.deepCopy();
+    changes.insert(presetsKey, presets);
+    defaults.setValues(changes);
+}
 
 int positionAfterRemoval(int position, int removed)
 {

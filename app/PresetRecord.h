@@ -41,7 +41,8 @@ inline constexpr double fallbackTransition = 0.5;
 
 // The stored list, as a copy the caller may change; empty when there is none.
 PlistArray presetList(const UserDefaults &defaults);
-void storePresetList(UserDefaults &defaults, const PlistArray &presets);
+// Stores the list, and with it, as one change, the entries of `alongside`.
+void storePresetList(UserDefaults &defaults, const PlistArray &presets, const PlistDict &alongside = {});
 
 // The position a preset at `position` moves to when the preset at `removed` is taken
 // out of the list: one down when it stood after it, -1 (none) when it was that one.
