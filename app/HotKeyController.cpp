@@ -3,7 +3,6 @@
 #include "app/PresetMenus.h"
 #include "foundation/Log.h"
 #include "foundation/UserDefaults.h"
-#include "panel/MenuText.h"
 
 #include <QAction>
 
@@ -128,12 +127,8 @@ void HotKeyController::selectPresetForKey(int functionKey)
         return;
     // "Turn all on" and "Turn all off" come first, then the presets in list order: the
     // first item with the title wins.
-    for (QAction *item : m_presetSubMenu->actions()) {
-        if (!item->isSeparator() && nameOfMenuText(item->text()) == title) {
-            item->trigger();
-            return;
-        }
-    }
+    if (QAction *item = PresetMenus::itemTitled(m_presetSubMenu, title))
+        item->trigger();
 }
 
 void HotKeyController::saveHotKeyPreferences()

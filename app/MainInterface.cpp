@@ -13,6 +13,7 @@
 #include "app/PresetManagementWindow.h"
 #include "app/PresetTableModel.h"
 #include "app/PresetMenus.h"
+#include "app/PresetRecord.h"
 #include "app/PreferencesWindow.h"
 #include "app/RegisteredDefaults.h"
 #include "app/RenamePopoverView.h"
@@ -202,9 +203,12 @@ void MainInterface::wireController()
     PopoverSet &popovers = m_shell->popovers();
     controller.setReNamePopover(m_renamePopover.get(), m_renamePopover->editingField());
     controller.addNamingPopover(popovers.reNamePopover());
+    // While one of these is shown, a rebuild waits: the strips keep what is being named,
+    // edited or ticked.
     for (AppPopover *popover : {popovers.makeGroupPopover(), popovers.makeLocationPopover(),
                                 popovers.editGroupPopover(), popovers.editLocationPopover(),
-                                popovers.makeTagPopover(), popovers.editTagPopover()})
+                                popovers.makeTagPopover(), popovers.editTagPopover(),
+                                popovers.presetInclusionPopover()})
         controller.addNamingPopover(popover);
     controller.setCloseEditPopovers([&popovers] {
         for (AppPopover *popover : {popovers.editGroupPopover(), popovers.editLocationPopover()}) {
@@ -297,10 +301,11 @@ void MainInterface::wireListening()
     connect(m_levelWindow.get(), &SettingsWindowController::soundSensitivityChanged, m_micListener.get(),
             &MicListener::setTriggerLevel);
     m_micListener->setTriggerLevel(m_levelWindow->slSoundSensitivity()->value());
-    // A sound at the mark recalls the sound-trigger preset, when one is chosen.
+    // A sound at the mark recalls the sound-trigger preset, the one the preferences show.
     connect(m_micListener.get(), &MicListener::soundTriggered, this, [this] {
-        if (m_presets && m_defaults.isStored(u"soundTriggerPreset"_s))
-            m_presets->implementPreset(static_cast<int>(m_defaults.value(u"soundTriggerPreset"_s).toInteger()));
+        const int position = PresetRecord::soundTriggerPosition(m_defaults);
+        if (m_presets && position >= 0)
+            m_presets->implementPreset(position);
     });
 }
 

@@ -2,6 +2,7 @@
 
 #include "app/DefaultsBindings.h"
 #include "app/HotKeyController.h"
+#include "app/PresetRecord.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -109,7 +110,7 @@ QWidget *PreferencesWindow::makeGeneralTab()
 
     m_presetPopUp = new QComboBox;
     m_presetPopUp->setObjectName(u"settingsPresetPullDown"_s);
-    m_bindings->bindItemData(m_presetPopUp, u"soundTriggerPreset"_s);
+    m_bindings->bindItemData(m_presetPopUp, PresetRecord::soundTriggerPresetKey);
     form->addRow(u"Sound trigger preset:"_s, m_presetPopUp);
 
     auto *verbosity = choiceBox({{u"Errors only"_s, 0}, {u"Ordinary"_s, 1}, {u"Detailed"_s, 2}, {u"Every message"_s, 3}});

@@ -50,11 +50,7 @@ PresetController::PresetController(ManualController &controller, EngineRoom &eng
     actions.registerHotKeys = [this] { m_controller.registerHotKeys(); };
     m_menus->setActions(std::move(actions));
     m_menus->setStatusPresetSubMenu(controller.statusPresetSubMenu());
-    // Whoever changed the list (an import, say) has the table read it again too.
-    controller.setPresetMenuBuilder([this] {
-        m_menus->populatePresetPullDown();
-        m_management->model()->reload();
-    });
+    controller.setPresetMenuBuilder([this] { m_menus->populatePresetPullDown(); });
 }
 
 PresetController::~PresetController()
@@ -224,12 +220,28 @@ void PresetController::deletePreset()
     if (answer != 0)
         return;
     presets.removeAt(*row);
-    PresetRecord::storePresetList(m_defaults, presets);
+    // What names a preset by its position goes on naming the same one.
+    PlistDict alongside;
+    const int soundTrigger = PresetRecord::soundTriggerPosition(m_defaults);
+    if (const int moved = PresetRecord::positionAfterRemoval(soundTrigger, *row); moved != soundTrigger)
+        alongside.insert(PresetRecord::soundTriggerPresetKey, moved);
+    PresetRecord::storePresetList(m_defaults, presets, alongside);
+    m_controller.setLastSelectedPreset(PresetRecord::positionAfterRemoval(m_controller.lastSelectedPreset(), *row));
+    m_inclusionPreset = PresetRecord::positionAfterRemoval(m_inclusionPreset, *row);
     if (m_saveHotKeyPreferences)
         m_saveHotKeyPreferences();
     m_controller.populatePresetPullDown();
     m_engine.deleteScene(preset.value(PresetRecord::idKey));
     m_controller.populateLampsPopUp();
+}
+
+QHash<QString, LampControlStrip *> PresetController::lampStripsByID() const
+{
+    QHash<QString, LampControlStrip *> strips;
+    for (LampControlStrip *strip : m_controller.collection())
+        if (!strip->isGroup() && !strips.contains(strip->getID()))
+            strips.insert(strip->getID(), strip);
+    return strips;
 }
 
 void PresetController::presetRefresh()

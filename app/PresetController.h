@@ -4,6 +4,7 @@
 #include "foundation/PlistValue.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <QObject>
 #include <QPointer>
 
@@ -77,6 +78,9 @@ public:
     void restoreSavedPreset();
 
     // ---- lamps affected ----
+    // Shows every lamp with its box ticked as the preset of the table's selected row has
+    // it, and the pop-over; that preset is the one the choice is stored into, whichever
+    // row is selected by then.
     void editPresetInclusionStep1();
     void selectLampSelectionButtonsForPresetInclusion();
     void showEditPresetInclusionPopover();
@@ -96,7 +100,11 @@ public:
 
 private:
     std::optional<int> selectedRow() const;
+    // The preset whose lamps are being chosen, while it is still in `presets`.
+    std::optional<PlistDict> inclusionPreset(const PlistArray &presets) const;
     void rebuildAfterChange();
+    // The lamp strips on show by identifier, the first strip of each.
+    QHash<QString, LampControlStrip *> lampStripsByID() const;
 
     ManualController &m_controller;
     EngineRoom &m_engine;
@@ -111,4 +119,8 @@ private:
     std::function<void()> m_saveHotKeyPreferences;
     std::function<void(const QString &, const QString &)> m_updateHotkeysFor;
     std::function<QDateTime()> m_clock;
+    // The preset whose lamps are being chosen: its position, -1 for none, kept in step
+    // with deletions, and its "ID", against a list replaced meanwhile (an import).
+    int m_inclusionPreset = -1;
+    PlistValue m_inclusionPresetID;
 };

@@ -6,6 +6,7 @@
 #include "app/PresetManagementWindow.h"
 #include "app/PresetRecord.h"
 #include "engine/RecordKeys.h"
+#include "foundation/Log.h"
 #include "foundation/UserDefaults.h"
 #include "panel/LampControlStrip.h"
 #include "panel/LayoutManager.h"
@@ -46,24 +47,38 @@ void PresetController::editPresetInclusionStep1()
     const std::optional<int> row = selectedRow();
     if (!row)
         return;
-    const QString name = PresetRecord::presetList(m_defaults).at(*row).toDict().string(PresetRecord::nameKey);
+    const PlistDict preset = PresetRecord::presetList(m_defaults).at(*row).toDict();
+    m_inclusionPreset = *row;
+    m_inclusionPresetID = preset.value(PresetRecord::idKey);
+    const QString name = preset.string(PresetRecord::nameKey);
     m_controller.navigate(u"Editing lamps affected by preset %1"_s.arg(name), 0, u"0"_s);
     selectLampSelectionButtonsForPresetInclusion();
     showEditPresetInclusionPopover();
 }
 
+std::optional<PlistDict> PresetController::inclusionPreset(const PlistArray &presets) const
+{
+    if (m_inclusionPreset < 0 || m_inclusionPreset >= presets.size())
+        return std::nullopt;
+    const PlistDict preset = presets.at(m_inclusionPreset).toDict();
+    if (!(preset.value(PresetRecord::idKey) == m_inclusionPresetID))
+        return std::nullopt;
+    return preset;
+}
+
 void PresetController::selectLampSelectionButtonsForPresetInclusion()
 {
-    const std::optional<int> row = selectedRow();
-    if (!row)
+    const std::optional<PlistDict> chosen = inclusionPreset(PresetRecord::presetList(m_defaults));
+    if (!chosen)
         return;
     m_controller.deselectAndShowAllLampSelectionButtons();
-    const PlistDict preset = PresetRecord::presetList(m_defaults).at(*row).toDict();
+    const PlistDict &preset = *chosen;
     const bool hasInclusion = preset.contains(PresetRecord::inclusionKey);
     const PlistArray inclusion = preset.array(PresetRecord::inclusionKey);
     const QStringList lampIDs = PresetRecord::lampIDs(preset.array(PresetRecord::stripsKey));
+    const QHash<QString, LampControlStrip *> strips = lampStripsByID();
     for (qsizetype k = 0; k < lampIDs.size(); ++k) {
-        LampControlStrip *strip = m_controller.getStripWithID(lampIDs.at(k));
+        LampControlStrip *strip = strips.value(lampIDs.at(k));
         if (!strip)
             continue;
         strip->setSelected(!hasInclusion || k >= inclusion.size() || inclusion.at(k).toBool());
@@ -86,26 +101,33 @@ void PresetController::editPresetInclusionPopoverClose(int tag)
     if (m_presetInclusionPopover)
         m_presetInclusionPopover->performClose();
     if (tag == 0) {
+        m_inclusionPreset = -1;
         m_controller.unNavigate();
         return;
     }
     editPresetInclusion(m_controller.getSelectedLampStrips());
+    m_inclusionPreset = -1;
     m_controller.unNavigate();
     m_controller.hideAllSelectionButtons();
 }
 
 void PresetController::editPresetInclusion(const QList<LampControlStrip *> &strips)
 {
-    const std::optional<int> row = selectedRow();
-    if (strips.isEmpty() || !row)
+    if (strips.isEmpty())
         return;
     PlistArray presets = PresetRecord::presetList(m_defaults);
-    PlistDict preset = presets.at(*row).toDict();
+    const std::optional<PlistDict> chosen = inclusionPreset(presets);
+    if (!chosen) {
+        logLine(LogLevel::Error, u"the preset whose lamps were being chosen is no longer stored; nothing stored"_s);
+        return;
+    }
+    PlistDict preset = *chosen;
     PlistArray entries = preset.array(PresetRecord::stripsKey);
     PlistArray flags;
     QSet<QString> known;
+    const QHash<QString, LampControlStrip *> shown = lampStripsByID();
     for (const QString &lampID : PresetRecord::lampIDs(entries)) {
-        const LampControlStrip *strip = m_controller.getStripWithID(lampID);
+        const LampControlStrip *strip = shown.value(lampID);
         flags.append(strip ? strip->isSelected() : true);
     }
     for (const PlistValue &entry : entries.values())

@@ -1,6 +1,7 @@
 #include "app/PresetMenus.h"
 
 #include "app/PresetRecord.h"
+#include "app/PresetTitlesModel.h"
 #include "foundation/Log.h"
 #include "foundation/UserDefaults.h"
 #include "panel/MenuText.h"
@@ -10,6 +11,7 @@
 #include <QMenu>
 #include <QToolButton>
 
+#include <algorithm>
 #include <exception>
 
 using namespace Qt::StringLiterals;
@@ -27,13 +29,6 @@ void connectIfSet(QAction *action, QObject *context, const F &function)
         QObject::connect(action, &QAction::triggered, context, [function] { function(); });
 }
 
-// The item with `title`, or none (-1): a title that names no item leaves the pop-up
-// without a choice rather than on its first item.
-void selectTitle(QComboBox *popUp, const QString &title)
-{
-    popUp->setCurrentIndex(popUp->findText(title, Qt::MatchFixedString | Qt::MatchCaseSensitive));
-}
-
 } // namespace
 
 const std::array<QString, PresetMenus::HotKeyCount> &PresetMenus::hotKeySettingKeys()
@@ -45,7 +40,9 @@ const std::array<QString, PresetMenus::HotKeyCount> &PresetMenus::hotKeySettingK
 }
 
 PresetMenus::PresetMenus(UserDefaults &defaults, QObject *parent)
-    : QObject(parent), m_defaults(defaults), m_pullDown(std::make_unique<QMenu>(u"Presets"_s))
+    : QObject(parent), m_defaults(defaults), m_pullDown(std::make_unique<QMenu>(u"Presets"_s)),
+      m_hotKeyTitles(new PresetTitlesModel({u"none"_s, turnAllOnTitle, turnAllOffTitle}, QString(), this)),
+      m_settingsTitles(new PresetTitlesModel({}, noPresetsTitle, this))
 {
 }
 
@@ -62,6 +59,13 @@ QToolButton *PresetMenus::makePullDownButton(QWidget *parent) const
     return button;
 }
 
+void PresetMenus::setSettingsPresetPullDown(QComboBox *popUp)
+{
+    m_settingsPopUp = popUp;
+    if (popUp)
+        popUp->setModel(m_settingsTitles);
+}
+
 void PresetMenus::setHotKeyPopUps(const QList<QComboBox *> &popUps)
 {
     for (std::size_t key = 0; key < HotKeyCount; ++key) {
@@ -71,6 +75,7 @@ void PresetMenus::setHotKeyPopUps(const QList<QComboBox *> &popUps)
         m_hotKeys[key] = popUp;
         if (!popUp)
             continue;
+        popUp->setModel(m_hotKeyTitles);
         // "none" carries no action; every other item registers the hot keys anew.
         connect(popUp, &QComboBox::activated, this, [this](int index) {
             if (index > 0 && m_actions.registerHotKeys)
@@ -90,6 +95,19 @@ void PresetMenus::populatePresetPullDown()
     }
 }
 
+QAction *PresetMenus::itemTitled(const QMenu *menu, const QString &title)
+{
+    for (QAction *item : menu->actions()) {
+        if (const QMenu *group = item->menu()) {
+            if (QAction *found = itemTitled(group, title))
+                return found;
+        } else if (!item->isSeparator() && nameOfMenuText(item->text()) == title) {
+            return item;
+        }
+    }
+    return nullptr;
+}
+
 QAction *PresetMenus::addPresetAction(QMenu *menu, const QString &name, int position)
 {
     QAction *item = menu->addAction(menuTextFor(name));
@@ -101,64 +119,79 @@ QAction *PresetMenus::addPresetAction(QMenu *menu, const QString &name, int posi
     return item;
 }
 
+void PresetMenus::clearMenu(QMenu *menu)
+{
+    for (const QPointer<QMenu> &group : std::as_const(m_groupMenus))
+        if (group && group->parent() == menu)
+            delete group.data();
+    menu->clear();
+}
+
+// A menu widget looks through all its items on each one added: items go into menus of a
+// bounded size, so that a long list costs time in proportion to its length.
+void PresetMenus::addPresetItems(QMenu *menu, const QStringList &names)
+{
+    const int count = static_cast<int>(names.size());
+    if (count <= MenuGroupSize) {
+        for (int position = 0; position < count; ++position)
+            addPresetAction(menu, names.at(position), position);
+        return;
+    }
+    for (int first = 0; first < count; first += MenuGroupSize) {
+        const int end = std::min(count, first + MenuGroupSize);
+        auto *group = new QMenu(u"Presets %1\u2013%2"_s.arg(first + 1).arg(end), menu);
+        m_groupMenus.append(group);
+        menu->addMenu(group);
+        for (int position = first; position < end; ++position)
+            addPresetAction(group, names.at(position), position);
+    }
+}
+
 void PresetMenus::rebuild()
 {
     const PlistArray presets = PresetRecord::presetList(m_defaults);
+    QStringList names;
+    names.reserve(presets.size());
+    for (const PlistValue &preset : presets.values())
+        names.append(preset.toDict().string(PresetRecord::nameKey));
 
-    m_pullDown->clear();
-    if (m_settingsPopUp)
-        m_settingsPopUp->clear();
-    for (QComboBox *popUp : m_hotKeys)
-        if (popUp)
-            popUp->clear();
-
+    clearMenu(m_pullDown.get());
     connectIfSet(m_pullDown->addAction(u"Manage presets..."_s), this, m_actions.showPresetManagement);
     connectIfSet(m_pullDown->addAction(u"Assign hotkeys..."_s), this, m_actions.showHotkeys);
     m_pullDown->addSeparator();
-
-    for (QComboBox *popUp : m_hotKeys)
-        if (popUp)
-            popUp->addItems({u"none"_s, turnAllOnTitle, turnAllOffTitle});
+    if (names.isEmpty())
+        m_pullDown->addAction(noPresetsTitle);
+    else
+        addPresetItems(m_pullDown.get(), names);
 
     if (m_statusSubMenu) {
-        m_statusSubMenu->clear();
+        clearMenu(m_statusSubMenu);
         connectIfSet(m_statusSubMenu->addAction(turnAllOnTitle), this, m_actions.allOn);
         connectIfSet(m_statusSubMenu->addAction(turnAllOffTitle), this, m_actions.allOff);
-        if (!presets.isEmpty())
+        if (!names.isEmpty())
             m_statusSubMenu->addSeparator();
+        addPresetItems(m_statusSubMenu, names);
     }
+    m_groupMenus.removeAll(nullptr);
 
-    for (qsizetype i = 0; i < presets.size(); ++i) {
-        const int position = static_cast<int>(i);
-        const QString name = presets.at(i).toDict().string(PresetRecord::nameKey);
-        if (m_settingsPopUp)
-            m_settingsPopUp->addItem(name, position);
-        addPresetAction(m_pullDown.get(), name, position);
-        if (m_statusSubMenu)
-            addPresetAction(m_statusSubMenu, name, position);
-        for (QComboBox *popUp : m_hotKeys)
-            if (popUp)
-                popUp->addItem(name);
-    }
+    m_hotKeyTitles->setNames(names);
+    m_settingsTitles->setNames(names);
 
-    if (presets.isEmpty()) {
-        m_pullDown->addAction(noPresetsTitle);
-        if (m_settingsPopUp)
-            m_settingsPopUp->addItem(noPresetsTitle);
-    } else if (m_soundTrigger) {
-        const qint64 tag = m_defaults.value(u"soundTriggerPreset"_s).toInteger();
-        m_soundTrigger->setCurrentIndex(m_soundTrigger->findData(static_cast<int>(tag)));
-    }
+    if (!names.isEmpty() && m_soundTrigger)
+        m_soundTrigger->setCurrentIndex(m_soundTrigger->findData(PresetRecord::soundTriggerPosition(m_defaults)));
     restoreSelections();
 }
 
 void PresetMenus::restoreSelections()
 {
+    // A title that names no item leaves the pop-up without a choice rather than on its
+    // first item.
     if (m_modifier && !m_defaults.value(u"modifier"_s).isNull())
-        selectTitle(m_modifier, m_defaults.stringForKey(u"modifier"_s));
+        m_modifier->setCurrentIndex(m_modifier->findText(m_defaults.stringForKey(u"modifier"_s),
+                                                         Qt::MatchFixedString | Qt::MatchCaseSensitive));
     for (std::size_t key = 0; key < HotKeyCount; ++key) {
         const QString &setting = hotKeySettingKeys()[key];
         if (m_hotKeys[key] && !m_defaults.value(setting).isNull())
-            selectTitle(m_hotKeys[key], m_defaults.stringForKey(setting));
+            m_hotKeys[key]->setCurrentIndex(m_hotKeyTitles->rowOfTitle(m_defaults.stringForKey(setting)));
     }
 }

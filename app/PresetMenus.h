@@ -9,6 +9,7 @@
 #include <array>
 #include <functional>
 #include <memory>
+class PresetTitlesModel;
 class QToolButton;
 class UserDefaults;
 
@@ -19,7 +20,10 @@ class UserDefaults;
 // preset pop-up, the choices stored in the user defaults.
 //
 // The pop-ups belong to the settings and hot-key windows, which register them here;
-// a pop-up not registered is left out. Main thread only.
+// a pop-up not registered is left out. The fifteen hot-key pop-ups show one list of
+// items, and a menu lists at most MenuGroupSize presets directly: a longer list goes
+// into submenus of that many each, so that filling takes time in proportion to the
+// presets. Main thread only.
 class PresetMenus final : public QObject
 {
     Q_OBJECT
@@ -27,6 +31,7 @@ class PresetMenus final : public QObject
 
 public:
     static constexpr std::size_t HotKeyCount = 15;
+    static constexpr int MenuGroupSize = 1000;
     // The hot-key settings in key order: "f1clip" ... "f8clip", "f13clip" ... "f19clip".
     static const std::array<QString, HotKeyCount> &hotKeySettingKeys();
 
@@ -54,7 +59,7 @@ public:
     // A tool button titled "Presets" that pops up the pull-down's menu.
     QToolButton *makePullDownButton(QWidget *parent) const;
     void setStatusPresetSubMenu(QMenu *menu) { m_statusSubMenu = menu; }
-    void setSettingsPresetPullDown(QComboBox *popUp) { m_settingsPopUp = popUp; }
+    void setSettingsPresetPullDown(QComboBox *popUp);
     // The hot-key pop-ups in key order (F1 ... F8, F13 ... F19); missing ones may be null.
     void setHotKeyPopUps(const QList<QComboBox *> &popUps);
     void setModifierPopUp(QComboBox *popUp) { m_modifier = popUp; }
@@ -63,8 +68,15 @@ public:
 
     void populatePresetPullDown();
 
+    // The first item of `menu` titled `title`, looking into the submenus that hold a
+    // long list's presets rather than at their own titles; none when no item has it.
+    static QAction *itemTitled(const QMenu *menu, const QString &title);
+
 private:
     void rebuild();
+    void clearMenu(QMenu *menu);
+    // The presets' items, in list order, at the end of `menu`.
+    void addPresetItems(QMenu *menu, const QStringList &names);
     QAction *addPresetAction(QMenu *menu, const QString &name, int position);
     void restoreSelections();
 
@@ -74,6 +86,10 @@ private:
     QPointer<QMenu> m_statusSubMenu;
     QPointer<QComboBox> m_settingsPopUp;
     std::array<QPointer<QComboBox>, HotKeyCount> m_hotKeys{};
+    PresetTitlesModel *m_hotKeyTitles;
+    PresetTitlesModel *m_settingsTitles;
+    // The submenus that hold the presets of a long list, made by the last rebuild.
+    QList<QPointer<QMenu>> m_groupMenus;
     QPointer<QComboBox> m_modifier;
     QPointer<QComboBox> m_soundTrigger;
 };

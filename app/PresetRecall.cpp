@@ -37,6 +37,7 @@ void PresetController::implementPreset(int position)
     const double transition = PresetRecord::transitionFor(preset, m_defaults);
 
     logLine(LogLevel::Error, u"doing strips"_s);
+    const QHash<QString, LampControlStrip *> strips = lampStripsByID();
     QSet<QString> applied;
     for (const PlistDict &entry : PresetRecord::includedLampEntries(preset)) {
         const QString lampID = entry.string(RecordKeys::idKey);
@@ -45,7 +46,7 @@ void PresetController::implementPreset(int position)
         settings.remove(RecordKeys::labelKey);
         settings.insert(LampControlStrip::DurationKey, transition);
         if (settings.contains(RecordKeys::onoffKey) && !settings.boolean(RecordKeys::onoffKey)) {
-            if (LampControlStrip *strip = m_controller.getStripWithID(lampID))
+            if (LampControlStrip *strip = strips.value(lampID))
                 strip->stopEffect();
         }
         m_engine.sendSettingsToLamp(settings, lampID);

@@ -1,12 +1,14 @@
 #include "app/PresetRecord.h"
 
 #include "engine/RecordKeys.h"
+#include "foundation/TimestampIdentifier.h"
 #include "foundation/UserDefaults.h"
 
 #include <QHash>
 #include <QSet>
 
 #include <algorithm>
+#include <limits>
 
 using namespace Qt::StringLiterals;
 
@@ -34,7 +36,29 @@ PlistArray presetList(const UserDefaults &defaults)
     return stored.isArray() ? stored.toArray() : PlistArray();
 }
 
-void storePresetList(UserDefaults &defaults, const PlistArray &presets) { defaults.setValue(presetsKey, presets); }
+void storePresetList(UserDefaults &defaults, const PlistArray &presets, const PlistDict &alongside)
+{
+    if (alongside.isEmpty()) {
+        defaults.setValue(presetsKey, presets);
+        return;
+    }
+    PlistDict changes = alongside.deepCopy();
+    changes.insert(presetsKey, presets);
+    defaults.setValues(changes);
+}
+
+int positionAfterRemoval(int position, int removed)
+{
+    if (position == removed)
+        return -1;
+    return position > removed ? position - 1 : position;
+}
+
+int soundTriggerPosition(const UserDefaults &defaults)
+{
+    const qint64 stored = defaults.integerForKey(soundTriggerPresetKey);
+    return stored >= 0 && stored <= std::numeric_limits<int>::max() ? static_cast<int>(stored) : -1;
+}
 
 bool isZoneEntryID(const QString &entryID) { return entryID.contains(u'-'); }
 
@@ -73,13 +97,7 @@ QString newIdentifier(const PlistArray &presets, const QDateTime &now)
     QSet<QString> taken;
     for (const PlistValue &preset : presets.values())
         taken.insert(preset.toDict().string(idKey));
-    QDateTime moment = now;
-    QString identifier = moment.toString(u"yyyyMMddHHmmss"_s);
-    while (taken.contains(identifier)) {
-        moment = moment.addSecs(1);
-        identifier = moment.toString(u"yyyyMMddHHmmss"_s);
-    }
-    return identifier;
+    return TimestampIdentifier::next(now, [&taken](const QString &identifier) { return taken.contains(identifier); });
 }
 
 QStringList lampIDs(const PlistArray &strips)

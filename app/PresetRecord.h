@@ -35,11 +35,21 @@ inline const QString stripsKey = QStringLiteral("strips");
 inline const QString inclusionKey = QStringLiteral("inclusion");
 inline const QString transitionKey = QStringLiteral("transition");
 inline const QString presetTransitionKey = QStringLiteral("presetTransition");
+// The position of the preset a sound recalls; absent counts as 0, the first preset.
+inline const QString soundTriggerPresetKey = QStringLiteral("soundTriggerPreset");
 inline constexpr double fallbackTransition = 0.5;
 
 // The stored list, as a copy the caller may change; empty when there is none.
 PlistArray presetList(const UserDefaults &defaults);
-void storePresetList(UserDefaults &defaults, const PlistArray &presets);
+// Stores the list, and with it, as one change, the entries of `alongside`.
+void storePresetList(UserDefaults &defaults, const PlistArray &presets, const PlistDict &alongside = {});
+
+// The position a preset at `position` moves to when the preset at `removed` is taken
+// out of the list: one down when it stood after it, -1 (none) when it was that one.
+int positionAfterRemoval(int position, int removed);
+// The stored "soundTriggerPreset", as the preferences show it and a sound recalls it;
+// a number beyond any position counts as none (-1).
+int soundTriggerPosition(const UserDefaults &defaults);
 
 bool isZoneEntryID(const QString &entryID);
 // The lamp a lamp or zone entry belongs to: the text before the first "-".
@@ -50,7 +60,8 @@ QString lampOfEntryID(const QString &entryID);
 PlistArray capture(const std::optional<PlistArray> &lamps);
 
 // The identifier of a preset made at `now`, moved on a second at a time past any
-// identifier `presets` already holds, so that two presets never share one.
+// identifier `presets` already holds or that was given in this run, so that two presets
+// never share one.
 QString newIdentifier(const PlistArray &presets, const QDateTime &now);
 
 // The flags of `inclusion` (one per lamp entry of `oldStrips`) carried over to the

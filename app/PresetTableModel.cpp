@@ -6,32 +6,42 @@
 using namespace Qt::StringLiterals;
 
 PresetTableModel::PresetTableModel(UserDefaults &defaults, Edit edit, QObject *parent)
-    : QAbstractTableModel(parent), m_defaults(defaults), m_edit(std::move(edit)),
-      m_rowCount(static_cast<int>(PresetRecord::presetList(defaults).size()))
+    : QAbstractTableModel(parent), m_defaults(defaults), m_edit(std::move(edit)), m_rows(rowsOf(defaults))
 {
+    connect(&defaults, &UserDefaults::valueChanged, this, [this](const QString &key) {
+        if (key == PresetRecord::presetsKey)
+            reload();
+    });
+}
+
+QList<PresetTableModel::Row> PresetTableModel::rowsOf(const UserDefaults &defaults)
+{
+    QList<Row> rows;
+    for (const PlistValue &value : PresetRecord::presetList(defaults).values()) {
+        const PlistDict preset = value.toDict();
+        const double transition = preset.real(PresetRecord::transitionKey);
+        rows.append({preset.string(PresetRecord::nameKey),
+                     transition > 0 ? QString::asprintf("%g", transition) : QString()});
+    }
+    return rows;
 }
 
 int PresetTableModel::rowCount(const QModelIndex &parent) const
 {
-    return parent.isValid() ? 0 : m_rowCount;
+    return parent.isValid() ? 0 : static_cast<int>(m_rows.size());
 }
 
 int PresetTableModel::columnCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : ColumnCount; }
 
 QVariant PresetTableModel::data(const QModelIndex &index, int role) const
 {
-    if (!index.isValid() || (role != Qt::DisplayRole && role != Qt::EditRole))
+    if (!index.isValid() || (role != Qt::DisplayRole && role != Qt::EditRole) || index.row() >= m_rows.size())
         return {};
-    const PlistArray presets = PresetRecord::presetList(m_defaults);
-    if (index.row() >= presets.size())
-        return {};
-    const PlistDict preset = presets.at(index.row()).toDict();
+    const Row &row = m_rows.at(index.row());
     if (index.column() == NameColumn)
-        return preset.string(PresetRecord::nameKey);
-    if (index.column() == TransitionColumn) {
-        const double transition = preset.real(PresetRecord::transitionKey);
-        return transition > 0 ? QString::asprintf("%g", transition) : QString();
-    }
+        return row.name;
+    if (index.column() == TransitionColumn)
+        return row.transition;
     return QString();
 }
 
@@ -57,14 +67,15 @@ bool PresetTableModel::setData(const QModelIndex &index, const QVariant &value, 
 
 void PresetTableModel::reload()
 {
-    const int rows = static_cast<int>(PresetRecord::presetList(m_defaults).size());
-    if (rows == m_rowCount) {
+    QList<Row> rows = rowsOf(m_defaults);
+    if (rows.size() == m_rows.size()) {
         // Same rows: the views keep their selection and any editing under way.
-        if (rows > 0)
-            Q_EMIT dataChanged(index(0, 0), index(rows - 1, ColumnCount - 1));
+        m_rows = std::move(rows);
+        if (!m_rows.isEmpty())
+            Q_EMIT dataChanged(index(0, 0), index(static_cast<int>(m_rows.size()) - 1, ColumnCount - 1));
         return;
     }
     beginResetModel();
-    m_rowCount = rows;
+    m_rows = std::move(rows);
     endResetModel();
 }

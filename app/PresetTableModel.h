@@ -1,13 +1,16 @@
 #pragma once
 
 #include <QAbstractTableModel>
+#include <QList>
+#include <QString>
 
 #include <functional>
 
 class UserDefaults;
 
 // The presets as a table: one row per preset in list order, the columns "name" and
-// "transition" (shown "%g" when above 0, else empty). Edits are handed on by row.
+// "transition" (shown "%g" when above 0, else empty). Edits are handed on by row. The
+// rows are read once per change of "presets", which the table follows.
 class PresetTableModel final : public QAbstractTableModel
 {
     Q_OBJECT
@@ -30,7 +33,14 @@ public:
     void reload();
 
 private:
+    struct Row
+    {
+        QString name;
+        QString transition;
+    };
+    static QList<Row> rowsOf(const UserDefaults &defaults);
+
     UserDefaults &m_defaults;
     Edit m_edit;
-    int m_rowCount;
+    QList<Row> m_rows;
 };

@@ -21,6 +21,11 @@ inline const QString exportEffectsKey = QStringLiteral("exportEffects");
 inline const QString exportSchedulesKey = QStringLiteral("exportSchedules");
 inline const QString exportHotkeysKey = QStringLiteral("exportHotkeys");
 
+// The most presets an import takes: every change of the presets fills the preset menus
+// and the fifteen hot-key pop-ups anew, and with ten thousand that takes a tenth of a
+// second; a file with more would have the window stop answering at every change.
+inline constexpr qsizetype maximumImportedPresets = 10000;
+
 // What an export writes: "presets", "effects", "Orbisan actions" and each of the
 // fifteen hot-key assignments that has a stored value and whose option is on. Empty
 // when every option is off or nothing is stored.
@@ -42,7 +47,8 @@ struct ImportCheck
 // dictionary whose known keys hold values of the kind their readers take, and every
 // hot-key assignment text. Besides those, the preferences of the registered defaults,
 // "verbosity" and "hideDockIcon" are taken when their values are of the right kind.
-// One entry of the wrong shape refuses the whole file; any other key is left out.
+// One entry of the wrong shape refuses the whole file, as do more presets than
+// maximumImportedPresets; any other key is left out.
 ImportCheck checkImport(const PlistValue &root);
 
 } // namespace SettingsFile

@@ -149,6 +149,11 @@ QString arrayOfDictionariesError(const PlistDict &record, const QString &key, co
 
 QString presetsError(const PlistValue &value)
 {
+    if (value.isArray() && value.toArray().size() > SettingsFile::maximumImportedPresets)
+        return u"it holds %1 presets, and at most %2 can be imported: the preset menus are filled anew at every "
+               u"change of the presets, and more would hold the window up each time"_s
+            .arg(value.toArray().size())
+            .arg(SettingsFile::maximumImportedPresets);
     return listError(value, presetKinds(), u"preset"_s, [](const PlistDict &preset) {
         return arrayOfDictionariesError(preset, PresetRecord::stripsKey, {});
     });

@@ -6,14 +6,9 @@
 // growth with the number of rebuilds is a leak. Run it inside a private network
 // namespace, as the tests are:
 //   unshare --net --map-root-user sh -c 'ip link set lo up; ./panel_build_bench'
+#include "bench/BenchPanel.h"
 #include "engine/EngineRoom.h"
 #include "foundation/UserDefaults.h"
-#include "panel/ControlPanelHost.h"
-#include "panel/ControlStripView.h"
-#include "panel/EngineRoomStripEngine.h"
-#include "panel/LayoutManager.h"
-#include "panel/ManualController.h"
-#include "panel/StripTemplates.h"
 #include "platform/LoopbackFence.h"
 #include "tools/lampsim/LampSimulator.h"
 #include "tools/lampsim/SimFleet.h"
@@ -113,15 +108,9 @@ bool measure(int lampCount)
     QTest::qWait(200);
     engine.invalidateSockets();
 
-    QWidget window;
-    auto *host = new ControlPanelHost(&window);
-    host->stripContainer()->setMoveMilliseconds(0);
-    LayoutManager layout(defaults, host);
-    layout.setStripViewFactory([](const QString &name) { return stripTemplateNamed(name); });
-    EngineRoomStripEngine stripEngine(&engine);
-    ManualController controller(engine, &stripEngine, defaults);
-    controller.setStripContainer(host->stripContainer());
-    controller.setLayoutManager(&layout);
+    BenchPanel panel(engine, defaults);
+    QWidget &window = panel.window;
+    ManualController &controller = panel.controller;
 
     const double first = millisecondsOf([&] { controller.setUp(); });
     // From then on the strips have a stored order, as they have after a first run.

@@ -1,27 +1,27 @@
-// Time from recalling a preset to the last datagram handed to its socket: 50 lamps,
-// one of them a multizone lamp whose 16 zones have entries of their own (50 colours
-// and 16 zone colours per recall). The datagrams go out at once from the caller's
-// thread, so the time is that of the call; the send queue must stay empty. Run it
-// inside a private network namespace:
+// Time from recalling a preset to the last datagram handed to its socket, for 50 and for
+// 200 lamps in one run: one of them a multizone lamp whose 16 zones have entries of their
+// own, every other lamp stored switched off (so that the strip of each is looked for and
+// its effect stopped), the control panel showing a strip for every lamp. The datagrams go
+// out at once from the caller's thread, so the time is that of the call; the send queue
+// must stay empty. A recall whose cost follows the lamps takes about four times as long
+// for four times the lamps. Run it inside a private network namespace:
 //   unshare --net --map-root-user sh -c 'ip link set lo up; ./preset_recall_bench'
 #include "app/PresetController.h"
 #include "app/PresetRecord.h"
+#include "bench/BenchPanel.h"
 #include "bench/CommandBenchLamps.h"
 #include "engine/EngineRoom.h"
-#include "engine/LifxFrame.h"
 #include "foundation/AlertPresenter.h"
-#include "foundation/Log.h"
 #include "foundation/UserDefaults.h"
-#include "panel/ManualController.h"
 #include "tools/lampsim/LampSimulator.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <algorithm>
 #include <cstdio>
+#include <optional>
 #include <vector>
 
 using namespace Qt::StringLiterals;
@@ -29,7 +29,6 @@ using namespace Qt::StringLiterals;
 namespace {
 
 constexpr int rounds = 21;
-constexpr int lampCount = 50;
 constexpr int zoneCount = 16;
 
 class NoAlerts final : public AlertPresenter
@@ -38,16 +37,17 @@ public:
     int runModalAlert(const QString &, const QString &, const QStringList &) override { return 0; }
 };
 
-} // namespace
-
-int main(int argc, char **argv)
+struct Figures
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
+    double medianMicros;
+    double worstMicros;
+};
+
+std::optional<Figures> recall(int lampCount)
+{
     CommandBenchLamps lamps;
     if (!lamps.start())
-        return 1;
+        return std::nullopt;
     LampSimulator &sim = lamps.sim;
     UserDefaults &defaults = lamps.defaults;
     EngineRoom &engine = *lamps.engine;
@@ -59,10 +59,11 @@ int main(int argc, char **argv)
             state.zones = QList<SimZone>(zoneCount);
         const int index = lamps.addLamp(state);
         if (index < 0)
-            return 1;
+            return std::nullopt;
         PlistDict lamp = *engine.addLampToRespondingLampsWithTarget(sim.addressOf(index), sim.state(index).target);
         lamp.insert(u"label"_s, state.label);
-        lamp.insert(u"onoff"_s, true);
+        // The stored power is the lamp's own: a recall sends colours only.
+        lamp.insert(u"onoff"_s, n % 2 == 0);
         lamp.insert(u"colour"_s, n * 1000);
         lamp.insert(u"brightness"_s, 200);
         lamp.insert(u"saturation"_s, 100);
@@ -82,7 +83,14 @@ int main(int argc, char **argv)
         }
     }
 
-    ManualController controller(engine, nullptr, defaults);
+    BenchPanel panel(engine, defaults);
+    ManualController &controller = panel.controller;
+    controller.setUp();
+    if (controller.countLightStrips() != lampCount) {
+        std::printf("%d lamps: the panel shows %d lamp strips\n", lampCount, controller.countLightStrips());
+        return std::nullopt;
+    }
+
     NoAlerts alerts;
     PresetController presets(controller, engine, defaults, alerts, nullptr);
     presets.savePreset(u"Bench"_s);
@@ -91,14 +99,8 @@ int main(int argc, char **argv)
     if (entries != perRound) {
         std::printf("the preset holds %lld entries, not %lld\n", static_cast<long long>(entries),
                     static_cast<long long>(perRound));
-        return 1;
+        return std::nullopt;
     }
-
-    // The recall's own log lines are written whatever the verbosity; keep them out of
-    // the terminal but in the time.
-    std::fflush(stderr);
-    if (!std::freopen("/dev/null", "w", stderr))
-        std::printf("standard error stays on the terminal\n");
 
     sim.clearLog();
     std::vector<double> micros;
@@ -111,12 +113,38 @@ int main(int argc, char **argv)
     }
     const qsizetype expected = rounds * perRound;
     if (!QTest::qWaitFor([&] { return sim.received().size() >= expected; }, 5000))
-        std::printf("not every datagram arrived within 5 s\n");
+        std::printf("%d lamps: %lld of %lld datagrams arrived within 5 s\n", lampCount,
+                    static_cast<long long>(sim.received().size()), static_cast<long long>(expected));
+    if (engine.sendQueue().size() != 0)
+        std::printf("%d lamps: the send queue holds %lld entries\n", lampCount,
+                    static_cast<long long>(engine.sendQueue().size()));
     std::sort(micros.begin(), micros.end());
-    std::printf("implementPreset, %d lamps (one with %d zone entries): median %.0f us, worst %.0f us per recall "
-                "(target 5000 us); %lld of %lld datagrams arrived; send queue %lld\n",
-                lampCount, zoneCount, micros[micros.size() / 2], micros.back(),
-                static_cast<long long>(sim.received().size()), static_cast<long long>(expected),
-                static_cast<long long>(engine.sendQueue().size()));
+    return Figures{micros[micros.size() / 2], micros.back()};
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    // The recall's own log lines are written whatever the verbosity; keep them out of
+    // the terminal but in the time.
+    std::fflush(stderr);
+    if (!std::freopen("/dev/null", "w", stderr))
+        std::printf("standard error stays on the terminal\n");
+
+    constexpr int smaller = 50;
+    constexpr int larger = 4 * smaller;
+    const std::optional<Figures> small = recall(smaller);
+    const std::optional<Figures> large = recall(larger);
+    if (!small || !large)
+        return 1;
+    for (const auto &[count, figures] : {std::pair{smaller, *small}, std::pair{larger, *large}})
+        std::printf("implementPreset, %3d lamps (one with %d zone entries): median %5.0f us, worst %5.0f us per "
+                    "recall (target 5000 us)\n",
+                    count, zoneCount, figures.medianMicros, figures.worstMicros);
+    std::printf("4x the lamps: %.2fx the median time (linear: 4x)\n", large->medianMicros / small->medianMicros);
     return 0;
 }

@@ -7,6 +7,8 @@
 
 #include <QFile>
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 
 // The effect files are compiled into this static library; they are registered the
@@ -76,24 +78,22 @@ void EffectStore::addEffect(const PlistDict &record)
     Q_EMIT effectsChanged();
 }
 
-qsizetype EffectStore::indexOfDictionaryInArrayWithName(const PlistArray &list, const QString &name)
-{
-    if (name.isEmpty())
-        return -1;
-    for (qsizetype i = 0; i < list.size(); ++i) {
-        const PlistValue entry = list.at(i);
-        if (entry.isDict() && entry.toDict().value(EffectRecord::NameKey).isString() &&
-            entry.toDict().string(EffectRecord::NameKey) == name)
-            return i;
-    }
-    return -1;
-}
-
-void EffectStore::replaceEffectWithName(const QString &name, const PlistDict &record)
+void EffectStore::replaceEffect(const PlistDict &edited, const PlistDict &record)
 {
     PlistArray list = m_defaults.arrayForKey(EffectsKey);
-    const qsizetype index = indexOfDictionaryInArrayWithName(list, name);
-    if (index < 0)
+    const QList<PlistValue> entries = list.values();
+    const PlistValue wanted(edited);
+    qsizetype index = std::distance(entries.begin(), std::ranges::find(entries, wanted));
+    if (index == entries.size()) {
+        const PlistValue effectID = edited.value(EffectRecord::EffectIDKey);
+        const auto sameID = [&effectID](const PlistValue &entry) {
+            return entry.isDict() && entry.toDict().value(EffectRecord::EffectIDKey) == effectID;
+        };
+        index = effectID.isString() && !effectID.toString().isEmpty()
+                    ? std::distance(entries.begin(), std::ranges::find_if(entries, sameID))
+                    : entries.size();
+    }
+    if (index == entries.size())
         list.append(record);
     else
         list.replace(index, record);

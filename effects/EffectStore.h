@@ -33,14 +33,12 @@ public:
     std::optional<PlistDict> effectWithName(const QString &name) const;
     // Appends `record` to the list (creating it) and saves it.
     void addEffect(const PlistDict &record);
-    // Puts `record` in place of the first stored record whose "name" is `name`, or
-    // appends it when none has that name, and saves the list.
-    void replaceEffectWithName(const QString &name, const PlistDict &record);
+    // Puts `record` in place of `edited`, the stored record it was made from: the first
+    // record equal to `edited` or, when that changed meanwhile, the first with its
+    // "effectID". Appends `record` when neither is stored any more, and saves the list.
+    void replaceEffect(const PlistDict &edited, const PlistDict &record);
     // Removes every stored record equal to `record` and saves the list.
     void removeEffectsEqualTo(const PlistDict &record);
-    // The index in `list` of the first dictionary whose "name" is `name`; -1 when there
-    // is none (an empty name included).
-    static qsizetype indexOfDictionaryInArrayWithName(const PlistArray &list, const QString &name);
     // For each built-in effect file, in order: when no stored effect has the file's
     // name, adds the file's record (unpacked into the current form). A file that is
     // missing or cannot be read as a dictionary adds nothing, with a log line.

@@ -7,10 +7,10 @@
 #include "effects/EffectRep.h"
 #include "effects/EffectRunner.h"
 #include "effects/ValueSlider.h"
+#include "foundation/TimestampIdentifier.h"
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDateTime>
 #include <QEvent>
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -121,7 +121,7 @@ void LightingEffectController::buildInterface()
 
 QString LightingEffectController::getNewID()
 {
-    return QDateTime::currentDateTime().toString(u"yyyyMMddHHmmss"_s);
+    return TimestampIdentifier::next();
 }
 
 QString LightingEffectController::selectedMode() const

@@ -62,7 +62,8 @@ public:
     // What the preview plays: the current state with the identifier (made when there
     // is none).
     RunningEffect getEffect();
-    // The local time as 14 digits, "yyyyMMddhhmmss".
+    // The local time as 14 digits, "yyyyMMddhhmmss", moved on past any identifier
+    // already given in this run.
     static QString getNewID();
 
     // Every control's and every marker's action.

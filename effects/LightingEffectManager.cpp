@@ -96,13 +96,10 @@ void LightingEffectManager::openPanel()
     const QList<PlistDict> effects = m_store->effects();
     if (row < 0 || row >= effects.size()) {
         m_controller->implementDefaultSettings();
-        m_nameOfEffectBeingEdited.clear();
+        m_effectBeingEdited.reset();
     } else {
-        const PlistDict &record = effects.at(row);
-        m_controller->implementDefaultsDictionary(record);
-        m_nameOfEffectBeingEdited = record.value(EffectRecord::NameKey).isString()
-                                        ? record.string(EffectRecord::NameKey)
-                                        : QString();
+        m_effectBeingEdited = effects.at(row).deepCopy();
+        m_controller->implementDefaultsDictionary(*m_effectBeingEdited);
     }
     m_editorWindow->open();
 }
@@ -118,10 +115,10 @@ void LightingEffectManager::OKPanel()
     if (record.string(EffectRecord::NameKey).isEmpty())
         record.insert(EffectRecord::NameKey, UntitledEffectName);
     endSheet();
-    if (m_nameOfEffectBeingEdited.isEmpty())
-        m_store->addEffect(record);
+    if (m_effectBeingEdited)
+        m_store->replaceEffect(*m_effectBeingEdited, record);
     else
-        m_store->replaceEffectWithName(m_nameOfEffectBeingEdited, record);
+        m_store->addEffect(record);
     reloadTable();
 }
 

@@ -10,6 +10,7 @@
 #include <QPointer>
 
 #include <memory>
+#include <optional>
 
 class EffectStore;
 class EffectsTableModel;
@@ -61,7 +62,8 @@ public:
     QTableView *tableView() const { return m_tableView; }
     QDialog *editorWindow() const { return m_editorWindow; }
     LightingEffectController *controller() const { return m_controller; }
-    const QString &nameOfEffectBeingEdited() const { return m_nameOfEffectBeingEdited; }
+    // The stored record the open sheet edits, as it was loaded; none for a new effect.
+    const std::optional<PlistDict> &effectBeingEdited() const { return m_effectBeingEdited; }
 
 private:
     void buildWindow();
@@ -78,5 +80,5 @@ private:
     LightingEffectController *m_controller = nullptr;
     WeakDelegate<AlertPresenter> m_alerts;
     std::unique_ptr<MessageBoxAlertPresenter> m_messageBoxes;
-    QString m_nameOfEffectBeingEdited;
+    std::optional<PlistDict> m_effectBeingEdited;
 };

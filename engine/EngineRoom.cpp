@@ -8,11 +8,11 @@
 #include "engine/ThreadName.h"
 #include "foundation/Dispatch.h"
 #include "foundation/Log.h"
+#include "foundation/TimestampIdentifier.h"
 #include "foundation/UserDefaults.h"
 #include "platform/CommandOutput.h"
 #include "platform/UdpSocket.h"
 
-#include <QDateTime>
 #include <QPointer>
 
 #include <algorithm>
@@ -491,7 +491,7 @@ void EngineRoom::closeUp()
 
 QString EngineRoom::saveCurrentLightStatesAsSceneWithName(const PlistValue &, const PlistValue &) const
 {
-    return QDateTime::currentDateTime().toString(u"yyyyMMddHHmmss"_s);
+    return TimestampIdentifier::next();
 }
 
 void EngineRoom::deleteScene(const PlistValue &) const {}

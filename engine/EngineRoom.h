@@ -146,6 +146,8 @@ public:
     // Closes every lamp's socket and the broadcast socket; they stay closed.
     void closeUp();
 
+    // A new scene identifier: the local time as 14 digits, never one given before in
+    // this run.
     QString saveCurrentLightStatesAsSceneWithName(const PlistValue &lamps, const PlistValue &name) const;
     void deleteScene(const PlistValue &scene) const;
 

@@ -13,6 +13,9 @@
 #include "colour/whitenessSliderCell.h"
 #include "panel/ControlPanelHost.h"
 #include "app/PopoverSet.h"
+#include "app/PreferencesWindow.h"
+#include "app/PresetController.h"
+#include "app/PresetManagementWindow.h"
 #include "app/Throbber.h"
 #include "colour/ColourPickerView.h"
 #include "colour/RBButtonBackground.h"
@@ -30,6 +33,7 @@
 #include "panel/ManualController.h"
 #include "panel/StripTag.h"
 #include "panel/StripType.h"
+#include "platform/MicListener.h"
 #include "tests/app/ApplicationProcess.h"
 #include "tools/lampsim/LampSimulator.h"
 #include "tools/lampsim/SimFleet.h"
@@ -44,12 +48,14 @@
 #include <QSlider>
 #include <QTimer>
 #include <QButtonGroup>
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QProcess>
+#include <QPushButton>
 #include <QSet>
 #include <QSignalSpy>
 #include <QTableView>
@@ -413,6 +419,102 @@ TEST_F(ApplicationEndToEnd, RenamingATagStripShowsTheLegacyAlert)
     EXPECT_EQ(title, u"Legacy functionality"_s);
     EXPECT_EQ(format, Qt::PlainText);
     EXPECT_FALSE(glowmere->shell().popovers().reNamePopover()->isVisible());
+}
+
+// Two presets of both lamps, "Night" and "Dusk", and the lamps' identifiers.
+QStringList storeNightAndDusk(UserDefaults &defaults, const LampSimulator &sim)
+{
+    QStringList lampIDs;
+    PlistArray strips;
+    for (int index = 0; index < kLampCount; ++index) {
+        lampIDs.append(EngineRoom::getIDFromMAC(sim.state(index).target));
+        PlistDict entry;
+        entry.insert(u"id"_s, lampIDs.last());
+        entry.insert(u"brightness"_s, 100);
+        strips.append(entry);
+    }
+    PlistArray presets;
+    for (const QString &name : {u"Night"_s, u"Dusk"_s}) {
+        PlistDict preset;
+        preset.insert(u"name"_s, name);
+        preset.insert(u"ID"_s, name == u"Night"_s ? u"20240101200000"_s : u"20240101180000"_s);
+        preset.insert(u"strips"_s, strips.deepCopy());
+        presets.append(preset);
+    }
+    defaults.setValue(u"presets"_s, presets);
+    return lampIDs;
+}
+
+TEST_F(ApplicationEndToEnd, TheLampsAffectedGoIntoThePresetTheChoiceWasOpenedFor)
+{
+    UserDefaults defaults(settingsFile);
+    const QStringList lampIDs = storeNightAndDusk(defaults, sim);
+    const auto glowmere = startedApplication(defaults);
+    ASSERT_NE(glowmere, nullptr);
+    ManualController &controller = glowmere->controller();
+    PresetManagementWindow &management = glowmere->presets().managementWindow();
+    AppPopover *popover = glowmere->shell().popovers().presetInclusionPopover();
+
+    management.selectRow(0); // "Night"
+    QTest::mouseClick(management.inclusionButton(), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return popover->isVisible(); }, 2000));
+    LampControlStrip *second = controller.getStripWithID(lampIDs.at(1));
+    ASSERT_NE(second, nullptr);
+    EXPECT_TRUE(second->isSelected());
+    second->setSelected(false);
+
+    // Another row chosen and the strips asked to be made anew (a layout switch) while
+    // the pop-over is open: the rebuild waits, and the ticks stay.
+    management.selectRow(1);
+    controller.refreshSetUpUsingRecycling(false);
+    ASSERT_EQ(controller.getStripWithID(lampIDs.at(1)), second);
+    EXPECT_FALSE(second->isSelected());
+    EXPECT_TRUE(controller.getStripWithID(lampIDs.at(0))->isSelected());
+
+    QPushButton *apply = nullptr;
+    for (QPushButton *button : popover->findChildren<QPushButton *>())
+        if (button->text() == u"Apply"_s)
+            apply = button;
+    ASSERT_NE(apply, nullptr);
+    QTest::mouseClick(apply, Qt::LeftButton);
+    EXPECT_FALSE(popover->isVisible());
+    const PlistArray presets = defaults.value(u"presets"_s).toArray();
+    PlistArray wanted;
+    wanted.append(true);
+    wanted.append(false);
+    EXPECT_EQ(presets.at(0).toDict().array(u"inclusion"_s), wanted);
+    EXPECT_FALSE(presets.at(1).toDict().contains(u"inclusion"_s));
+    EXPECT_EQ(presets.at(1).toDict().array(u"strips"_s).size(), kLampCount);
+}
+
+TEST_F(ApplicationEndToEnd, ASoundRecallsThePresetThePreferencesShow)
+{
+    UserDefaults defaults(settingsFile);
+    storeNightAndDusk(defaults, sim);
+    const auto glowmere = startedApplication(defaults);
+    ASSERT_NE(glowmere, nullptr);
+    ManualController &controller = glowmere->controller();
+    QComboBox *shown = glowmere->preferences().presetPopUp();
+    const struct
+    {
+        const char *what;
+        std::optional<int> stored;
+        int expected;
+    } cases[] = {{"nothing stored: the first", std::nullopt, 0},
+                 {"the second", 1, 1},
+                 {"none, after its preset was deleted", -1, -1}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.stored)
+            defaults.setValue(u"soundTriggerPreset"_s, *c.stored);
+        else
+            defaults.removeValue(u"soundTriggerPreset"_s);
+        controller.populatePresetPullDown();
+        EXPECT_EQ(shown->currentIndex(), c.expected);
+        controller.setLastSelectedPreset(-1);
+        Q_EMIT glowmere->micListener().soundTriggered();
+        EXPECT_EQ(controller.lastSelectedPreset(), c.expected);
+    }
 }
 
 TEST_F(ApplicationEndToEnd, TheWindowFitsItsStripsAndItsScrollBarLeavesThemWhole)

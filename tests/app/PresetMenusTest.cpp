@@ -161,6 +161,47 @@ TEST_F(PresetMenusTest, RebuildsListEveryPresetOnceWithItsPositionAndRestoreTheS
     EXPECT_EQ(controller->lastSelectedPreset(), 1);
 }
 
+TEST_F(PresetMenusTest, ALongListGoesIntoSubmenusOfBoundedSizeWithEveryPresetAtItsPosition)
+{
+    const int count = PresetMenus::MenuGroupSize + 2;
+    QStringList names;
+    for (int i = 0; i < count; ++i)
+        names.append(u"Preset %1"_s.arg(i));
+    storeNames(names);
+    defaults->setValue(u"f2clip"_s, names.last());
+    defaults->setValue(u"soundTriggerPreset"_s, count - 1);
+    controller->populatePresetPullDown();
+
+    const QString groupSize = QString::number(PresetMenus::MenuGroupSize);
+    for (QMenu *menu : {menus().presetPullDown(), controller->statusPresetSubMenu()}) {
+        QStringList groups;
+        for (const QAction *action : menu->actions())
+            if (action->menu())
+                groups.append(action->text());
+        EXPECT_EQ(groups, (QStringList{u"Presets 1\u2013"_s + groupSize,
+                                       u"Presets %1\u2013%2"_s.arg(PresetMenus::MenuGroupSize + 1).arg(count)}));
+        for (const int position : {0, PresetMenus::MenuGroupSize - 1, PresetMenus::MenuGroupSize, count - 1}) {
+            QAction *item = PresetMenus::itemTitled(menu, names.at(position));
+            ASSERT_NE(item, nullptr) << position;
+            EXPECT_EQ(item->data().toInt(), position);
+        }
+    }
+    PresetMenus::itemTitled(controller->statusPresetSubMenu(), names.last())->trigger();
+    EXPECT_EQ(controller->lastSelectedPreset(), count - 1);
+    // The pop-ups list every preset and select the stored choices.
+    EXPECT_EQ(hotKeys[1]->count(), 3 + count);
+    EXPECT_EQ(hotKeys[1]->currentText(), names.last());
+    EXPECT_EQ(settingsPopUp.currentIndex(), count - 1);
+
+    // A shorter list again: flat menus, and the submenus are gone.
+    storeNames({u"Only"_s});
+    controller->populatePresetPullDown();
+    EXPECT_EQ(titles(controller->statusPresetSubMenu()),
+              (QStringList{u"Turn all on"_s, u"Turn all off"_s, u"-"_s, u"Only"_s}));
+    EXPECT_TRUE(controller->statusPresetSubMenu()->findChildren<QMenu *>().isEmpty());
+    EXPECT_TRUE(menus().presetPullDown()->findChildren<QMenu *>().isEmpty());
+}
+
 TEST_F(PresetMenusTest, AHotKeyChosenButNotYetStoredFollowsItsPresetThroughARename)
 {
     installHotKeyHooks();
@@ -198,6 +239,11 @@ TEST_F(PresetMenusTest, TheTransitionCellStoresANumberAndShowsOnlyPositiveOnes)
         EXPECT_EQ(model->data(cell, Qt::DisplayRole).toString(), c.shown) << qPrintable(c.entered);
     }
     EXPECT_EQ(model->data(model->index(0, PresetTableModel::NameColumn), Qt::DisplayRole).toString(), u"Evening"_s);
+
+    // The table follows the stored list, whoever changes it.
+    storeNames({u"Dawn"_s, u"Dusk"_s});
+    EXPECT_EQ(model->rowCount(), 2);
+    EXPECT_EQ(model->data(model->index(1, PresetTableModel::NameColumn), Qt::DisplayRole).toString(), u"Dusk"_s);
 }
 
 TEST_F(PresetMenusTest, DeletingAsksFirstAndRemovesOnlyOnOK)
@@ -223,6 +269,46 @@ TEST_F(PresetMenusTest, DeletingAsksFirstAndRemovesOnlyOnOK)
     EXPECT_EQ(left.at(0).toDict().string(u"name"_s), u"Keep"_s);
     EXPECT_EQ(presets->managementWindow().model()->rowCount(), 1);
     EXPECT_EQ(titles(controller->statusPresetSubMenu()).last(), u"Keep"_s);
+}
+
+TEST_F(PresetMenusTest, AfterADeletionTheLastRecalledAndTheSoundTriggerStillNameTheirPresets)
+{
+    storeNames({u"A"_s, u"B"_s, u"C"_s, u"D"_s});
+    defaults->setValue(u"soundTriggerPreset"_s, 3); // "D"
+    controller->populatePresetPullDown();
+    presets->implementPreset(2); // "C"
+    const auto deleteRow = [this](int row) {
+        presets->managementWindow().selectRow(row);
+        alerts.answers = {0};
+        presets->deletePreset();
+    };
+
+    deleteRow(0); // "A", before both
+    EXPECT_EQ(controller->lastSelectedPreset(), 1);
+    EXPECT_EQ(defaults->value(u"soundTriggerPreset"_s).toInteger(), 2);
+    EXPECT_EQ(settingsPopUp.currentText(), u"D"_s);
+    presets->savePresetStep1();
+    EXPECT_EQ(presets->updateOrNewSheet().message(),
+              u"Would you like to apply these changes to the last selected preset: 'C' - or create a new one?"_s);
+    presets->savePresetStep1CreateNew();
+    presets->presetNamingPanelCancel();
+
+    deleteRow(1); // "C" itself: no preset was recalled since
+    EXPECT_EQ(controller->lastSelectedPreset(), -1);
+    EXPECT_EQ(defaults->value(u"soundTriggerPreset"_s).toInteger(), 1);
+    deleteRow(1); // "D": the sound trigger is cleared, shown and done alike
+    EXPECT_EQ(defaults->value(u"soundTriggerPreset"_s).toInteger(), -1);
+    EXPECT_EQ(settingsPopUp.currentIndex(), -1);
+
+    // With none stored, the first preset is the one, until it is deleted.
+    defaults->removeValue(u"soundTriggerPreset"_s);
+    storeNames({u"A"_s, u"B"_s});
+    controller->populatePresetPullDown();
+    EXPECT_EQ(settingsPopUp.currentIndex(), 0);
+    deleteRow(1);
+    EXPECT_FALSE(defaults->isStored(u"soundTriggerPreset"_s));
+    deleteRow(0);
+    EXPECT_EQ(defaults->value(u"soundTriggerPreset"_s).toInteger(), -1);
 }
 
 TEST_F(PresetMenusTest, SavingOffersToUpdateTheLastRecalledPresetOrAsksForAName)

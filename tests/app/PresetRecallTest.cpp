@@ -227,7 +227,8 @@ TEST_F(PresetRecallTest, SavingCapturesEveryLampAndZoneUnderOneNewIdentifier)
     const PlistArray list = PresetRecord::presetList(*defaults);
     ASSERT_EQ(list.size(), 3);
     // Duplicate and empty names are kept as entered; made within one second, each
-    // preset still gets an identifier of its own.
+    // preset still gets an identifier of its own: the clock's or a later second (one
+    // given earlier in the run is passed over).
     QStringList ids;
     for (const PlistValue &value : list.values()) {
         const PlistDict preset = value.toDict();
@@ -235,7 +236,11 @@ TEST_F(PresetRecallTest, SavingCapturesEveryLampAndZoneUnderOneNewIdentifier)
         EXPECT_FALSE(preset.contains(u"inclusion"_s));
         ids.append(preset.string(u"ID"_s));
     }
-    EXPECT_EQ(ids, (QStringList{u"20240506070809"_s, u"20240506070810"_s, u"20240506070811"_s}));
+    ASSERT_EQ(ids.size(), 3);
+    EXPECT_GE(ids[0], u"20240506070809"_s);
+    EXPECT_LT(ids[0], ids[1]);
+    EXPECT_LT(ids[1], ids[2]);
+    EXPECT_EQ(ids[2].size(), 14);
     EXPECT_EQ(list.at(1).toDict().string(u"name"_s), u"Dinner"_s);
     EXPECT_EQ(list.at(2).toDict().string(u"name"_s), QString());
 

@@ -475,6 +475,28 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedCase{"PreferenceOfTheWrongKind", goodWith(u"heartbeatSpeed"_s, u"fast"_s)}),
     [](const ::testing::TestParamInfo<RefusedCase> &param) { return std::string(param.param.name); });
 
+TEST_F(SettingsTransferTest, MorePresetsThanTheMenusCanListAreRefusedWithTheLimitAndWhy)
+{
+    const auto filePresets = [](qsizetype count) {
+        PlistArray presets;
+        for (qsizetype i = 0; i < count; ++i)
+            presets.append(PresetTest::presetOf(u"P%1"_s.arg(i), PlistArray()));
+        return presets;
+    };
+    storeEverything();
+    const PlistDict before = defaults.storedSnapshot();
+    chooseImport(record({{u"presets"_s, filePresets(SettingsFile::maximumImportedPresets + 1)}}));
+    expectRefused(before);
+    EXPECT_TRUE(alerts.asked.at(1).text.contains(
+        u"it holds 10001 presets, and at most 10000 can be imported: the preset menus are filled anew"_s))
+        << alerts.asked.at(1).text.toStdString();
+
+    alerts.asked.clear();
+    chooseImport(record({{u"presets"_s, filePresets(SettingsFile::maximumImportedPresets)}}));
+    EXPECT_TRUE(transfer.importSettings());
+    EXPECT_EQ(defaults.arrayForKey(u"presets"_s).size(), SettingsFile::maximumImportedPresets);
+}
+
 TEST_F(SettingsTransferTest, UnreadableFileIsRefusedWithTheReason)
 {
     QFile file(path(u"broken.plist"_s));

@@ -75,7 +75,7 @@ TEST_F(ManagerTest, ANewEffectWithoutANameIsStoredAsUntitledAndReadsBack)
 {
     manager.addMenuItem();
     EXPECT_TRUE(manager.editorWindow()->isVisible());
-    EXPECT_EQ(manager.nameOfEffectBeingEdited(), QString());
+    EXPECT_FALSE(manager.effectBeingEdited());
     manager.controller()->addNodeMenuItem();
     manager.OKPanel();
     EXPECT_FALSE(manager.editorWindow()->isVisible());
@@ -95,23 +95,27 @@ TEST_F(ManagerTest, ANewEffectWithoutANameIsStoredAsUntitledAndReadsBack)
     EXPECT_EQ(manager.tableView()->model()->index(0, 0).data().toString(), u"Untitled effect"_s);
 }
 
-TEST_F(ManagerTest, EditingReplacesTheFirstRecordWithTheOldName)
+TEST_F(ManagerTest, EditingReplacesTheRecordTheSheetWasOpenedOn)
 {
+    PlistDict withoutID = record(u"Old"_s, QString());
+    withoutID.remove(EffectRecord::EffectIDKey);
     const struct
     {
         const char *what;
         QList<PlistDict> before;
         int row;
+        // Stored while the sheet is open (an import, say), when set.
+        std::optional<QList<PlistDict>> meanwhile;
         QList<QString> idsAfter; // by position; "*" is the edited record
     } cases[] = {
-        // Editing the second of two "Glow"s overwrites the first, which then carries
-        // the second's identifier; the second stays as it was.
-        {"duplicate names", {record(u"Glow"_s, u"1"_s), record(u"Glow"_s, u"2"_s)}, 1, {u"*2"_s, u"2"_s}},
-        {"unique name", {record(u"A"_s, u"1"_s), record(u"B"_s, u"2"_s)}, 1, {u"1"_s, u"*2"_s}},
-        // A record without a name, or with an empty one, cannot be found again: the
-        // edit is appended and the record it came from kept.
-        {"no name", {record(PlistValue(), u"1"_s)}, 0, {u"1"_s, u"*1"_s}},
-        {"empty name", {record(QString(), u"1"_s)}, 0, {u"1"_s, u"*1"_s}},
+        // Names are not unique: editing the second "Glow" leaves the first alone.
+        {"duplicate names", {record(u"Glow"_s, u"1"_s), record(u"Glow"_s, u"2"_s)}, 1, {}, {u"1"_s, u"*2"_s}},
+        {"no name", {record(PlistValue(), u"1"_s), record(u"B"_s, u"2"_s)}, 0, {}, {u"*1"_s, u"2"_s}},
+        {"empty name", {record(QString(), u"1"_s)}, 0, {}, {u"*1"_s}},
+        // Two records that came to share one identifier: the one opened is replaced.
+        {"shared identifier", {record(u"A"_s, u"7"_s), record(u"B"_s, u"7"_s, 0.9)}, 1, {}, {u"7"_s, u"*7"_s}},
+        {"changed meanwhile", {record(u"A"_s, u"1"_s)}, 0, QList<PlistDict>{record(u"A2"_s, u"1"_s, 0.1)}, {u"*1"_s}},
+        {"gone meanwhile", {record(u"A"_s, u"1"_s)}, 0, QList<PlistDict>{record(u"B"_s, u"2"_s)}, {u"2"_s, u"*1"_s}},
     };
     for (const auto &c : cases) {
         PlistArray list;
@@ -120,6 +124,14 @@ TEST_F(ManagerTest, EditingReplacesTheFirstRecordWithTheOldName)
         defaults->setValue(EffectStore::EffectsKey, list);
         select(c.row);
         manager.openPanel();
+        QList<PlistDict> kept = c.before;
+        if (c.meanwhile) {
+            kept = *c.meanwhile;
+            PlistArray changed;
+            for (const PlistDict &r : kept)
+                changed.append(r);
+            defaults->setValue(EffectStore::EffectsKey, changed);
+        }
         manager.controller()->effectNameField()->setText(u"Edited"_s);
         manager.OKPanel();
         const QList<PlistDict> after = stored();
@@ -130,9 +142,42 @@ TEST_F(ManagerTest, EditingReplacesTheFirstRecordWithTheOldName)
                 EXPECT_EQ(after[i].string(EffectRecord::NameKey), u"Edited"_s) << c.what << i;
                 EXPECT_EQ(u"*"_s + id, c.idsAfter[i]) << c.what << i;
             } else {
-                EXPECT_EQ(after[i], c.before[c.idsAfter[i].toInt() - 1]) << c.what << i;
+                EXPECT_EQ(after[i].string(EffectRecord::EffectIDKey), c.idsAfter[i]) << c.what << i;
+                EXPECT_NE(after[i].string(EffectRecord::NameKey), u"Edited"_s) << c.what << i;
             }
         }
+    }
+
+    // A record from before effects had identifiers is found by what it holds, and gets one.
+    store({record(u"A"_s, u"1"_s), withoutID});
+    select(1);
+    manager.openPanel();
+    manager.OKPanel();
+    const QList<PlistDict> after = stored();
+    ASSERT_EQ(after.size(), 2);
+    EXPECT_EQ(after[0], record(u"A"_s, u"1"_s));
+    EXPECT_EQ(after[1].string(EffectRecord::NameKey), u"Old"_s);
+    EXPECT_FALSE(after[1].string(EffectRecord::EffectIDKey).isEmpty());
+}
+
+TEST_F(ManagerTest, TwoUntitledEffectsEditedInTurnAreBothKeptWithIdentifiersOfTheirOwn)
+{
+    for (int i = 0; i < 2; ++i) {
+        manager.addMenuItem();
+        manager.OKPanel();
+    }
+    for (int row = 0; row < 2; ++row) {
+        select(row);
+        manager.openPanel();
+        manager.controller()->transitionSlider()->setDoubleValue(0.1 * (row + 1));
+        manager.OKPanel();
+    }
+    const QList<PlistDict> after = stored();
+    ASSERT_EQ(after.size(), 2);
+    EXPECT_NE(after[0].string(EffectRecord::EffectIDKey), after[1].string(EffectRecord::EffectIDKey));
+    for (int row = 0; row < 2; ++row) {
+        EXPECT_EQ(after[row].string(EffectRecord::NameKey), u"Untitled effect"_s);
+        EXPECT_DOUBLE_EQ(after[row].real(EffectRecord::TransitionsKey), 0.1 * (row + 1));
     }
 }
 
@@ -142,7 +187,7 @@ TEST_F(ManagerTest, CancelStoresNothing)
     select(0);
     emit manager.tableView()->doubleClicked(manager.tableView()->model()->index(0, 0));
     EXPECT_TRUE(manager.editorWindow()->isVisible());
-    EXPECT_EQ(manager.nameOfEffectBeingEdited(), u"A"_s);
+    EXPECT_EQ(manager.effectBeingEdited(), record(u"A"_s, u"1"_s));
     manager.controller()->effectNameField()->setText(u"B"_s);
     manager.controller()->addNodeMenuItem();
     manager.cancelPanel();
