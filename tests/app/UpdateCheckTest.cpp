@@ -16,6 +16,7 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QLabel>
 #include <QMenu>
 #include <QSignalSpy>
@@ -23,6 +24,15 @@
 #include <QTest>
 
 #include <sodium.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+#include <fcntl.h>
+#include <sys/inotify.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -263,27 +273,125 @@ TEST_F(UpdateCheckTest, AMissingOrBrokenFeedIsSilentAndForgetsTheLastOne)
     EXPECT_FALSE(checker->isDownloading());
 }
 
-TEST_F(UpdateCheckTest, ReleaseNotesLoadNothingTheyReferTo)
+// Tells which files of a folder were opened or read while it lives, and keeps its FIFOs
+// from holding whoever opens one: a reader blocked there is let go at once (a writer
+// comes and goes) and counted.
+class FileOpenWatch final
 {
-    const QString localImage = m_dir.filePath(u"secret.png"_s);
-    QFile image(localImage);
-    ASSERT_TRUE(image.open(QIODevice::WriteOnly));
-    image.write("\x89PNG not really");
-    image.close();
+public:
+    explicit FileOpenWatch(const QString &folder, const QStringList &fifos)
+        : m_inotify(inotify_init1(IN_NONBLOCK | IN_CLOEXEC))
+    {
+        inotify_add_watch(m_inotify, QFile::encodeName(folder).constData(), IN_OPEN | IN_ACCESS);
+        m_releaser = std::thread([this, fifos] {
+            while (!m_stop.load()) {
+                for (const QString &fifo : fifos) {
+                    const int writer = ::open(QFile::encodeName(fifo).constData(), O_WRONLY | O_NONBLOCK);
+                    if (writer >= 0) { // only while someone has it open for reading
+                        ::close(writer);
+                        m_fifoOpens.fetch_add(1);
+                    }
+                }
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            }
+        });
+    }
+    ~FileOpenWatch()
+    {
+        m_stop.store(true);
+        m_releaser.join();
+        ::close(m_inotify);
+    }
+    FileOpenWatch(const FileOpenWatch &) = delete;
+    FileOpenWatch &operator=(const FileOpenWatch &) = delete;
+
+    // The names opened or read since the last call.
+    QStringList touched()
+    {
+        QStringList names;
+        alignas(inotify_event) char buffer[4096];
+        ssize_t length = 0;
+        while ((length = ::read(m_inotify, buffer, sizeof buffer)) > 0) {
+            for (ssize_t at = 0; at < length;) {
+                const auto *event = reinterpret_cast<const inotify_event *>(buffer + at);
+                if (event->len > 0 && !names.contains(QFile::decodeName(event->name)))
+                    names.append(QFile::decodeName(event->name));
+                at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+            }
+        }
+        return names;
+    }
+    // How often a FIFO was opened since the last call.
+    int fifoOpens() { return m_fifoOpens.exchange(0); }
+
+private:
+    int m_inotify;
+    std::atomic<bool> m_stop{false};
+    std::atomic<int> m_fifoOpens{0};
+    std::thread m_releaser;
+};
+
+TEST_F(UpdateCheckTest, ReleaseNotesOpenNothingTheyReferTo)
+{
+    // Real images and a style sheet beside a FIFO, in a folder of their own.
+    const QDir local(m_dir.filePath(u"local"_s));
+    ASSERT_TRUE(local.mkpath(u"."_s));
+    QImage red(4, 4, QImage::Format_RGB32);
+    red.fill(Qt::red);
+    for (const QString &name : {u"relative.png"_s, u"absolute.png"_s, u"url.png"_s, u"background.png"_s})
+        ASSERT_TRUE(red.save(local.filePath(name)));
+    QFile css(local.filePath(u"style.css"_s));
+    ASSERT_TRUE(css.open(QIODevice::WriteOnly));
+    css.write("p { color: red }");
+    css.close();
+    const QString fifo = local.filePath(u"fifo"_s);
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    // A path without a folder is the working folder's.
+    const QString working = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(local.path()));
+
+    struct Case
+    {
+        const char *what;
+        QString html;
+    };
+    const QString root = local.path();
+    const Case cases[] = {
+        {"a relative path", u"<img src=\"relative.png\">"_s},
+        {"an absolute path", u"<img src=\"%1/absolute.png\">"_s.arg(root)},
+        {"a file URL", u"<img src=\"file://%1/url.png\">"_s.arg(root)},
+        {"a FIFO", u"<img src=\"%1\"><img src=\"file://%1\">"_s.arg(fifo)},
+        {"a FIFO with a size", u"<img src=\"%1\" width=20 height=20>"_s.arg(fifo)},
+        {"backgrounds", u"<body background=\"%1/background.png\"><table background=\"%2\"><tr><td "
+                        u"style=\"background-image: url(%2)\">x</td></tr></table></body>"_s.arg(root, fifo)},
+        {"style sheets", u"<link rel=stylesheet href=\"%1/style.css\"><link rel=stylesheet href=\"%2\">"
+                         u"<style>@import url(%1/style.css);</style>"_s.arg(root, fifo)},
+    };
+    ReleaseNotesView *notes = checker->updateWindow()->updateTextView();
+    FileOpenWatch watch(root, {fifo});
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(notes->showNotes((u"<html><p>Notes</p>"_s + c.html + u"</html>"_s).toUtf8()));
+        notes->grab(); // lays the notes out and paints them, which is when images are asked for
+        QCoreApplication::processEvents();
+        EXPECT_EQ(notes->toPlainText().left(5), u"Notes"_s);
+        EXPECT_EQ(watch.touched(), QStringList());
+        EXPECT_EQ(watch.fifoOpens(), 0);
+    }
+    ASSERT_TRUE(QDir::setCurrent(working));
+
+    // Fetched notes ask the server for nothing they name either.
     publishFeed(u"3.0"_s);
     server.serve(u"/notes.html"_s,
-                 {200, (u"<html><body><p>Notes</p><img src=\"%1\"><img src=\"file://%2\">"
-                        u"<link rel=stylesheet href=\"%3\"></body></html>"_s)
-                           .arg(server.url(u"/tracker.png"_s), localImage, server.url(u"/style.css"_s))
+                 {200, (u"<html><body><p>Notes</p><img src=\"%1\"><link rel=stylesheet href=\"%2\"></body></html>"_s)
+                           .arg(server.url(u"/tracker.png"_s), server.url(u"/style.css"_s))
                            .toUtf8()});
     check(UpdateWindowController::Check::Manual);
-    QTest::qWait(50);
-    ReleaseNotesView *notes = checker->updateWindow()->updateTextView();
-    notes->grab(); // lays the images out, which is when they would be asked for
+    notes->grab();
     EXPECT_EQ(notes->toPlainText().left(5), u"Notes"_s);
+    EXPECT_EQ(server.requests().filter(u"/notes.html"_s).size(), 1);
     EXPECT_FALSE(server.requests().contains(u"/tracker.png"_s));
     EXPECT_FALSE(server.requests().contains(u"/style.css"_s));
-    EXPECT_FALSE(notes->document()->resource(QTextDocument::ImageResource, QUrl::fromLocalFile(localImage)).isValid());
 
     // Markup is read as such, plain text stays plain, and bytes that are no text leave
     // the view as it was.
