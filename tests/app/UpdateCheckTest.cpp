@@ -15,6 +15,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
 #include <QLabel>
@@ -148,14 +149,19 @@ protected:
 
     QString downloads() const { return m_dir.filePath(u"Downloads"_s); }
 
-    void publishFeed(const QString &version, const QString &downloadPath = u"/dl/Glowmere-2.10.zip"_s)
+    QByteArray feedFor(const QString &version, const QString &downloadPath = u"/dl/Glowmere-2.10.zip"_s) const
     {
         PlistDict feed;
         feed.insert(u"currentversion"_s, version);
         feed.insert(u"releasedate"_s, u"12 March <b>2031</b>"_s);
         feed.insert(u"newinthisversionurl"_s, server.url(u"/notes.html"_s));
         feed.insert(u"downloadurl"_s, server.url(downloadPath));
-        server.serve(UpdateUrls::feedPath(), {200, PlistFile::toXml(feed)});
+        return PlistFile::toXml(feed);
+    }
+
+    void publishFeed(const QString &version)
+    {
+        server.serve(UpdateUrls::feedPath(), {200, feedFor(version)});
         server.serve(u"/notes.html"_s, {200, QByteArrayLiteral("<html><body><h1>New</h1><p>Faster lamps.</p></body></html>")});
     }
 
@@ -208,17 +214,19 @@ TEST_F(UpdateCheckTest, AutomaticAndManualChecksEndDifferently)
         const char16_t *alert; // the text of the one alert; null: none
     };
     using enum UpdateWindowController::Check;
+    // In turn: the button shows what the last check found.
     const Case cases[] = {
-        {Automatic, u"2.10", true, false, nullptr},
         {Manual, u"2.10", false, true, nullptr},
+        {Automatic, u"2.10", true, false, nullptr},
+        {Manual, u"2.10", true, true, nullptr},
         {Automatic, u"2.9", false, false, nullptr},
+        {Automatic, u"2.10", true, false, nullptr},
         {Manual, u"2.9", false, false, u"No update available"},
         {Manual, u"1.2.3.4", false, false, u"No update available"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(QString::fromUtf16(c.published).toStdString() + (c.kind == Manual ? " manual" : " automatic"));
         publishFeed(QString::fromUtf16(c.published));
-        checker->newVersionButton()->setVisible(false);
         alerts.asked.clear();
 
         check(c.kind);
@@ -237,6 +245,8 @@ TEST_F(UpdateCheckTest, AutomaticAndManualChecksEndDifferently)
     }
     // The launch check took the menu item for turning checks on away.
     EXPECT_TRUE(menu.actions().isEmpty());
+    // A screen reader can name the button.
+    EXPECT_EQ(checker->newVersionButton()->accessibleName(), u"New Version Available"_s);
 }
 
 TEST_F(UpdateCheckTest, ChecksTurnedOffFetchNothingUntilTurnedOn)
@@ -254,17 +264,27 @@ TEST_F(UpdateCheckTest, ChecksTurnedOffFetchNothingUntilTurnedOn)
 
 TEST_F(UpdateCheckTest, AMissingOrBrokenFeedIsSilentAndForgetsTheLastOne)
 {
+    checker->setCheckDeadline(std::chrono::milliseconds(300));
     publishFeed(u"3.0"_s);
-    check(UpdateWindowController::Check::Automatic);
-    ASSERT_TRUE(checker->currentVersionDictionary().has_value());
-
+    const QByteArray feed = feedFor(u"3.0"_s);
     for (const LoopbackHttpServer::Reply &reply :
          {LoopbackHttpServer::Reply{404, "gone"}, LoopbackHttpServer::Reply{200, "<<<not a property list"},
           LoopbackHttpServer::Reply{200, QByteArray(200, 'x'), true},
-          LoopbackHttpServer::Reply{200, QByteArray(UpdateFeed::maxBytes + 1, ' ')}}) {
+          LoopbackHttpServer::Reply{200, QByteArray(UpdateFeed::maxBytes + 1, ' ')},
+          // a good feed a byte every 20 ms: six seconds and more, past the deadline
+          LoopbackHttpServer::Reply{200, feed, false, {}, false, std::chrono::milliseconds(20)}}) {
+        server.serve(UpdateUrls::feedPath(), {200, feed});
+        check(UpdateWindowController::Check::Automatic);
+        ASSERT_TRUE(checker->currentVersionDictionary().has_value());
+        ASSERT_TRUE(checker->newVersionButton()->isVisibleTo(nullptr));
+
         server.serve(UpdateUrls::feedPath(), reply);
+        QElapsedTimer clock;
+        clock.start();
         check(UpdateWindowController::Check::Manual);
+        EXPECT_LT(clock.elapsed(), 3000);
         EXPECT_FALSE(checker->currentVersionDictionary().has_value());
+        EXPECT_FALSE(checker->newVersionButton()->isVisibleTo(nullptr)); // nothing newer is known now
         EXPECT_TRUE(alerts.asked.isEmpty());
         EXPECT_FALSE(checker->updateWindow()->isVisible());
     }
@@ -488,6 +508,31 @@ TEST_F(UpdateCheckTest, ADownloadFromAnotherHostIsRefusedUnfetched)
     EXPECT_EQ(download(), UpdateWindowController::DownloadOutcome::Failed);
     EXPECT_EQ(alerts.asked.size(), 1);
     EXPECT_FALSE(QDir(downloads()).exists());
+}
+
+TEST_F(UpdateCheckTest, ARedirectOffTheFeedsHostIsRefusedForTheFileAndItsSignature)
+{
+    LoopbackHttpServer elsewhere(QHostAddress(u"127.0.0.2"_s));
+    ASSERT_TRUE(elsewhere.isListening());
+    const QByteArray bytes = QByteArrayLiteral("PK the new version");
+    const QByteArray away = "Location: " + elsewhere.url(u"/dl/Glowmere-2.10.zip"_s).toUtf8();
+    elsewhere.serve(u"/dl/Glowmere-2.10.zip"_s, {200, bytes});
+    elsewhere.serve(u"/dl/Glowmere-2.10.zip.sig"_s, {200, signature(bytes)}); // even a good signature
+    publishFeed(u"3.0"_s);
+    check(UpdateWindowController::Check::Manual);
+
+    server.serve(u"/dl/Glowmere-2.10.zip"_s, {302, "", false, away + "\r\n"});
+    EXPECT_EQ(download(), UpdateWindowController::DownloadOutcome::Failed);
+    EXPECT_EQ(alerts.titles(), QStringList{u"Download failed"_s});
+    EXPECT_TRUE(QDir(downloads()).entryList(QDir::Files | QDir::Hidden).isEmpty());
+
+    server.serve(u"/dl/Glowmere-2.10.zip"_s, {200, bytes});
+    server.serve(u"/dl/Glowmere-2.10.zip.sig"_s, {302, "", false, away + ".sig\r\n"});
+    EXPECT_EQ(download(), UpdateWindowController::DownloadOutcome::Kept);
+    EXPECT_EQ(opened, QList<QUrl>{QUrl::fromLocalFile(downloads())}); // the folder, never the file
+    EXPECT_TRUE(elsewhere.requests().isEmpty());
+    QTest::qWait(20);
+    EXPECT_EQ(terminations, 0);
 }
 
 } // namespace
