@@ -1,5 +1,6 @@
 #include "app/ReleaseNotesView.h"
 
+#include <QImage>
 #include <QStringDecoder>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -9,14 +10,31 @@ using namespace Qt::StringLiterals;
 namespace {
 
 // A document whose resources all come back empty, so that no file or URL named in the
-// notes is read.
+// notes is read. Each is empty of its own type: given no image at all, Qt's text layout
+// opens an image's path itself, and a path naming a FIFO would hold the window still.
 class ResourcelessDocument final : public QTextDocument
 {
 public:
     using QTextDocument::QTextDocument;
 
 protected:
-    QVariant loadResource(int, const QUrl &) override { return {}; }
+    QVariant loadResource(int type, const QUrl &) override
+    {
+        switch (type) {
+        case ImageResource: {
+            static const QImage blank = [] {
+                QImage image(1, 1, QImage::Format_ARGB32);
+                image.fill(Qt::transparent);
+                return image;
+            }();
+            return blank;
+        }
+        case StyleSheetResource:
+            return QString();
+        default:
+            return QByteArray();
+        }
+    }
 };
 
 } // namespace
@@ -56,9 +74,4 @@ bool ReleaseNotesView::showNotes(const QByteArray &notes, QString *error)
     all.select(QTextCursor::Document);
     all.mergeCharFormat(colours);
     return true;
-}
-
-QVariant ReleaseNotesView::loadResource(int, const QUrl &)
-{
-    return {};
 }

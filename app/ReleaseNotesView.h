@@ -20,7 +20,4 @@ public:
     // Shows `notes`; false, with the reason in `error` and the view left as it was, when
     // it cannot be read as text.
     bool showNotes(const QByteArray &notes, QString *error = nullptr);
-
-protected:
-    QVariant loadResource(int type, const QUrl &name) override;
 };

@@ -70,6 +70,18 @@ bool UpdateUrls::isAllowedUrl(const QUrl &url)
     return false;
 }
 
+bool UpdateUrls::isOnUpdateHost(const QUrl &url, const WebPages &pages)
+{
+    if (!isAllowedUrl(url))
+        return false;
+    const QString updateHost = feedUrl(pages).host();
+    if (url.host().compare(updateHost, Qt::CaseInsensitive) == 0)
+        return true;
+    logLine(LogLevel::Error,
+            u"update download: refused %1 (not on the update host %2)"_s.arg(url.toDisplayString(), updateHost));
+    return false;
+}
+
 QUrl UpdateUrls::signatureUrl(const QUrl &downloadUrl)
 {
     QUrl url = downloadUrl;

@@ -20,6 +20,11 @@ QUrl feedUrl(const WebPages &pages);
 // the feed, the notes, a download and every redirect. Refusals are logged.
 bool isAllowedUrl(const QUrl &url);
 
+// Whether a download or its signature may come from `url`: an allowed address on the
+// feed's own host. Asked of the first address and of every redirect. Refusals are
+// logged.
+bool isOnUpdateHost(const QUrl &url, const WebPages &pages);
+
 // The detached signature published beside a download: its path with ".sig" added.
 QUrl signatureUrl(const QUrl &downloadUrl);
 

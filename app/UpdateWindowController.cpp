@@ -65,6 +65,8 @@ UpdateWindowController::UpdateWindowController(UserDefaults &defaults, WebPages 
     m_opener = [](const QUrl &url) { return QDesktopServices::openUrl(url); };
     m_newVersionButton->setVisible(false);
     m_newVersionButton->setFlat(true);
+    m_newVersionButton->setAccessibleName(m_newVersionButton->text());
+    m_newVersionButton->setAccessibleDescription(u"Shows what the new version of Glowmere brings"_s);
 
     connect(m_checkAction, &QAction::triggered, this, [this] { checkForUpdates(Check::Manual); });
     connect(m_turnOnAction, &QAction::triggered, this, &UpdateWindowController::turnOnAutomaticUpdates);
@@ -131,7 +133,7 @@ void UpdateWindowController::checkForUpdates(Check kind)
     discard(m_feedFetch);
     discard(m_notesFetch);
     m_checkKind = kind;
-    m_feedFetch = fetch(UpdateUrls::feedUrl(m_pages), UpdateFeed::maxBytes, &UpdateWindowController::feedArrived);
+    m_feedFetch = checkFetch(UpdateUrls::feedUrl(m_pages), UpdateFeed::maxBytes, &UpdateWindowController::feedArrived);
 }
 
 void UpdateWindowController::feedArrived()
@@ -146,16 +148,18 @@ void UpdateWindowController::feedArrived()
     if (!m_feed) {
         // The window stays as it is; only the log says why.
         logLine(LogLevel::Ordinary, u"update check: no feed from %1: %2"_s.arg(done->url().toDisplayString(), error));
+        m_newVersionButton->setVisible(false);
         Q_EMIT checkFinished();
         return;
     }
     if (!currentVersionIsHigherThanThisVersion(m_feed->currentVersion)) {
+        m_newVersionButton->setVisible(false);
         if (m_checkKind == Check::Manual)
             alert(alertTitle, u"No update available"_s);
         Q_EMIT checkFinished();
         return;
     }
-    m_notesFetch = fetch(m_feed->notesUrl, ReleaseNotesView::maxBytes, &UpdateWindowController::notesArrived);
+    m_notesFetch = checkFetch(m_feed->notesUrl, ReleaseNotesView::maxBytes, &UpdateWindowController::notesArrived);
 }
 
 void UpdateWindowController::notesArrived()
@@ -248,7 +252,7 @@ void UpdateWindowController::loadUpdate()
     m_downloadUrl = url;
     logLine(LogLevel::Ordinary, u"downloading from %1"_s.arg(url.toDisplayString()));
     m_window->setDownloading(true);
-    if (!url.isValid() || url.host().compare(UpdateUrls::feedUrl(m_pages).host(), Qt::CaseInsensitive) != 0) {
+    if (!url.isValid() || !UpdateUrls::isOnUpdateHost(url, m_pages)) {
         failDownload(u"the download is not on the update host"_s);
         return;
     }
@@ -265,7 +269,7 @@ void UpdateWindowController::loadUpdate()
         failDownload(m_download->errorString());
         return;
     }
-    m_downloadFetch = fetch(url, maxDownloadBytes, &UpdateWindowController::downloadArrived, m_download.get());
+    m_downloadFetch = downloadFetch(url, maxDownloadBytes, &UpdateWindowController::downloadArrived, m_download.get());
 }
 
 void UpdateWindowController::downloadArrived()
@@ -288,8 +292,8 @@ void UpdateWindowController::downloadArrived()
     }
     // Never executable, whatever was there before.
     QFile::setPermissions(m_savedPath, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
-    m_signatureFetch = fetch(UpdateUrls::signatureUrl(m_downloadUrl), maxSignatureBytes,
-                             &UpdateWindowController::signatureArrived);
+    m_signatureFetch = downloadFetch(UpdateUrls::signatureUrl(m_downloadUrl), maxSignatureBytes,
+                                     &UpdateWindowController::signatureArrived);
 }
 
 void UpdateWindowController::signatureArrived()
@@ -334,13 +338,25 @@ void UpdateWindowController::failDownload(const QString &reason)
 
 // ---- helpers ----
 
-WebFetch *UpdateWindowController::fetch(const QUrl &url, qint64 maxBytes, void (UpdateWindowController::*done)(),
-                                           QSaveFile *sink)
+WebFetch *UpdateWindowController::checkFetch(const QUrl &url, qint64 maxBytes, Done done)
 {
-    // The address and every redirect follow the update check's rules.
     auto *fetch = new WebFetch(
-        *m_network, url, maxBytes, [](const QUrl &to, const QUrl &) { return UpdateUrls::isAllowedUrl(to); }, sink,
+        *m_network, url, maxBytes, [](const QUrl &to, const QUrl &) { return UpdateUrls::isAllowedUrl(to); }, nullptr,
         this);
+    fetch->setDeadline(m_checkDeadline);
+    return started(fetch, done);
+}
+
+WebFetch *UpdateWindowController::downloadFetch(const QUrl &url, qint64 maxBytes, Done done, QSaveFile *sink)
+{
+    auto *fetch = new WebFetch(
+        *m_network, url, maxBytes, [this](const QUrl &to, const QUrl &) { return UpdateUrls::isOnUpdateHost(to, m_pages); },
+        sink, this);
+    return started(fetch, done);
+}
+
+WebFetch *UpdateWindowController::started(WebFetch *fetch, Done done)
+{
     connect(fetch, &WebFetch::finished, this, done);
     fetch->start();
     return fetch;

@@ -9,6 +9,7 @@
 #include <QPointer>
 #include <QPushButton>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -27,14 +28,15 @@ class UserDefaults;
 // shows the new-version button; a check from the menu shows the window, or says that
 // no update is available.
 //
-// From the window the user downloads the new version into downloadsFolder(). The file
-// is never run by Glowmere: it is opened with the desktop's own handler only when its
-// detached signature verifies against the "updateSigningKey" setting (see
+// From the window the user downloads the new version into downloadsFolder(), from the
+// feed's own host only, every redirect of the file and of its signature included. The
+// file is never run by Glowmere: it is opened with the desktop's own handler only when
+// its detached signature verifies against the "updateSigningKey" setting (see
 // UpdateSignature), after which Glowmere quits; otherwise it is kept and its folder
 // shown.
 //
 // Every fetch is asynchronous; checkFinished() and downloadFinished() tell when one is
-// over.
+// over. The feed and the notes must each arrive whole within the check's deadline.
 class UpdateWindowController final : public QObject
 {
     Q_OBJECT
@@ -70,6 +72,8 @@ public:
     void setTerminate(Terminate terminate) { m_terminate = std::move(terminate); }
     // The version the feed is compared with; the application's own unless replaced.
     void setThisVersion(const QString &version) { m_thisVersion = version; }
+    // How long the feed, and then the release notes, may each take to arrive whole.
+    void setCheckDeadline(std::chrono::milliseconds deadline) { m_checkDeadline = deadline; }
 
     // The check at launch.
     void awakeFromNib();
@@ -85,8 +89,9 @@ public:
 
     QAction *checkForUpdatesMenuItem() const { return m_checkAction; }
     QAction *turnOnAutoUpdatesMenuItem() const { return m_turnOnAction; }
-    // The button, hidden until the launch check finds a newer version, that opens the
-    // update window. Its owner places it.
+    // The button that opens the update window: shown when the launch check finds a
+    // newer version, hidden again by a check that finds none or fails. Its owner places
+    // it.
     QPushButton *newVersionButton() const { return m_newVersionButton; }
     UpdateWindow *updateWindow() const { return m_window; }
     const std::optional<UpdateFeed> &currentVersionDictionary() const { return m_feed; }
@@ -106,8 +111,13 @@ private:
     void failDownload(const QString &reason);
     void alert(const QString &title, const QString &text);
     void discard(QPointer<WebFetch> &fetch);
-    WebFetch *fetch(const QUrl &url, qint64 maxBytes, void (UpdateWindowController::*done)(),
-                       QSaveFile *sink = nullptr);
+    using Done = void (UpdateWindowController::*)();
+    // The feed and its notes: any address the update check allows, each fetch within
+    // the check's deadline.
+    WebFetch *checkFetch(const QUrl &url, qint64 maxBytes, Done done);
+    // A download and its signature: only the feed's own host, on every hop.
+    WebFetch *downloadFetch(const QUrl &url, qint64 maxBytes, Done done, QSaveFile *sink = nullptr);
+    WebFetch *started(WebFetch *fetch, Done done);
 
     UserDefaults &m_defaults;
     WebPages &m_pages;
@@ -119,6 +129,7 @@ private:
     Opener m_opener;
     Terminate m_terminate;
     QString m_thisVersion;
+    std::chrono::milliseconds m_checkDeadline = WebFetch::DefaultTimeout;
     QString m_downloadsFolder;
     QAction *m_checkAction;
     QAction *m_turnOnAction;

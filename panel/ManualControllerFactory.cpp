@@ -138,9 +138,10 @@ void ManualController::wireControls(LampControlStrip &strip, const PlistDict &re
     // A group strip's action buttons open the menus of groups to edit and to delete.
     const bool groupStrip = type == StripType::Group && strip.getID() != u"0"_s;
     using Action = void (ManualController::*)(const QAbstractButton *);
-    for (const auto &[tag, action] : {std::pair<StripTag, Action>{StripTag::EditGroupButton, &ManualController::editGroupActionButton},
-                                      std::pair<StripTag, Action>{StripTag::DeleteGroupButton, &ManualController::deleteGroupActionButton}}) {
-        auto *button = qobject_cast<QAbstractButton *>(view->controlWithTag(tag));
+    for (const auto &wiring : {std::pair<StripTag, Action>{StripTag::EditGroupButton, &ManualController::editGroupActionButton},
+                               std::pair<StripTag, Action>{StripTag::DeleteGroupButton, &ManualController::deleteGroupActionButton}}) {
+        const Action action = wiring.second; // a plain variable: clang 14 captures no structured binding
+        auto *button = qobject_cast<QAbstractButton *>(view->controlWithTag(wiring.first));
         if (!button)
             continue;
         button->setVisible(groupStrip);

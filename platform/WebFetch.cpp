@@ -24,6 +24,11 @@ bool isRedirect(int status)
     return status >= 300 && status <= 399;
 }
 
+QString statusError(int status)
+{
+    return u"HTTP status %1"_s.arg(status);
+}
+
 } // namespace
 
 WebFetch::WebFetch(QNetworkAccessManager &network, const QUrl &url, qint64 maxBytes, UrlPolicy policy,
@@ -77,43 +82,67 @@ void WebFetch::start()
         QTimer::singleShot(0, this, [this] { finish(m_failure); });
         return;
     }
-    QNetworkRequest request(m_url);
+    m_visited = {m_url};
+    request(m_url);
+    if (m_deadline.count() > 0)
+        m_deadlineTimer.start(m_deadline);
+}
+
+void WebFetch::request(const QUrl &url)
+{
+    QNetworkRequest request(url);
     request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
     request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
     request.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
     request.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::UserVerifiedRedirectPolicy);
+    // Redirects are followed here, each with a request of its own: Qt 6.4, following
+    // them itself, loses its way from the third on when the server closes its
+    // connections.
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     request.setTransferTimeout(static_cast<int>(m_timeout.count()));
+    m_current = url;
     m_reply = m_network.get(request);
     connect(m_reply, &QNetworkReply::metaDataChanged, this, &WebFetch::onMetaData);
     connect(m_reply, &QNetworkReply::readyRead, this, &WebFetch::onReadyRead);
-    connect(m_reply, &QNetworkReply::redirected, this, &WebFetch::onRedirected);
     connect(m_reply, &QNetworkReply::finished, this, &WebFetch::onFinished);
-    if (m_deadline.count() > 0)
-        m_deadlineTimer.start(m_deadline);
 }
 
 void WebFetch::abort()
 {
     m_deadlineTimer.stop();
+    dropReply();
+}
+
+void WebFetch::dropReply()
+{
     if (!m_reply)
         return;
     QNetworkReply *reply = m_reply;
     m_reply = nullptr;
     reply->disconnect(this);
-    reply->abort();
+    // Deleting a reply stops its transfer. QNetworkReply::abort() would end it with an
+    // error of its own, and Qt then warns about the error the reply itself reports next
+    // (the status of an error page, say).
     reply->deleteLater();
 }
 
 void WebFetch::onMetaData()
 {
     const int status = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    if (status != 0 && !isSuccess(status) && !isRedirect(status)) {
-        fail(u"HTTP status %1"_s.arg(status)); // an error page is never read
+    if (status < 200)
+        return; // no answer yet
+    if (isRedirect(status)) {
+        const QUrl target = m_reply->attribute(QNetworkRequest::RedirectionTargetAttribute).toUrl();
+        if (target.isValid())
+            follow(m_current.resolved(target)); // its page is never read
+        return;
+    }
+    if (!isSuccess(status)) {
+        fail(statusError(status)); // an error page is never read
         return;
     }
     const QVariant length = m_reply->header(QNetworkRequest::ContentLengthHeader);
-    if (isSuccess(status) && length.isValid() && length.toLongLong() > m_maxBytes)
+    if (length.isValid() && length.toLongLong() > m_maxBytes)
         fail(u"the reply announces %1 bytes, more than the %2 allowed"_s.arg(length.toLongLong()).arg(m_maxBytes));
 }
 
@@ -123,7 +152,7 @@ void WebFetch::onReadyRead()
         return;
     const int status = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     if (!isSuccess(status)) {
-        m_reply->readAll(); // a redirect's page is never kept
+        m_reply->readAll(); // the page of a redirect that names no place is never kept
         return;
     }
     const QByteArray chunk = m_reply->readAll();
@@ -139,14 +168,23 @@ void WebFetch::onReadyRead()
     }
 }
 
-void WebFetch::onRedirected(const QUrl &url)
+void WebFetch::follow(const QUrl &url)
 {
     if (const QString refused = refusal(url, m_current); !refused.isEmpty()) {
         fail(refused);
         return;
     }
-    m_current = url;
-    Q_EMIT m_reply->redirectAllowed();
+    if (m_visited.contains(url)) {
+        fail(u"redirected in a loop, back to %1"_s.arg(url.toDisplayString()));
+        return;
+    }
+    if (m_visited.size() > maxRedirects) {
+        fail(u"more than %1 redirects"_s.arg(maxRedirects));
+        return;
+    }
+    m_visited.append(url);
+    dropReply();
+    request(url);
 }
 
 void WebFetch::fail(const QString &reason)
@@ -174,7 +212,7 @@ void WebFetch::onFinished()
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     QString error;
     if (status != 0 && !isSuccess(status))
-        error = u"HTTP status %1"_s.arg(status);
+        error = statusError(status);
     else if (reply->error() != QNetworkReply::NoError)
         error = reply->errorString();
     else if (status == 0)

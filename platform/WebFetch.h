@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QList>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -16,12 +17,13 @@ class QNetworkReply;
 
 // One bounded GET, asynchronous. The address and every redirect must pass the
 // caller's policy; with the loopback fence active (test runs) a host that is not a
-// loopback address is then refused before any name is looked up. The local cache and
-// cookies are not used. Only a 2xx status with no more than `maxBytes` of body
-// succeeds: a larger announced length is refused before any body is read, a body that
-// grows past the bound is cut off, and an error page is never read. The transfer gives
-// up after the time-out passes without data, and, given a deadline, when the whole
-// exchange takes longer.
+// loopback address is then refused before any name is looked up. A redirect back to an
+// address already asked, or more than `maxRedirects` of them, ends the fetch. The local
+// cache and cookies are not used. Only a 2xx status with no more than `maxBytes` of
+// body succeeds: a larger announced length is refused before any body is read, a body
+// that grows past the bound is cut off, and an error page is never read. The transfer
+// gives up after the time-out passes without data, and, given a deadline, when the
+// whole exchange takes longer.
 //
 // The body is kept in memory, or, given a sink, written to it as it arrives.
 // finished() is emitted once, also for a fetch refused at the start (on the next turn
@@ -37,6 +39,7 @@ public:
     using UrlPolicy = std::function<bool(const QUrl &url, const QUrl &from)>;
 
     static constexpr std::chrono::milliseconds DefaultTimeout{30000};
+    static constexpr int maxRedirects = 10;
 
     WebFetch(QNetworkAccessManager &network, const QUrl &url, qint64 maxBytes, UrlPolicy policy,
              QIODevice *sink = nullptr, QObject *parent = nullptr);
@@ -67,16 +70,19 @@ Q_SIGNALS:
 
 private:
     QString refusal(const QUrl &url, const QUrl &from) const;
+    void request(const QUrl &url);
+    void dropReply();
     void onMetaData();
     void onReadyRead();
-    void onRedirected(const QUrl &url);
+    void follow(const QUrl &url);
     void onFinished();
     void fail(const QString &reason);
     void finish(const QString &error);
 
     QNetworkAccessManager &m_network;
     const QUrl m_url;
-    QUrl m_current; // where the reply is now, after any redirects
+    QUrl m_current; // the address asked last, after any redirects
+    QList<QUrl> m_visited; // the address and every redirect so far
     const qint64 m_maxBytes;
     const UrlPolicy m_policy;
     QPointer<QIODevice> m_sink;

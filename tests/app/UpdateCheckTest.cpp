@@ -15,7 +15,9 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QImage>
 #include <QLabel>
 #include <QMenu>
 #include <QSignalSpy>
@@ -23,6 +25,15 @@
 #include <QTest>
 
 #include <sodium.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+#include <fcntl.h>
+#include <sys/inotify.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -138,14 +149,19 @@ protected:
 
     QString downloads() const { return m_dir.filePath(u"Downloads"_s); }
 
-    void publishFeed(const QString &version, const QString &downloadPath = u"/dl/Glowmere-2.10.zip"_s)
+    QByteArray feedFor(const QString &version, const QString &downloadPath = u"/dl/Glowmere-2.10.zip"_s) const
     {
         PlistDict feed;
         feed.insert(u"currentversion"_s, version);
         feed.insert(u"releasedate"_s, u"12 March <b>2031</b>"_s);
         feed.insert(u"newinthisversionurl"_s, server.url(u"/notes.html"_s));
         feed.insert(u"downloadurl"_s, server.url(downloadPath));
-        server.serve(UpdateUrls::feedPath(), {200, PlistFile::toXml(feed)});
+        return PlistFile::toXml(feed);
+    }
+
+    void publishFeed(const QString &version)
+    {
+        server.serve(UpdateUrls::feedPath(), {200, feedFor(version)});
         server.serve(u"/notes.html"_s, {200, QByteArrayLiteral("<html><body><h1>New</h1><p>Faster lamps.</p></body></html>")});
     }
 
@@ -198,17 +214,19 @@ TEST_F(UpdateCheckTest, AutomaticAndManualChecksEndDifferently)
         const char16_t *alert; // the text of the one alert; null: none
     };
     using enum UpdateWindowController::Check;
+    // In turn: the button shows what the last check found.
     const Case cases[] = {
-        {Automatic, u"2.10", true, false, nullptr},
         {Manual, u"2.10", false, true, nullptr},
+        {Automatic, u"2.10", true, false, nullptr},
+        {Manual, u"2.10", true, true, nullptr},
         {Automatic, u"2.9", false, false, nullptr},
+        {Automatic, u"2.10", true, false, nullptr},
         {Manual, u"2.9", false, false, u"No update available"},
         {Manual, u"1.2.3.4", false, false, u"No update available"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(QString::fromUtf16(c.published).toStdString() + (c.kind == Manual ? " manual" : " automatic"));
         publishFeed(QString::fromUtf16(c.published));
-        checker->newVersionButton()->setVisible(false);
         alerts.asked.clear();
 
         check(c.kind);
@@ -227,6 +245,8 @@ TEST_F(UpdateCheckTest, AutomaticAndManualChecksEndDifferently)
     }
     // The launch check took the menu item for turning checks on away.
     EXPECT_TRUE(menu.actions().isEmpty());
+    // A screen reader can name the button.
+    EXPECT_EQ(checker->newVersionButton()->accessibleName(), u"New Version Available"_s);
 }
 
 TEST_F(UpdateCheckTest, ChecksTurnedOffFetchNothingUntilTurnedOn)
@@ -244,17 +264,27 @@ TEST_F(UpdateCheckTest, ChecksTurnedOffFetchNothingUntilTurnedOn)
 
 TEST_F(UpdateCheckTest, AMissingOrBrokenFeedIsSilentAndForgetsTheLastOne)
 {
+    checker->setCheckDeadline(std::chrono::milliseconds(300));
     publishFeed(u"3.0"_s);
-    check(UpdateWindowController::Check::Automatic);
-    ASSERT_TRUE(checker->currentVersionDictionary().has_value());
-
+    const QByteArray feed = feedFor(u"3.0"_s);
     for (const LoopbackHttpServer::Reply &reply :
          {LoopbackHttpServer::Reply{404, "gone"}, LoopbackHttpServer::Reply{200, "<<<not a property list"},
           LoopbackHttpServer::Reply{200, QByteArray(200, 'x'), true},
-          LoopbackHttpServer::Reply{200, QByteArray(UpdateFeed::maxBytes + 1, ' ')}}) {
+          LoopbackHttpServer::Reply{200, QByteArray(UpdateFeed::maxBytes + 1, ' ')},
+          // a good feed a byte every 20 ms: six seconds and more, past the deadline
+          LoopbackHttpServer::Reply{200, feed, false, {}, false, std::chrono::milliseconds(20)}}) {
+        server.serve(UpdateUrls::feedPath(), {200, feed});
+        check(UpdateWindowController::Check::Automatic);
+        ASSERT_TRUE(checker->currentVersionDictionary().has_value());
+        ASSERT_TRUE(checker->newVersionButton()->isVisibleTo(nullptr));
+
         server.serve(UpdateUrls::feedPath(), reply);
+        QElapsedTimer clock;
+        clock.start();
         check(UpdateWindowController::Check::Manual);
+        EXPECT_LT(clock.elapsed(), 3000);
         EXPECT_FALSE(checker->currentVersionDictionary().has_value());
+        EXPECT_FALSE(checker->newVersionButton()->isVisibleTo(nullptr)); // nothing newer is known now
         EXPECT_TRUE(alerts.asked.isEmpty());
         EXPECT_FALSE(checker->updateWindow()->isVisible());
     }
@@ -263,27 +293,125 @@ TEST_F(UpdateCheckTest, AMissingOrBrokenFeedIsSilentAndForgetsTheLastOne)
     EXPECT_FALSE(checker->isDownloading());
 }
 
-TEST_F(UpdateCheckTest, ReleaseNotesLoadNothingTheyReferTo)
+// Tells which files of a folder were opened or read while it lives, and keeps its FIFOs
+// from holding whoever opens one: a reader blocked there is let go at once (a writer
+// comes and goes) and counted.
+class FileOpenWatch final
 {
-    const QString localImage = m_dir.filePath(u"secret.png"_s);
-    QFile image(localImage);
-    ASSERT_TRUE(image.open(QIODevice::WriteOnly));
-    image.write("\x89PNG not really");
-    image.close();
+public:
+    explicit FileOpenWatch(const QString &folder, const QStringList &fifos)
+        : m_inotify(inotify_init1(IN_NONBLOCK | IN_CLOEXEC))
+    {
+        inotify_add_watch(m_inotify, QFile::encodeName(folder).constData(), IN_OPEN | IN_ACCESS);
+        m_releaser = std::thread([this, fifos] {
+            while (!m_stop.load()) {
+                for (const QString &fifo : fifos) {
+                    const int writer = ::open(QFile::encodeName(fifo).constData(), O_WRONLY | O_NONBLOCK);
+                    if (writer >= 0) { // only while someone has it open for reading
+                        ::close(writer);
+                        m_fifoOpens.fetch_add(1);
+                    }
+                }
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            }
+        });
+    }
+    ~FileOpenWatch()
+    {
+        m_stop.store(true);
+        m_releaser.join();
+        ::close(m_inotify);
+    }
+    FileOpenWatch(const FileOpenWatch &) = delete;
+    FileOpenWatch &operator=(const FileOpenWatch &) = delete;
+
+    // The names opened or read since the last call.
+    QStringList touched()
+    {
+        QStringList names;
+        alignas(inotify_event) char buffer[4096];
+        ssize_t length = 0;
+        while ((length = ::read(m_inotify, buffer, sizeof buffer)) > 0) {
+            for (ssize_t at = 0; at < length;) {
+                const auto *event = reinterpret_cast<const inotify_event *>(buffer + at);
+                if (event->len > 0 && !names.contains(QFile::decodeName(event->name)))
+                    names.append(QFile::decodeName(event->name));
+                at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+            }
+        }
+        return names;
+    }
+    // How often a FIFO was opened since the last call.
+    int fifoOpens() { return m_fifoOpens.exchange(0); }
+
+private:
+    int m_inotify;
+    std::atomic<bool> m_stop{false};
+    std::atomic<int> m_fifoOpens{0};
+    std::thread m_releaser;
+};
+
+TEST_F(UpdateCheckTest, ReleaseNotesOpenNothingTheyReferTo)
+{
+    // Real images and a style sheet beside a FIFO, in a folder of their own.
+    const QDir local(m_dir.filePath(u"local"_s));
+    ASSERT_TRUE(local.mkpath(u"."_s));
+    QImage red(4, 4, QImage::Format_RGB32);
+    red.fill(Qt::red);
+    for (const QString &name : {u"relative.png"_s, u"absolute.png"_s, u"url.png"_s, u"background.png"_s})
+        ASSERT_TRUE(red.save(local.filePath(name)));
+    QFile css(local.filePath(u"style.css"_s));
+    ASSERT_TRUE(css.open(QIODevice::WriteOnly));
+    css.write("p { color: red }");
+    css.close();
+    const QString fifo = local.filePath(u"fifo"_s);
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    // A path without a folder is the working folder's.
+    const QString working = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(local.path()));
+
+    struct Case
+    {
+        const char *what;
+        QString html;
+    };
+    const QString root = local.path();
+    const Case cases[] = {
+        {"a relative path", u"<img src=\"relative.png\">"_s},
+        {"an absolute path", u"<img src=\"%1/absolute.png\">"_s.arg(root)},
+        {"a file URL", u"<img src=\"file://%1/url.png\">"_s.arg(root)},
+        {"a FIFO", u"<img src=\"%1\"><img src=\"file://%1\">"_s.arg(fifo)},
+        {"a FIFO with a size", u"<img src=\"%1\" width=20 height=20>"_s.arg(fifo)},
+        {"backgrounds", u"<body background=\"%1/background.png\"><table background=\"%2\"><tr><td "
+                        u"style=\"background-image: url(%2)\">x</td></tr></table></body>"_s.arg(root, fifo)},
+        {"style sheets", u"<link rel=stylesheet href=\"%1/style.css\"><link rel=stylesheet href=\"%2\">"
+                         u"<style>@import url(%1/style.css);</style>"_s.arg(root, fifo)},
+    };
+    ReleaseNotesView *notes = checker->updateWindow()->updateTextView();
+    FileOpenWatch watch(root, {fifo});
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(notes->showNotes((u"<html><p>Notes</p>"_s + c.html + u"</html>"_s).toUtf8()));
+        notes->grab(); // lays the notes out and paints them, which is when images are asked for
+        QCoreApplication::processEvents();
+        EXPECT_EQ(notes->toPlainText().left(5), u"Notes"_s);
+        EXPECT_EQ(watch.touched(), QStringList());
+        EXPECT_EQ(watch.fifoOpens(), 0);
+    }
+    ASSERT_TRUE(QDir::setCurrent(working));
+
+    // Fetched notes ask the server for nothing they name either.
     publishFeed(u"3.0"_s);
     server.serve(u"/notes.html"_s,
-                 {200, (u"<html><body><p>Notes</p><img src=\"%1\"><img src=\"file://%2\">"
-                        u"<link rel=stylesheet href=\"%3\"></body></html>"_s)
-                           .arg(server.url(u"/tracker.png"_s), localImage, server.url(u"/style.css"_s))
+                 {200, (u"<html><body><p>Notes</p><img src=\"%1\"><link rel=stylesheet href=\"%2\"></body></html>"_s)
+                           .arg(server.url(u"/tracker.png"_s), server.url(u"/style.css"_s))
                            .toUtf8()});
     check(UpdateWindowController::Check::Manual);
-    QTest::qWait(50);
-    ReleaseNotesView *notes = checker->updateWindow()->updateTextView();
-    notes->grab(); // lays the images out, which is when they would be asked for
+    notes->grab();
     EXPECT_EQ(notes->toPlainText().left(5), u"Notes"_s);
+    EXPECT_EQ(server.requests().filter(u"/notes.html"_s).size(), 1);
     EXPECT_FALSE(server.requests().contains(u"/tracker.png"_s));
     EXPECT_FALSE(server.requests().contains(u"/style.css"_s));
-    EXPECT_FALSE(notes->document()->resource(QTextDocument::ImageResource, QUrl::fromLocalFile(localImage)).isValid());
 
     // Markup is read as such, plain text stays plain, and bytes that are no text leave
     // the view as it was.
@@ -380,6 +508,31 @@ TEST_F(UpdateCheckTest, ADownloadFromAnotherHostIsRefusedUnfetched)
     EXPECT_EQ(download(), UpdateWindowController::DownloadOutcome::Failed);
     EXPECT_EQ(alerts.asked.size(), 1);
     EXPECT_FALSE(QDir(downloads()).exists());
+}
+
+TEST_F(UpdateCheckTest, ARedirectOffTheFeedsHostIsRefusedForTheFileAndItsSignature)
+{
+    LoopbackHttpServer elsewhere(QHostAddress(u"127.0.0.2"_s));
+    ASSERT_TRUE(elsewhere.isListening());
+    const QByteArray bytes = QByteArrayLiteral("PK the new version");
+    const QByteArray away = "Location: " + elsewhere.url(u"/dl/Glowmere-2.10.zip"_s).toUtf8();
+    elsewhere.serve(u"/dl/Glowmere-2.10.zip"_s, {200, bytes});
+    elsewhere.serve(u"/dl/Glowmere-2.10.zip.sig"_s, {200, signature(bytes)}); // even a good signature
+    publishFeed(u"3.0"_s);
+    check(UpdateWindowController::Check::Manual);
+
+    server.serve(u"/dl/Glowmere-2.10.zip"_s, {302, "", false, away + "\r\n"});
+    EXPECT_EQ(download(), UpdateWindowController::DownloadOutcome::Failed);
+    EXPECT_EQ(alerts.titles(), QStringList{u"Download failed"_s});
+    EXPECT_TRUE(QDir(downloads()).entryList(QDir::Files | QDir::Hidden).isEmpty());
+
+    server.serve(u"/dl/Glowmere-2.10.zip"_s, {200, bytes});
+    server.serve(u"/dl/Glowmere-2.10.zip.sig"_s, {302, "", false, away + ".sig\r\n"});
+    EXPECT_EQ(download(), UpdateWindowController::DownloadOutcome::Kept);
+    EXPECT_EQ(opened, QList<QUrl>{QUrl::fromLocalFile(downloads())}); // the folder, never the file
+    EXPECT_TRUE(elsewhere.requests().isEmpty());
+    QTest::qWait(20);
+    EXPECT_EQ(terminations, 0);
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include <QBuffer>
 #include <QNetworkAccessManager>
 #include <QSignalSpy>
+#include <QStringList>
 #include <QTest>
 
 #include <memory>
@@ -21,6 +22,30 @@ bool anySecureOrLoopback(const QUrl &url, const QUrl &)
 {
     return WebFetch::isSecureOrLoopback(url);
 }
+
+// Records Qt's warnings while it lives.
+class QtWarnings final
+{
+public:
+    QtWarnings() { s_previous = qInstallMessageHandler(&record); }
+    ~QtWarnings() { qInstallMessageHandler(s_previous); }
+    QtWarnings(const QtWarnings &) = delete;
+    QtWarnings &operator=(const QtWarnings &) = delete;
+
+    QStringList lines() const { return s_lines; }
+
+private:
+    static void record(QtMsgType type, const QMessageLogContext &context, const QString &text)
+    {
+        if (type == QtWarningMsg)
+            s_lines.append(text);
+        if (s_previous)
+            s_previous(type, context, text);
+    }
+
+    static inline QtMessageHandler s_previous = nullptr;
+    static inline QStringList s_lines;
+};
 
 class WebFetchTest : public ::testing::Test
 {
@@ -52,6 +77,7 @@ protected:
 
 TEST_F(WebFetchTest, OnlyA2xxBodyWithinTheBoundIsKept)
 {
+    const QtWarnings warnings; // a failed fetch ends once, without Qt's complaint about a second end
     struct Row
     {
         const char *what;
@@ -68,6 +94,7 @@ TEST_F(WebFetchTest, OnlyA2xxBodyWithinTheBoundIsKept)
         {"fits, unannounced", {200, QByteArray(Limit, 'x'), false, {}, true}, nullptr},
         {"redirect without a place", {301, "moved"}, u"HTTP status 301"},
         {"not found", {404, "{}"}, u"HTTP status 404"},
+        {"huge error page", {404, QByteArray(1 << 20, '<')}, u"HTTP status 404"},
         {"teapot", {418, "short and stout"}, u"HTTP status 418"},
         {"server error", {500, "{}"}, u"HTTP status 500"},
     };
@@ -87,6 +114,7 @@ TEST_F(WebFetchTest, OnlyA2xxBodyWithinTheBoundIsKept)
     EXPECT_FALSE(dropped->succeeded());
     EXPECT_FALSE(dropped->error().isEmpty());
     EXPECT_TRUE(dropped->body().isEmpty());
+    EXPECT_EQ(warnings.lines(), QStringList());
 }
 
 TEST_F(WebFetchTest, ASinkReceivesTheBodyAndAFailedWriteEndsTheFetch)
@@ -125,6 +153,15 @@ TEST_F(WebFetchTest, TheAddressAndEveryRedirectPassThePolicy)
     const auto stopped = fetched(u"/go"_s, noRedirects);
     EXPECT_EQ(stopped->error(), u"redirected to %1, which is not allowed"_s.arg(server.url(u"/there"_s)));
     EXPECT_TRUE(stopped->body().isEmpty());
+
+    // A loop, and a chain longer than the bound, end with what they are.
+    server.serve(u"/loop"_s, {302, "again", false, "Location: /loop\r\n"});
+    EXPECT_EQ(fetched(u"/loop"_s)->error(), u"redirected in a loop, back to %1"_s.arg(server.url(u"/loop"_s)));
+    for (int hop = 0; hop <= WebFetch::maxRedirects; ++hop)
+        server.serve(u"/hop%1"_s.arg(hop), {302, "on", false, "Location: /hop" + QByteArray::number(hop + 1) + "\r\n"});
+    server.serve(u"/hop%1"_s.arg(WebFetch::maxRedirects + 1), {200, "arrived"});
+    EXPECT_EQ(fetched(u"/hop0"_s)->error(), u"more than %1 redirects"_s.arg(WebFetch::maxRedirects));
+    EXPECT_EQ(fetched(u"/hop1"_s)->body(), "arrived"); // as many as the bound allows
 
     const qsizetype before = server.requests().size();
     const auto refused = fetched(u"/there"_s, [](const QUrl &, const QUrl &) { return false; });

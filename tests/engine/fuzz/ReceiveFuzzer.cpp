@@ -1,38 +1,67 @@
-// libFuzzer entry for the engine's receive path: every input is one datagram, its first
-// byte choosing which of eight loopback senders it comes from. Built only with clang and
-// GLOWMERE_FUZZ=ON; run it inside a private network namespace, for example
-//   unshare --net --map-root-user sh -c 'ip link set lo up; ./engine_receive_fuzzer -close_fd_mask=2'
+// Fuzz target: the engine's receive path. An input is a run of datagrams, each written
+// as one byte naming its sender (the low three bits choose one of eight loopback
+// addresses, the next bit a port other than the lamps'), two bytes of length (little-
+// endian) and the datagram; the last takes what is left when its length runs past the
+// end. Every input is handed to an engine of its own, over settings of its own, so
+// that it does the same each time it runs; nothing is sent (the send queue stays
+// stopped).
 #include "engine/EngineRoom.h"
+#include "engine/LifxMessage.h"
 #include "foundation/UserDefaults.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QHostAddress>
+#include <QList>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <memory>
 
 using namespace Qt::StringLiterals;
 
 namespace {
 
+struct Datagram {
+    QByteArray bytes;
+    QHostAddress sender;
+    quint16 port;
+};
+
+QList<Datagram> datagramsIn(const uint8_t *data, size_t size)
+{
+    QList<Datagram> datagrams;
+    size_t at = 0;
+    while (at < size) {
+        const uint8_t from = data[at++];
+        size_t length = 0;
+        for (int shift = 0; shift < 16 && at < size; shift += 8)
+            length |= static_cast<size_t>(data[at++]) << shift;
+        length = std::min(length, size - at);
+        datagrams.append({QByteArray(reinterpret_cast<const char *>(data + at), static_cast<qsizetype>(length)),
+                          QHostAddress(u"127.0.0.%1"_s.arg(1 + (from & 7))),
+                          static_cast<quint16>((from & 8) != 0 ? LifxMessage::lampPort + 1 : LifxMessage::lampPort)});
+        at += length;
+    }
+    return datagrams;
+}
+
 struct Harness {
     Harness()
     {
         qputenv("GLOWMERE_LOOPBACK_ONLY", "1");
-        EngineRoom::Options options;
-        options.startQueue = false; // requests stay queued; nothing is sent
+        options.startQueue = false;
         options.broadcastAddress = u"127.0.0.255"_s;
-        engine = std::make_unique<EngineRoom>(defaults, options);
+        options.lampCap = 4; // fewer than the senders, so that a full registry is reached too
     }
     int argc = 1;
     char name[32] = "engine_receive_fuzzer";
     char *argv[2] = {name, nullptr};
     QCoreApplication app{argc, argv};
     QTemporaryDir dir;
-    UserDefaults defaults{dir.filePath(u"defaults.plist"_s)};
-    std::unique_ptr<EngineRoom> engine;
+    const QString defaultsPath = dir.filePath(u"defaults.plist"_s);
+    EngineRoom::Options options;
 };
 
 } // namespace
@@ -40,10 +69,11 @@ struct Harness {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     static Harness harness;
-    if (size == 0)
-        return 0;
-    const QHostAddress sender(u"127.0.0.%1"_s.arg(1 + data[0] % 8));
-    const QByteArray datagram(reinterpret_cast<const char *>(data + 1), static_cast<qsizetype>(size - 1));
-    harness.engine->udpSocketDidReceiveDataFromAddress(datagram, sender, 56700);
+    QFile::remove(harness.defaultsPath);
+    UserDefaults defaults(harness.defaultsPath);
+    EngineRoom engine(defaults, harness.options);
+    for (const Datagram &datagram : datagramsIn(data, size))
+        engine.udpSocketDidReceiveDataFromAddress(datagram.bytes, datagram.sender, datagram.port);
+    QCoreApplication::sendPostedEvents(); // what the datagrams left for the event loop
     return 0;
 }
