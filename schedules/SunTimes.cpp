@@ -1,6 +1,7 @@
 #include "schedules/SunTimes.h"
 
 #include "engine/JsonReader.h"
+#include "engine/NetworkText.h"
 #include "foundation/Log.h"
 #include "platform/WebFetch.h"
 
@@ -114,7 +115,9 @@ std::optional<DayTimes> readReply(const QString &text, const Kind &kind, QDate u
     const PlistDict times = results.toDict();
     const QString morning = times.value(kind.morningKey).toString();
     const QString evening = times.value(kind.eveningKey).toString();
-    logLine(LogLevel::Ordinary, u"Sunrise/set type is %1, times are %2 and %3"_s.arg(kind.label, morning, evening));
+    logLine(LogLevel::Ordinary, u"Sunrise/set type is %1, times are %2 and %3"_s.arg(
+                                    kind.label, NetworkText::escaped(morning.left(MaximumShownValueLength)),
+                                    NetworkText::escaped(evening.left(MaximumShownValueLength))));
     const std::optional<QTime> morningTime = timeOfDay(morning);
     const std::optional<QTime> eveningTime = timeOfDay(evening);
     for (const auto &[time, key, value] : {std::tuple{morningTime, kind.morningKey, morning},
@@ -123,7 +126,7 @@ std::optional<DayTimes> readReply(const QString &text, const Kind &kind, QDate u
             continue;
         return fail(value.isEmpty() ? u"the reply has no \"%1\""_s.arg(key)
                                     : u"the reply's \"%1\" of \"%2\" is not a time of day"_s.arg(
-                                          key, value.left(MaximumShownValueLength)));
+                                          key, NetworkText::escaped(value.left(MaximumShownValueLength))));
     }
     return DayTimes{localTimeText(*morningTime, utcDate, zone), localTimeText(*eveningTime, utcDate, zone)};
 }
