@@ -153,7 +153,7 @@ bool SettingsTransfer::importSettings()
         m_alerts->runModalAlert(importTitle,
                                u"Are you sure you want to import the data contained in the chosen file, replacing "
                                "presets, schedules, effects and some settings?"_s,
-                               {u"OK"_s, u"Cancel"_s});
+                               {u"OK"_s, u"Cancel"_s}, 1); // Return leaves the settings as they are
     if (answer != 0) {
         logCancelled(answer);
         return false;

@@ -11,7 +11,8 @@ MessageBoxAlertPresenter::MessageBoxAlertPresenter(QWidget *window, QObject *par
 {
 }
 
-int MessageBoxAlertPresenter::runModalAlert(const QString &title, const QString &text, const QStringList &buttons)
+int MessageBoxAlertPresenter::presentModalAlert(const QString &title, const QString &text, const QStringList &buttons,
+                                                int defaultButton)
 {
     QMessageBox box(m_window);
     box.setIcon(QMessageBox::Information);
@@ -24,8 +25,8 @@ int MessageBoxAlertPresenter::runModalAlert(const QString &title, const QString 
     QList<QAbstractButton *> added;
     for (const QString &label : buttons)
         added.append(box.addButton(label, added.isEmpty() ? QMessageBox::AcceptRole : QMessageBox::RejectRole));
-    if (!added.isEmpty())
-        box.setDefaultButton(qobject_cast<QPushButton *>(added.first()));
+    if (defaultButton >= 0 && defaultButton < added.size())
+        box.setDefaultButton(qobject_cast<QPushButton *>(added.at(defaultButton)));
     box.exec();
     return static_cast<int>(added.indexOf(box.clickedButton()));
 }

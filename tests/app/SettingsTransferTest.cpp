@@ -322,7 +322,8 @@ TEST_F(SettingsTransferTest, ImportOfAnExportRestoresItAfterStoringTheSchedulesA
                   (RecordingAlerts::Alert{u"Import Settings"_s,
                                           u"Are you sure you want to import the data contained in the chosen file, "
                                           "replacing presets, schedules, effects and some settings?"_s,
-                                          {u"OK"_s, u"Cancel"_s}}));
+                                          {u"OK"_s, u"Cancel"_s},
+                                          1}));
         EXPECT_EQ(calls, QStringList{u"saveSchedules"_s} + refreshes);
         // What reached the file, read by a store of its own.
         const UserDefaults reopened(defaults.filePath());

@@ -267,6 +267,7 @@ TEST_F(GroupEditingTest, DeletingALocationAsksFirstAndRemovesTheLocationNotAGrou
     EXPECT_EQ(alerts.asked[0].title, u"Are you sure?"_s);
     EXPECT_EQ(alerts.asked[0].text, u"Are you sure you want to delete the location: Home"_s);
     EXPECT_EQ(alerts.asked[0].buttons, (QStringList{u"Delete"_s, u"Cancel"_s}));
+    EXPECT_EQ(alerts.asked[0].defaultButton, 1) << "Return keeps the location";
     EXPECT_EQ(controller->completedBuilds(), builds);
     EXPECT_TRUE(assignments(LifxMessage::DeviceSetLocation).isEmpty());
 
