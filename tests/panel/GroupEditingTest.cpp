@@ -280,7 +280,8 @@ TEST_F(GroupEditingTest, DeletingALocationAsksFirstAndRemovesTheLocationNotAGrou
     for (const Assignment &a : sent)
         EXPECT_EQ(a.guid, QByteArray(16, '\0'));
     EXPECT_TRUE(sim.received(LifxMessage::DeviceSetGroup).isEmpty());
-    EXPECT_EQ(alerts.asked.last().title, u"Edit Location Successful"_s);
+    EXPECT_EQ(alerts.asked.last(), (RecordingAlerts::Alert{u"Delete Location Successful"_s, u"Location Home deleted"_s,
+                                                           {u"OK"_s}}));
     EXPECT_EQ(engine->groupsArray()->size(), 2);
     EXPECT_GT(controller->completedBuilds(), builds);
 }
