@@ -44,7 +44,7 @@ const std::array<ExportOption, 4> &exportOptions()
 
 const QString importTitle = u"Import Settings"_s;
 
-void logCancelled(int answer) { logLine(LogLevel::Error, u"button wasn't the first one, was %1"_s.arg(answer)); }
+void logCancelled(int answer) { logLine(LogLevel::Detailed, u"button wasn't the first one, was %1"_s.arg(answer)); }
 
 // The file's name as the user knows it, for an alert.
 QString shownName(const QString &path) { return QFileInfo(path).fileName(); }

@@ -12,6 +12,7 @@
 #include "app/SettingsTransfer.h"
 #include "effects/LightingEffectManager.h"
 #include "panel/LayoutManager.h"
+#include "foundation/Log.h"
 #include "foundation/PlistFile.h"
 #include "foundation/UserDefaults.h"
 #include "schedules/ScheduleManager.h"
@@ -294,8 +295,10 @@ TEST_F(SettingsTransferTest, ExportIntoAFolderThatCannotBeWrittenIsToldInAnAlert
 TEST_F(SettingsTransferTest, CancelledExportWritesNothing)
 {
     storeEverything();
+    Log::setVerbosity(2); // a cancel is told from "Detailed" on
     StderrCapture log;
     EXPECT_FALSE(transfer.exportSettings());
+    Log::setVerbosity(0);
     EXPECT_TRUE(log.text().contains(u"button wasn't the first one, was 0"_s));
     EXPECT_TRUE(alerts.asked.isEmpty());
 }
@@ -352,8 +355,10 @@ TEST_F(SettingsTransferTest, CancellingTheDialogOrTheAlertChangesNothing)
 
     chooseImport(record({{u"verbosity"_s, 1}}));
     alerts.answers = {1};
+    Log::setVerbosity(2);
     StderrCapture log;
     EXPECT_FALSE(transfer.importSettings());
+    Log::setVerbosity(0);
     EXPECT_TRUE(log.text().contains(u"button wasn't the first one, was 1"_s));
     EXPECT_TRUE(calls.isEmpty()) << "the schedules are stored only once the user agreed";
     EXPECT_FALSE(defaults.isStored(u"verbosity"_s));
