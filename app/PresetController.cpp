@@ -216,7 +216,7 @@ void PresetController::deletePreset()
     const int answer = m_alerts.runModalAlert(
         u"Delete Preset"_s,
         u"are you sure you want to remove the preset %1"_s.arg(preset.string(PresetRecord::nameKey)),
-        {u"OK"_s, u"Cancel"_s});
+        {u"OK"_s, u"Cancel"_s}, 1); // Return keeps it
     if (answer != 0)
         return;
     presets.removeAt(*row);

@@ -29,14 +29,14 @@ QString describe(const PlistDict &settings)
 
 void PresetController::implementPreset(int position)
 {
-    logLine(LogLevel::Error, u"implementing preset"_s);
+    logLine(LogLevel::Ordinary, u"implementing preset"_s);
     const PlistArray presets = PresetRecord::presetList(m_defaults);
     if (position < 0 || position >= presets.size())
         return;
     const PlistDict preset = presets.at(position).toDict();
     const double transition = PresetRecord::transitionFor(preset, m_defaults);
 
-    logLine(LogLevel::Error, u"doing strips"_s);
+    logLine(LogLevel::Detailed, u"doing strips"_s);
     const QHash<QString, LampControlStrip *> strips = lampStripsByID();
     QSet<QString> applied;
     for (const PlistDict &entry : PresetRecord::includedLampEntries(preset)) {
@@ -52,14 +52,14 @@ void PresetController::implementPreset(int position)
         m_engine.sendSettingsToLamp(settings, lampID);
     }
 
-    logLine(LogLevel::Error, u"doing zones"_s);
+    logLine(LogLevel::Detailed, u"doing zones"_s);
     for (const PlistDict &entry : PresetRecord::zoneEntries(preset)) {
         const QString zoneID = entry.string(RecordKeys::idKey);
         if (!applied.contains(PresetRecord::lampOfEntryID(zoneID)))
             continue;
         PlistDict settings = entry.deepCopy();
         settings.insert(LampControlStrip::DurationKey, transition);
-        logLine(LogLevel::Error, u"sending settings %1 to zone %2"_s.arg(describe(settings), zoneID));
+        logLine(LogLevel::Packet, u"sending settings %1 to zone %2"_s.arg(describe(settings), zoneID));
         m_engine.sendSettingsToLamp(settings, zoneID);
     }
     m_controller.stripDidChange();

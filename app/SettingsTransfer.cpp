@@ -44,7 +44,7 @@ const std::array<ExportOption, 4> &exportOptions()
 
 const QString importTitle = u"Import Settings"_s;
 
-void logCancelled(int answer) { logLine(LogLevel::Error, u"button wasn't the first one, was %1"_s.arg(answer)); }
+void logCancelled(int answer) { logLine(LogLevel::Detailed, u"button wasn't the first one, was %1"_s.arg(answer)); }
 
 // The file's name as the user knows it, for an alert.
 QString shownName(const QString &path) { return QFileInfo(path).fileName(); }
@@ -156,7 +156,7 @@ bool SettingsTransfer::importSettings()
         m_alerts->runModalAlert(importTitle,
                                u"Are you sure you want to import the data contained in the chosen file, replacing "
                                "presets, schedules, effects and some settings?"_s,
-                               {u"OK"_s, u"Cancel"_s});
+                               {u"OK"_s, u"Cancel"_s}, 1); // Return leaves the settings as they are
     if (answer != 0) {
         logCancelled(answer);
         return false;

@@ -1,18 +1,19 @@
-// Time to read large binary property lists: a 200,000-element array, and an effect file
-// of about 3 MB (nodes each holding an archived colour), parsed and then decoded node by
-// node. libplist's own parse of the same bytes is timed beside each: reading must stay
-// within a few times of it, growing linearly with the size.
+// Time to read large binary property lists: a 200,000-element array, and effect files
+// of 7,800 and of 31,200 nodes (about 3 and 13 MB, each node holding an archived
+// colour), parsed, decoded node by node, and both. libplist's own parse of the same
+// bytes is timed beside each: reading must stay within a few times of it, growing
+// linearly with the size. Times are the reading thread's own CPU time, the median of
+// several rounds, so that other work on the machine does not count.
 //   ./plist_read_bench
 #include "colour/WarmthColour.h"
 #include "effects/EffectRecord.h"
 #include "foundation/PlistFile.h"
 
-#include <QElapsedTimer>
-
 #include <plist/plist.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <functional>
 #include <vector>
 
@@ -20,17 +21,23 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr int rounds = 5;
+constexpr int rounds = 7;
 
-// The median milliseconds of `work` over the rounds.
+double threadCpuMs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
+}
+
+// The median CPU milliseconds of `work` over the rounds.
 double medianMs(const std::function<void()> &work)
 {
     std::vector<double> ms;
     for (int round = 0; round < rounds; ++round) {
-        QElapsedTimer clock;
-        clock.start();
+        const double start = threadCpuMs();
         work();
-        ms.push_back(static_cast<double>(clock.nsecsElapsed()) / 1e6);
+        ms.push_back(threadCpuMs() - start);
     }
     std::sort(ms.begin(), ms.end());
     return ms[ms.size() / 2];
@@ -45,11 +52,9 @@ double libplistParseMs(const QByteArray &bytes)
     });
 }
 
-void report(const char *what, const QByteArray &bytes, double oursMs)
+void report(const char *what, double oursMs, double libplistMs)
 {
-    const double theirs = libplistParseMs(bytes);
-    std::printf("%s (%.1f MB): read %.1f ms, libplist's parse alone %.1f ms (%.1f times)\n", what,
-                static_cast<double>(bytes.size()) / 1e6, oursMs, theirs, oursMs / theirs);
+    std::printf("  %-34s %8.1f ms  (%.1f times libplist's parse)\n", what, oursMs, oursMs / libplistMs);
 }
 
 QByteArray largeArray(int count)
@@ -80,6 +85,29 @@ QByteArray largeEffect(int nodes)
     return PlistFile::toBinary(record);
 }
 
+bool reportEffect(int nodes)
+{
+    const QByteArray effect = largeEffect(nodes);
+    if (effect.isEmpty())
+        return std::puts("the effect could not be written"), false;
+    const PlistReadResult parsed = PlistFile::parse(effect);
+    if (!parsed.ok())
+        return std::printf("the effect was not read: %s\n", qPrintable(parsed.error)), false;
+    const PlistDict record = parsed.value.toDict();
+    qsizetype decoded = 0;
+    const double libplist = libplistParseMs(effect);
+    std::printf("effect file of %d nodes (%.1f MB): libplist's parse alone %.1f ms\n", nodes,
+                static_cast<double>(effect.size()) / 1e6, libplist);
+    report("parsed", medianMs([&] { PlistFile::parse(effect); }), libplist);
+    report("its nodes decoded", medianMs([&] { decoded = EffectRecord::decodedNodes(record).size(); }), libplist);
+    report("parsed and its nodes decoded", medianMs([&] {
+               decoded = EffectRecord::decodedNodes(PlistFile::parse(effect).value.toDict()).size();
+           }), libplist);
+    if (decoded != nodes)
+        return std::printf("%lld of %d nodes decoded\n", static_cast<long long>(decoded), nodes), false;
+    return true;
+}
+
 } // namespace
 
 int main()
@@ -88,22 +116,15 @@ int main()
     if (array.isEmpty())
         return std::puts("the array could not be written"), 1;
     PlistReadResult read;
-    report("200,000-element array", array, medianMs([&] { read = PlistFile::parse(array); }));
+    const double libplist = libplistParseMs(array);
+    std::printf("200,000-element array (%.1f MB): libplist's parse alone %.1f ms\n",
+                static_cast<double>(array.size()) / 1e6, libplist);
+    report("read", medianMs([&] { read = PlistFile::parse(array); }), libplist);
     if (read.value.toArray().size() != 200'000)
         return std::printf("the array was not read: %s\n", qPrintable(read.error)), 1;
 
-    const QByteArray effect = largeEffect(7'800);
-    if (effect.isEmpty())
-        return std::puts("the effect could not be written"), 1;
-    PlistReadLimits limits;
-    limits.maxBytes = 4 * 1024 * 1024;
-    report("effect file, parsed", effect, medianMs([&] { read = PlistFile::parse(effect, limits); }));
-    if (!read.ok())
-        return std::printf("the effect was not read: %s\n", qPrintable(read.error)), 1;
-    qsizetype decoded = 0;
-    report("effect file, parsed and its nodes decoded", effect, medianMs([&] {
-               decoded = EffectRecord::decodedNodes(PlistFile::parse(effect, limits).value.toDict()).size();
-           }));
-    std::printf("%lld nodes decoded\n", static_cast<long long>(decoded));
+    for (const int nodes : {7'800, 31'200})
+        if (!reportEffect(nodes))
+            return 1;
     return 0;
 }

@@ -33,8 +33,7 @@ constexpr int zoneCount = 16;
 
 class NoAlerts final : public AlertPresenter
 {
-public:
-    int runModalAlert(const QString &, const QString &, const QStringList &) override { return 0; }
+    int presentModalAlert(const QString &, const QString &, const QStringList &, int) override { return 0; }
 };
 
 struct Figures

@@ -57,18 +57,20 @@ std::optional<WarmthColour> WarmthColour::colourUsingArchivedColour(const QByteA
         return std::nullopt;
     }
     const KeyedArchiveResult result = KeyedArchive::unarchivedDictionary(archive);
-    const bool complete = result.ok() && result.root->contains(HueKey) && result.root->contains(SaturationKey)
-                          && result.root->contains(BrightnessKey);
-    if (!complete) {
+    const auto component = [&result](const QString &key) { return result.ok() ? result.root->value(key) : PlistValue(); };
+    const PlistValue hue = component(HueKey);
+    const PlistValue saturation = component(SaturationKey);
+    const PlistValue brightness = component(BrightnessKey);
+    if (hue.isNull() || saturation.isNull() || brightness.isNull()) {
         logLine(LogLevel::Error, u"unable to make colour using archived colour: "_s + describeData(archive));
         if (!result.ok())
             logLine(LogLevel::Detailed, u"archived colour refused: "_s + result.error);
         return fromHsb(1.0f, 1.0f, 1.0f, 1.0f, Space::CalibratedRGB);
     }
-    const PlistDict &record = *result.root;
-    WarmthColour colour = fromHsb(static_cast<float>(record.real(HueKey)), static_cast<float>(record.real(SaturationKey)),
-                                  static_cast<float>(record.real(BrightnessKey)), 1.0f, Space::DeviceRGB);
-    colour.setKelvin(record.contains(KelvinKey) ? record.integer(KelvinKey) : DefaultKelvin);
+    WarmthColour colour = fromHsb(static_cast<float>(hue.toReal()), static_cast<float>(saturation.toReal()),
+                                  static_cast<float>(brightness.toReal()), 1.0f, Space::DeviceRGB);
+    const PlistValue kelvin = component(KelvinKey);
+    colour.setKelvin(kelvin.isNull() ? DefaultKelvin : kelvin.toInteger());
     return colour;
 }
 

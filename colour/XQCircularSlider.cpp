@@ -374,7 +374,8 @@ void XQCircularSlider::drawSlider(QPainter &painter)
     const bool standard = size == QSize(80, 80) || size == QSize(60, 60) || size == QSize(200, 200);
     if (!standard && !g_reportedNonStandardSize) {
         g_reportedNonStandardSize = true;
-        logLine(QString::asprintf("Using Quartz appearance due to non-standard size for XQCircularSlider (%fx%f).  "
+        logLine(LogLevel::Detailed,
+                QString::asprintf("Using Quartz appearance due to non-standard size for XQCircularSlider (%fx%f).  "
                                   "Standard sizes are 60x60 and 80x80.",
                                   static_cast<double>(width()), static_cast<double>(height())));
     }

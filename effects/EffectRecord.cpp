@@ -19,6 +19,12 @@ bool hasBothKeys(const PlistDict &node)
     return node.contains(EffectRecord::ColourKey) && node.contains(EffectRecord::PositionKey);
 }
 
+// Current records hold archived colours, older ones non-keyed archives of colour objects.
+std::optional<WarmthColour> decodedColour(bool currentForm, const QByteArray &data)
+{
+    return currentForm ? WarmthColour::colourUsingArchivedColour(data) : WarmthColour::colourUsingOldArchive(data);
+}
+
 } // namespace
 
 PlistDict EffectRecord::unpackedEffect(const PlistDict &record)
@@ -49,27 +55,30 @@ std::optional<WarmthColour> EffectRecord::nodeColour(const PlistDict &record, co
 {
     if (!hasBothKeys(node))
         return std::nullopt;
-    const QByteArray data = node.data(ColourKey);
-    return isCurrentForm(record) ? WarmthColour::colourUsingArchivedColour(data)
-                                 : WarmthColour::colourUsingOldArchive(data);
+    return decodedColour(isCurrentForm(record), node.data(ColourKey));
 }
 
 EffectNodes EffectRecord::decodedNodes(const PlistDict &record)
 {
+    const bool currentForm = isCurrentForm(record);
+    const QList<PlistValue> entries = record.array(NodesKey).values();
     EffectNodes nodes;
-    for (const PlistValue &entry : record.array(NodesKey).values()) {
+    nodes.reserve(entries.size());
+    for (const PlistValue &entry : entries) {
         if (!entry.isDict())
             continue;
         const PlistDict node = entry.toDict();
-        if (!hasBothKeys(node))
+        const PlistValue colour = node.value(ColourKey);
+        const PlistValue positionValue = node.value(PositionKey);
+        if (colour.isNull() || positionValue.isNull())
             continue;
-        const double position = node.real(PositionKey);
+        const double position = positionValue.toReal();
         if (!isUsableNodePosition(position)) {
             logLine(LogLevel::Ordinary, u"effect node at position %1 left out"_s.arg(position));
             continue;
         }
-        if (std::optional<WarmthColour> colour = nodeColour(record, node))
-            nodes.append({position, *colour});
+        if (std::optional<WarmthColour> decoded = decodedColour(currentForm, colour.toData()))
+            nodes.append({position, *decoded});
     }
     std::stable_sort(nodes.begin(), nodes.end(),
                      [](const EffectNode &a, const EffectNode &b) { return a.position < b.position; });

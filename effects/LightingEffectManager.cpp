@@ -140,7 +140,7 @@ void LightingEffectManager::deleteMenuItem()
     const int answer =
         alerts->runModalAlert(u"Delete effect"_s,
                               u"are you sure you want to remove the effect %1"_s.arg(selected.string(EffectRecord::NameKey)),
-                              {u"OK"_s, u"Cancel"_s});
+                              {u"OK"_s, u"Cancel"_s}, 1); // Return keeps it
     if (answer != 0)
         return;
     m_store->removeEffectsEqualTo(selected);

@@ -310,6 +310,10 @@ private:
     void makeMembershipNamed(Membership kind, const QList<const StripIdentity *> &strips, const QString &name);
     void editMembershipLamps(Membership kind, const QString &recordID, const QList<const StripIdentity *> &strips);
     void removeMembershipWithID(Membership kind, const QString &recordID);
+    // An edit's sends and record changes without its alert; the record, when it is known.
+    std::optional<PlistDict> applyMembershipEdit(Membership kind, const QString &recordID,
+                                                 const QList<const StripIdentity *> &strips);
+    std::optional<PlistDict> applyTagEdit(const QString &name, const QList<const StripIdentity *> &strips);
     void addMembershipFromReply(Membership kind, const QByteArray &payload, const QString &lampID);
     void addMembershipToLampWithID(Membership kind, const PlistDict &record, const QString &lampID);
     void addMembershipToKnownList(Membership kind, const PlistDict &record);

@@ -19,25 +19,51 @@ using namespace RecordKeys;
 
 namespace {
 
-// What an edit of a group or of a location logs and shows.
-struct EditTexts {
+// What an edit of a group or of a location logs.
+struct EditLogging {
     LogLevel editLogLevel;
     bool logZeroSend;
-    QString alertTitle;
-    QString alertText; // %1: the label
-    QString failureTitle;
-    QString failureText; // %1: the identifier
 };
 
-const EditTexts &editTextsFor(Membership kind)
+const EditLogging &editLoggingFor(Membership kind)
 {
-    static const EditTexts groupTexts{
-        LogLevel::Detailed, true, u"Edit Group Successful"_s, u"Group %1 updated"_s, u"Edit Group Failed"_s,
-        u"No group with the identifier %1 is known; no lamp was added to it."_s};
-    static const EditTexts locationTexts{
-        LogLevel::Packet, false, u"Edit Location Successful"_s, u"Location %1 updated"_s, u"Edit Location Failed"_s,
-        u"No location with the identifier %1 is known; no lamp was added to it."_s};
-    return kind == Membership::Group ? groupTexts : locationTexts;
+    static const EditLogging group{LogLevel::Detailed, true};
+    static const EditLogging location{LogLevel::Packet, false};
+    return kind == Membership::Group ? group : location;
+}
+
+// The alert that ends an edit or a deletion: "Edit Group Successful" with "Group Kitchen
+// updated", "Delete Tag Successful" with "Tag Porch deleted", or, when nothing with that
+// identifier or name is known, "Edit Group Failed" or "Delete Group Failed" with why.
+enum class Change { Edit, Deletion };
+
+struct ChangeOutcome {
+    Change change;
+    QString noun;                 // "group", "location", "tag"
+    std::optional<QString> label; // the changed record's label; none when it is not known
+    QString failure;              // the text when it is not known
+};
+
+std::optional<QString> labelOf(const std::optional<PlistDict> &record)
+{
+    return record ? std::optional(record->string(labelKey)) : std::nullopt;
+}
+
+QString capitalised(const QString &noun) { return noun.left(1).toUpper() + noun.mid(1); }
+
+void presentOutcomeAlert(AlertPresenter *presenter, const ChangeOutcome &outcome)
+{
+    const bool edit = outcome.change == Change::Edit;
+    const QString noun = capitalised(outcome.noun);
+    const QString title = u"%1 %2 %3"_s.arg(edit ? u"Edit"_s : u"Delete"_s, noun,
+                                           outcome.label ? u"Successful"_s : u"Failed"_s);
+    const QString text = outcome.label ? u"%1 %2 %3"_s.arg(noun, *outcome.label, edit ? u"updated"_s : u"deleted"_s)
+                                       : outcome.failure;
+    if (!presenter) {
+        logLine(LogLevel::Ordinary, title + u": "_s + NetworkText::escaped(text));
+        return;
+    }
+    presenter->runModalAlert(title, text, {u"OK"_s});
 }
 
 QString describeStrips(const QList<const StripIdentity *> &strips)
@@ -130,15 +156,6 @@ void removeFirstRecord(std::optional<PlistArray> &list, const QString &key, cons
     }
 }
 
-void presentEditAlert(AlertPresenter *presenter, const QString &title, const QString &text)
-{
-    if (!presenter) {
-        logLine(LogLevel::Ordinary, title + u": "_s + NetworkText::escaped(text));
-        return;
-    }
-    presenter->runModalAlert(title, text, {u"OK"_s});
-}
-
 } // namespace
 
 // ---- groups and locations ----
@@ -195,11 +212,21 @@ void EngineRoom::makeMembershipNamed(Membership kind, const QList<const StripIde
 void EngineRoom::editMembershipLamps(Membership kind, const QString &recordID,
                                      const QList<const StripIdentity *> &strips)
 {
+    const QString &noun = membershipKeys(kind).noun;
+    const std::optional<PlistDict> record = applyMembershipEdit(kind, recordID, strips);
+    presentOutcomeAlert(m_alertPresenter,
+                        {Change::Edit, noun, labelOf(record),
+                         u"No %1 with the identifier %2 is known; no lamp was added to it."_s.arg(noun, recordID)});
+}
+
+std::optional<PlistDict> EngineRoom::applyMembershipEdit(Membership kind, const QString &recordID,
+                                                         const QList<const StripIdentity *> &strips)
+{
     const bool group = kind == Membership::Group;
     const MembershipKeys &texts = membershipKeys(kind);
-    const EditTexts &edit = editTextsFor(kind);
-    logLine(edit.editLogLevel, u"Engine room instructed to edit %1 %2 with: %3"_s.arg(
-                                    texts.noun, NetworkText::escaped(recordID), describeStrips(strips)));
+    const EditLogging &logging = editLoggingFor(kind);
+    logLine(logging.editLogLevel, u"Engine room instructed to edit %1 %2 with: %3"_s.arg(
+                                      texts.noun, NetworkText::escaped(recordID), describeStrips(strips)));
     imposeTemporaryEmbargo();
     std::optional<PlistDict> record = group ? groupWithID(recordID) : locationWithID(recordID);
     QList<PlistDict> selected;
@@ -225,28 +252,31 @@ void EngineRoom::editMembershipLamps(Membership kind, const QString &recordID,
         const QString label = NetworkText::escaped(lamp.string(labelKey));
         logLine(LogLevel::Packet, u"removing %1 from lamp %2"_s.arg(texts.noun, label));
         const PlistDict zero = zeroMembership(texts);
-        if (edit.logZeroSend)
+        if (logging.logZeroSend)
             logLine(LogLevel::Packet, u"sending zero group to lamp %1"_s.arg(label));
         group ? sendSetGroupToLamp(zero, lamp) : sendSetLocationToLamp(zero, lamp);
         std::lock_guard lock(m_registryMutex);
         lamp.remove(texts.lampKey);
     }
-
-    if (record)
-        presentEditAlert(m_alertPresenter, edit.alertTitle, edit.alertText.arg(record->string(labelKey)));
-    else
-        presentEditAlert(m_alertPresenter, edit.failureTitle, edit.failureText.arg(recordID));
+    return record;
 }
 
+// Every lamp of the group or location leaves it; once it is gone from the known ones the
+// alert reports the deletion.
 void EngineRoom::removeMembershipWithID(Membership kind, const QString &recordID)
 {
     const MembershipKeys &texts = membershipKeys(kind);
     logLine(LogLevel::Packet,
             u"Engine room instructed to remove %1 %2"_s.arg(texts.noun, NetworkText::escaped(recordID)));
     imposeTemporaryEmbargo();
-    editMembershipLamps(kind, recordID, {});
-    std::lock_guard lock(m_registryMutex);
-    removeFirstRecord(kind == Membership::Group ? m_knownGroups : m_knownLocations, idKey, recordID);
+    const std::optional<PlistDict> record = applyMembershipEdit(kind, recordID, {});
+    {
+        std::lock_guard lock(m_registryMutex);
+        removeFirstRecord(kind == Membership::Group ? m_knownGroups : m_knownLocations, idKey, recordID);
+    }
+    presentOutcomeAlert(m_alertPresenter,
+                        {Change::Deletion, texts.noun, labelOf(record),
+                         u"No %1 with the identifier %2 is known, so none was deleted."_s.arg(texts.noun, recordID)});
 }
 
 // ---- tags ----
@@ -273,47 +303,53 @@ void EngineRoom::makeTagNamed(const QList<const StripIdentity *> &strips, const 
 // that the edit failed.
 void EngineRoom::editTagLamps(const QString &name, const QList<const StripIdentity *> &strips)
 {
+    const std::optional<PlistDict> tag = applyTagEdit(name, strips);
+    presentOutcomeAlert(m_alertPresenter, {Change::Edit, u"tag"_s, labelOf(tag),
+                                           u"No tag named %1 is known; no lamp was changed."_s.arg(name)});
+}
+
+std::optional<PlistDict> EngineRoom::applyTagEdit(const QString &name, const QList<const StripIdentity *> &strips)
+{
     logLine(LogLevel::Packet, u"Engine room instructed to edit tag %1 with: %2"_s.arg(NetworkText::escaped(name),
                                                                                    describeStrips(strips)));
     imposeTemporaryEmbargo();
     const std::optional<PlistDict> tag = tagNamed(name);
-    if (tag) {
-        const auto bit = static_cast<quint64>(tag->integer(tagKey));
-        QList<PlistDict> selected;
-        for (const PlistDict &lamp : lampsOfStrips(*this, strips)) {
-            sendAddTagToLamp(bit, lamp);
-            selected.append(lamp);
-            appendTagToLamp(*this, *tag, lamp);
-        }
-        for (const PlistDict &lamp : allLamps(*this)) {
-            if (isAmong(lamp, selected) || !lamp.value(tagsKey).isArray())
-                continue;
-            sendSubtractTagFromLamp(bit, lamp);
-            removeTagFromLamp(*this, *tag, lamp);
-        }
-    } else {
+    if (!tag) {
         logLine(LogLevel::Error, u"no known tag %1"_s.arg(NetworkText::escaped(name)));
-    }
-    if (tag)
-        presentEditAlert(m_alertPresenter, u"Edit Tag Successful"_s, u"Tag %1 updated"_s.arg(tag->string(labelKey)));
-    else
-        presentEditAlert(m_alertPresenter, u"Edit Tag Failed"_s,
-                         u"No tag named %1 is known; no lamp was changed."_s.arg(name));
-}
-
-void EngineRoom::removeTag(const QString &name)
-{
-    logLine(LogLevel::Error, u"Engine room instructed to remove tag %1"_s.arg(NetworkText::escaped(name)));
-    imposeTemporaryEmbargo();
-    editTagLamps(name, {});
-    const std::optional<PlistDict> tag = tagNamed(name);
-    if (!tag)
-        return;
-    {
-        std::lock_guard lock(m_registryMutex);
-        removeFirstRecord(m_knownTags, labelKey, name);
+        return tag;
     }
     const auto bit = static_cast<quint64>(tag->integer(tagKey));
-    for (const PlistDict &lamp : allLamps(*this))
-        sendSetTagLabelForTagToLamp(QString(), bit, lamp);
+    QList<PlistDict> selected;
+    for (const PlistDict &lamp : lampsOfStrips(*this, strips)) {
+        sendAddTagToLamp(bit, lamp);
+        selected.append(lamp);
+        appendTagToLamp(*this, *tag, lamp);
+    }
+    for (const PlistDict &lamp : allLamps(*this)) {
+        if (isAmong(lamp, selected) || !lamp.value(tagsKey).isArray())
+            continue;
+        sendSubtractTagFromLamp(bit, lamp);
+        removeTagFromLamp(*this, *tag, lamp);
+    }
+    return tag;
+}
+
+// Every lamp loses the tag, then every lamp is sent the blank label for its bit, and the
+// alert reports the deletion.
+void EngineRoom::removeTag(const QString &name)
+{
+    logLine(LogLevel::Packet, u"Engine room instructed to remove tag %1"_s.arg(NetworkText::escaped(name)));
+    imposeTemporaryEmbargo();
+    const std::optional<PlistDict> tag = applyTagEdit(name, {});
+    if (tag) {
+        {
+            std::lock_guard lock(m_registryMutex);
+            removeFirstRecord(m_knownTags, labelKey, name);
+        }
+        const auto bit = static_cast<quint64>(tag->integer(tagKey));
+        for (const PlistDict &lamp : allLamps(*this))
+            sendSetTagLabelForTagToLamp(QString(), bit, lamp);
+    }
+    presentOutcomeAlert(m_alertPresenter, {Change::Deletion, u"tag"_s, labelOf(tag),
+                                           u"No tag named %1 is known, so none was deleted."_s.arg(name)});
 }

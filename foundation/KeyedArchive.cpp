@@ -1,13 +1,16 @@
 #include "foundation/KeyedArchive.h"
 
+#include "foundation/BinaryPlistObjects.h"
 #include "foundation/PlistFile.h"
 
 using namespace Qt::StringLiterals;
 
 namespace {
 
-const QString ArchiverName = u"NSKeyedArchiver"_s;
+constexpr QLatin1StringView ArchiverName("NSKeyedArchiver");
 constexpr qint64 ArchiveVersion = 100000;
+// The archives read here hold a few dozen objects.
+constexpr qint64 MaximumArchiveObjects = 4096;
 
 bool isPlainValue(const PlistValue &value)
 {
@@ -31,75 +34,123 @@ struct Failure
     throw Failure{reason};
 }
 
+// Reads the archive's objects where they lie in its bytes, following only the
+// references that lead to the root dictionary's keys and values.
 class Unarchiver final
 {
 public:
-    explicit Unarchiver(const PlistValue &top) : m_top(top.toDict())
+    explicit Unarchiver(const QByteArray &archive) : m_objects(archive, MaximumArchiveObjects)
     {
-        if (!top.isDict())
+        if (!archive.startsWith("bplist"))
+            fail(u"the keyed archive is not a binary property list"_s);
+        m_top = required(m_objects.object(m_objects.topIndex()));
+        if (m_top.marker != 0xD)
             fail(u"the property list is not a keyed archive"_s);
     }
 
     PlistDict rootDictionary()
     {
-        const PlistValue archiver = m_top.value(u"$archiver"_s);
-        if (!archiver.isString() || archiver.toString() != ArchiverName)
+        const std::optional<Object> archiver = entry(m_top, "$archiver"_L1);
+        if (!archiver || !m_objects.isText(*archiver, ArchiverName))
             fail(u"the property list is not a keyed archive"_s);
-        const PlistValue version = m_top.value(u"$version"_s);
-        if (version.type() != PlistValue::Type::Integer || version.toInteger() != ArchiveVersion)
+        const std::optional<Object> version = entry(m_top, "$version"_L1);
+        if (!version || m_objects.integer(*version) != ArchiveVersion)
             fail(u"the keyed archive has an unknown version"_s);
-        const PlistValue objects = m_top.value(u"$objects"_s);
-        const PlistValue top = m_top.value(u"$top"_s);
-        if (!objects.isArray() || !top.isDict())
+        const std::optional<Object> objects = entry(m_top, "$objects"_L1);
+        const std::optional<Object> top = entry(m_top, "$top"_L1);
+        if (!objects || objects->marker != 0xA || !top || top->marker != 0xD)
             fail(u"the keyed archive has no objects or no top"_s);
-        m_objects = objects.toArray();
+        m_list = *objects;
 
-        const PlistValue root = object(top.toDict().value(u"root"_s));
-        if (!root.isDict())
+        const std::optional<Object> rootReference = entry(*top, "root"_L1);
+        const Object root = object(rootReference);
+        if (root.marker != 0xD)
             fail(u"the archive's root object is not a dictionary"_s);
-        const PlistDict rootObject = root.toDict();
-        checkDictionaryClass(rootObject);
-        const PlistValue keys = rootObject.value(u"NS.keys"_s);
-        const PlistValue values = rootObject.value(u"NS.objects"_s);
-        if (!keys.isArray() || !values.isArray() || keys.toArray().size() != values.toArray().size())
+        checkDictionaryClass(root);
+        const std::optional<Object> keys = entry(root, "NS.keys"_L1);
+        const std::optional<Object> values = entry(root, "NS.objects"_L1);
+        if (!keys || !values || keys->marker != 0xA || values->marker != 0xA || keys->count != values->count)
             fail(u"the archived dictionary's keys and objects do not match"_s);
 
         PlistDict dictionary;
-        const PlistArray keyList = keys.toArray();
-        const PlistArray valueList = values.toArray();
-        for (qsizetype i = 0; i < keyList.size(); ++i) {
-            const PlistValue key = object(keyList.at(i));
-            if (!key.isString())
+        for (qint64 i = 0; i < keys->count; ++i) {
+            const std::optional<QString> key = m_objects.text(object(element(*keys, i)));
+            if (!key)
                 fail(u"a key of the archived dictionary is not text"_s);
-            const PlistValue value = object(valueList.at(i));
-            if (!isPlainValue(value))
+            const PlistValue value = plainValue(object(element(*values, i)));
+            if (value.isNull())
                 fail(u"a value of the archived dictionary is an object of its own"_s);
-            dictionary.insert(key.toString(), value);
+            dictionary.insert(*key, value);
         }
         return dictionary;
     }
 
 private:
-    // The object a UID refers to; anything but a UID within the object list fails.
-    PlistValue object(const PlistValue &reference) const
+    using Object = BinaryPlistObjects::Object;
+
+    // Every object is read checked; one that cannot be read ends the reading.
+    Object required(const std::optional<Object> &object) const
     {
-        if (reference.type() != PlistValue::Type::Uid)
-            fail(u"an object reference is not a UID"_s);
-        const quint64 index = reference.toUid().value;
-        if (index == 0 || index >= static_cast<quint64>(m_objects.size()))
-            fail(u"UID %1 refers to no object"_s.arg(index));
-        return m_objects.at(static_cast<qsizetype>(index));
+        if (!object)
+            fail(m_objects.ok() ? u"the keyed archive refers to an object it does not hold"_s : m_objects.error());
+        return *object;
     }
 
-    void checkDictionaryClass(const PlistDict &root) const
+    std::optional<Object> element(const Object &array, qint64 n)
     {
-        const QString className = object(root.value(u"$class"_s)).toDict().string(u"$classname"_s);
-        if (className != "NSDictionary"_L1 && className != "NSMutableDictionary"_L1)
+        const std::optional<qint64> index = m_objects.reference(array, n);
+        return index ? m_objects.object(*index) : std::nullopt;
+    }
+
+    // The value under the ASCII key `key` of a dictionary object, or none.
+    std::optional<Object> entry(const Object &dictionary, QLatin1StringView key)
+    {
+        for (qint64 i = 0; i < dictionary.count; ++i) {
+            if (m_objects.isText(required(element(dictionary, i)), key))
+                return required(element(dictionary, dictionary.count + i));
+        }
+        return std::nullopt;
+    }
+
+    // The object a UID refers to; anything but a UID within the object list fails.
+    Object object(const std::optional<Object> &reference)
+    {
+        const std::optional<quint64> index = reference ? m_objects.uid(*reference) : std::nullopt;
+        if (!index)
+            fail(u"an object reference is not a UID"_s);
+        if (*index == 0 || *index >= static_cast<quint64>(m_list.count))
+            fail(u"UID %1 refers to no object"_s.arg(*index));
+        return required(element(m_list, static_cast<qint64>(*index)));
+    }
+
+    PlistValue plainValue(const Object &object) const
+    {
+        if (std::optional<QString> text = m_objects.text(object))
+            return *text;
+        if (std::optional<qint64> number = m_objects.integer(object))
+            return *number;
+        if (std::optional<double> number = m_objects.real(object))
+            return *number;
+        if (std::optional<bool> flag = m_objects.boolean(object))
+            return *flag;
+        if (std::optional<QByteArray> bytes = m_objects.data(object))
+            return *bytes;
+        return {};
+    }
+
+    void checkDictionaryClass(const Object &root)
+    {
+        const Object classInfo = object(entry(root, "$class"_L1));
+        const std::optional<Object> className = classInfo.marker == 0xD ? entry(classInfo, "$classname"_L1)
+                                                                         : std::nullopt;
+        if (!className || !(m_objects.isText(*className, "NSDictionary"_L1)
+                            || m_objects.isText(*className, "NSMutableDictionary"_L1)))
             fail(u"the archive's root object is not a dictionary"_s);
     }
 
-    PlistDict m_top;
-    PlistArray m_objects;
+    BinaryPlistObjects m_objects;
+    Object m_top;
+    Object m_list; // "$objects"
 };
 
 } // namespace
@@ -143,7 +194,7 @@ QByteArray KeyedArchive::archivedDictionary(const QList<std::pair<QString, Plist
     topObject.insert(u"root"_s, PlistUid{1});
     PlistDict top;
     top.insert(u"$version"_s, ArchiveVersion);
-    top.insert(u"$archiver"_s, ArchiverName);
+    top.insert(u"$archiver"_s, QString(ArchiverName));
     top.insert(u"$top"_s, topObject);
     top.insert(u"$objects"_s, objects);
     return PlistFile::toBinary(top);
@@ -151,15 +202,11 @@ QByteArray KeyedArchive::archivedDictionary(const QList<std::pair<QString, Plist
 
 KeyedArchiveResult KeyedArchive::unarchivedDictionary(const QByteArray &archive)
 {
-    PlistReadLimits limits;
-    limits.maxBytes = MaximumArchiveSize;
-    limits.maxDepth = 8;
-    limits.maxObjects = 4096;
-    const PlistReadResult parsed = PlistFile::parse(archive, limits);
-    if (!parsed.ok())
-        return {std::nullopt, parsed.error};
+    if (archive.size() > MaximumArchiveSize)
+        return {std::nullopt, u"property list is %1 bytes, more than the %2 allowed"_s.arg(archive.size())
+                                  .arg(MaximumArchiveSize)};
     try {
-        Unarchiver unarchiver(parsed.value);
+        Unarchiver unarchiver(archive);
         return {unarchiver.rootDictionary(), {}};
     } catch (const Failure &failure) {
         return {std::nullopt, failure.reason};

@@ -343,7 +343,7 @@ void ManualController::removeMembership(StripType kind, const MenuRecord &record
     }
     const int choice = alerts->runModalAlert(
         u"Are you sure?"_s, u"Are you sure you want to delete the %1: %2"_s.arg(noun, record.label),
-        {u"Delete"_s, u"Cancel"_s});
+        {u"Delete"_s, u"Cancel"_s}, 1); // Return keeps it
     if (choice != 0)
         return;
     if (knownLabel(kind, record.ID)) {

@@ -35,15 +35,15 @@ LampControlStrip *ManualController::stripAtSortedPosition(const PlistArray &orde
                                                           const QHash<QString, LampControlStrip *> &byKey) const
 {
     if (position < 0 || position >= order.size()) {
-        logLine(u"getStripAtSortedPosition: returning nil because requested position %1 is greater than the number "
-                "of items in sortedArray"_s.arg(position));
+        logLine(LogLevel::Packet, u"getStripAtSortedPosition: returning nil because requested position %1 is greater "
+                                  "than the number of items in sortedArray"_s.arg(position));
         return nullptr;
     }
     const PlistDict entry = order.at(position).toDict();
     const QString stripID = entry.string(u"ID"_s);
     if (LampControlStrip *strip = byKey.value(orderKey(stripID, entry.boolean(u"group"_s))))
         return strip;
-    logLine(u"unable to find strip with ID '%1' in sortedArray"_s.arg(stripID));
+    logLine(LogLevel::Packet, u"unable to find strip with ID '%1' in sortedArray"_s.arg(stripID));
     return nullptr;
 }
 
@@ -80,7 +80,7 @@ void ManualController::saveStripOrder()
         entry.insert(SortOrderKey, qint64(i));
         order.append(entry);
     }
-    logLine(u"saving sortOrder to defaults. It has %1 items"_s.arg(order.size()));
+    logLine(LogLevel::Detailed, u"saving sortOrder to defaults. It has %1 items"_s.arg(order.size()));
     m_defaults.setValue(SortOrderKey, order);
 }
 

@@ -16,8 +16,9 @@ class MessageBoxAlertPresenter final : public QObject, public AlertPresenter
 public:
     explicit MessageBoxAlertPresenter(QWidget *window = nullptr, QObject *parent = nullptr);
 
-    int runModalAlert(const QString &title, const QString &text, const QStringList &buttons) override;
-
 private:
+    int presentModalAlert(const QString &title, const QString &text, const QStringList &buttons,
+                          int defaultButton) override;
+
     QPointer<QWidget> m_window;
 };

@@ -199,7 +199,7 @@ void ScheduleManager::colourWellChanged()
     setSliderQuietly(c.brightness, colour.brightnessComponent() * 255.0);
     setSliderQuietly(c.saturation, 255.0 - colour.saturationComponent() * 255.0);
     setSliderQuietly(c.colour, colour.hueComponent() * 65535.0);
-    logLine(LogLevel::Error, u"thisColour's kelvin value is %1"_s.arg(kelvin.value_or(0)));
+    logLine(LogLevel::Packet, u"thisColour's kelvin value is %1"_s.arg(kelvin.value_or(0)));
 }
 
 void ScheduleManager::slidersChanged()

@@ -190,7 +190,7 @@ void ScheduleManager::deleteSchedule()
     const int answer = presenter->runModalAlert(
         u"Delete schedule"_s,
         u"are you sure you want to remove the schedule %1"_s.arg(selected->objectForKey(ActionKeys::Name).toString()),
-        {u"OK"_s, u"Cancel"_s});
+        {u"OK"_s, u"Cancel"_s}, 1); // Return keeps it
     if (answer != 0)
         return;
     // The scheduler is aimed anew, whatever was drawn from the list is dropped, and the

@@ -259,7 +259,8 @@ TEST_F(PresetMenusTest, DeletingAsksFirstAndRemovesOnlyOnOK)
     ASSERT_EQ(alerts.asked.size(), 1);
     EXPECT_EQ(alerts.asked.first(),
               (RecordingAlerts::Alert{u"Delete Preset"_s, u"are you sure you want to remove the preset <b>Drop</b>"_s,
-                                      {u"OK"_s, u"Cancel"_s}}));
+                                      {u"OK"_s, u"Cancel"_s},
+                                      1}));
     EXPECT_EQ(PresetRecord::presetList(*defaults).size(), 2);
 
     alerts.answers = {0}; // "OK"

@@ -4,7 +4,9 @@
 #include "app/PresetController.h"
 #include "app/PresetRecord.h"
 #include "engine/LifxMessage.h"
+#include "foundation/Log.h"
 #include "tests/app/PresetTestSupport.h"
+#include "tests/foundation/StderrCapture.h"
 #include "tests/support/RecordingAlerts.h"
 #include "tests/panel/PanelFixture.h"
 
@@ -200,6 +202,34 @@ TEST_F(PresetRecallTest, PositionsOutsideTheListAndEmptyPresetsSendNothing)
     EXPECT_TRUE(colourDatagrams().isEmpty());
     EXPECT_EQ(controller->lastSelectedPreset(), 0);
     EXPECT_FALSE(controller->savedPresetDict().has_value());
+}
+
+// A recall tells of itself from "verbosity" 1 on, of each zone only among the traces.
+TEST_F(PresetRecallTest, ARecallWritesToTheConsoleOnlyAsTheVerbosityAsks)
+{
+    ASSERT_NO_FATAL_FAILURE(startTwoLamps());
+    storePresets({presetOf(u"Evening"_s, PresetRecord::capture(engine->lightsArray()))});
+    const struct
+    {
+        int verbosity;
+        bool recall;
+        bool zones;
+    } cases[] = {{0, false, false}, {1, true, false}, {3, true, true}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.verbosity);
+        Log::setVerbosity(c.verbosity);
+        sim.clearLog();
+        StderrCapture console;
+        presets->implementPreset(0);
+        ASSERT_EQ(colourDatagrams().size(), 2 + zoneCount);
+        const QString written = console.text();
+        Log::setVerbosity(0);
+        if (c.verbosity == 0) {
+            EXPECT_TRUE(written.isEmpty()) << written.toStdString();
+        }
+        EXPECT_EQ(written.contains(u"implementing preset"_s), c.recall) << written.toStdString();
+        EXPECT_EQ(written.count(u"to zone "_s), c.zones ? zoneCount : 0) << written.toStdString();
+    }
 }
 
 TEST_F(PresetRecallTest, SchedulesRecallByIdentifier)

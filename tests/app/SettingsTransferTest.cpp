@@ -13,6 +13,7 @@
 #include "app/SettingsTransfer.h"
 #include "effects/LightingEffectManager.h"
 #include "panel/LayoutManager.h"
+#include "foundation/Log.h"
 #include "foundation/PlistFile.h"
 #include "foundation/UserDefaults.h"
 #include "schedules/ScheduleManager.h"
@@ -296,8 +297,10 @@ TEST_F(SettingsTransferTest, ExportIntoAFolderThatCannotBeWrittenIsToldInAnAlert
 TEST_F(SettingsTransferTest, CancelledExportWritesNothing)
 {
     storeEverything();
+    Log::setVerbosity(2); // a cancel is told from "Detailed" on
     StderrCapture log;
     EXPECT_FALSE(transfer.exportSettings());
+    Log::setVerbosity(0);
     EXPECT_TRUE(log.text().contains(u"button wasn't the first one, was 0"_s));
     EXPECT_TRUE(alerts.asked.isEmpty());
 }
@@ -324,7 +327,8 @@ TEST_F(SettingsTransferTest, ImportOfAnExportRestoresItAfterStoringTheSchedulesA
                   (RecordingAlerts::Alert{u"Import Settings"_s,
                                           u"Are you sure you want to import the data contained in the chosen file, "
                                           "replacing presets, schedules, effects and some settings?"_s,
-                                          {u"OK"_s, u"Cancel"_s}}));
+                                          {u"OK"_s, u"Cancel"_s},
+                                          1}));
         EXPECT_EQ(calls, QStringList{u"saveSchedules"_s} + refreshes);
         // What reached the file, read by a store of its own.
         const UserDefaults reopened(defaults.filePath());
@@ -353,8 +357,10 @@ TEST_F(SettingsTransferTest, CancellingTheDialogOrTheAlertChangesNothing)
 
     chooseImport(record({{u"verbosity"_s, 1}}));
     alerts.answers = {1};
+    Log::setVerbosity(2);
     StderrCapture log;
     EXPECT_FALSE(transfer.importSettings());
+    Log::setVerbosity(0);
     EXPECT_TRUE(log.text().contains(u"button wasn't the first one, was 1"_s));
     EXPECT_TRUE(calls.isEmpty()) << "the schedules are stored only once the user agreed";
     EXPECT_FALSE(defaults.isStored(u"verbosity"_s));

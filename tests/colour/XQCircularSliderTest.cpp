@@ -6,6 +6,7 @@
 
 #include "colour/CircularSliderImages.h"
 #include "colour/XQCircularSlider.h"
+#include "foundation/Log.h"
 
 #include <gtest/gtest.h>
 
@@ -418,11 +419,13 @@ TEST(SliderDrawing, OtherSizesAreDrawnPlainlyAndSaySoOncePerProcess)
     first.setXOffsetAndYOffset(0.0f, 0.0f);
     XQCircularSlider second;
     second.resize(90, 70);
+    Log::setVerbosity(2);
     testing::internal::CaptureStderr();
     const QImage image = render(first);
     render(first);
     render(second);
     const QString log = QString::fromStdString(testing::internal::GetCapturedStderr());
+    Log::setVerbosity(0);
     EXPECT_EQ(log.count(u"Using Quartz appearance"_s), 1) << log.toStdString();
     EXPECT_TRUE(log.contains(u"non-standard size for XQCircularSlider (120.000000x120.000000).  Standard sizes are "
                              "60x60 and 80x80."_s))

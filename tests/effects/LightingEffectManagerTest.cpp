@@ -213,7 +213,8 @@ TEST_F(ManagerTest, DeleteAsksAndRemovesEveryEqualRecord)
     ASSERT_EQ(alerts.asked.size(), 1);
     EXPECT_EQ(alerts.asked[0], (RecordingAlerts::Alert{u"Delete effect"_s,
                                                        u"are you sure you want to remove the effect <i>Twin</i>"_s,
-                                                       {u"OK"_s, u"Cancel"_s}}));
+                                                       {u"OK"_s, u"Cancel"_s},
+                                                       1}));
 
     select(2);
     alerts.answers = {0}; // OK

@@ -63,17 +63,21 @@ struct MembershipKind {
     QString alertTitle;
     QString alertText;
     QString failureTitle;
+    QString deletedTitle;
+    QString deletedText;
 };
 
 const MembershipKind groupKind{"group", u"group"_s, u"groupguid"_s, LifxMessage::DeviceStateGroup,
                                LifxMessage::DeviceSetGroup, &EngineRoom::makeGroupNamed, &EngineRoom::editGroupLamps,
                                &EngineRoom::removeGroupWithID, &EngineRoom::groupWithID, u"Edit Group Successful"_s,
-                               u"Group Kitchen updated"_s, u"Edit Group Failed"_s};
+                               u"Group Kitchen updated"_s, u"Edit Group Failed"_s, u"Delete Group Successful"_s,
+                               u"Group Kitchen deleted"_s};
 const MembershipKind locationKind{"location", u"location"_s, u"locationguid"_s, LifxMessage::DeviceStateLocation,
                                   LifxMessage::DeviceSetLocation, &EngineRoom::makeLocationNamed,
                                   &EngineRoom::editLocationLamps, &EngineRoom::removeLocationWithID,
                                   &EngineRoom::locationWithID, u"Edit Location Successful"_s,
-                                  u"Location Kitchen updated"_s, u"Edit Location Failed"_s};
+                                  u"Location Kitchen updated"_s, u"Edit Location Failed"_s,
+                                  u"Delete Location Successful"_s, u"Location Kitchen deleted"_s};
 
 // Three lamps, 1 to 3, with listeners at their addresses; the queue is held, so what a
 // lamp has received is what went out at once until sendQueued() lets the queue run.
@@ -220,18 +224,17 @@ TEST_P(EngineMembershipAdministration, EditingAssignsTheChosenLampsAndSendsTheOt
     EXPECT_LE(updatedAt, QDateTime::currentSecsSinceEpoch() * 1000000000);
 }
 
-TEST_P(EngineMembershipAdministration, RemovingEmptiesTheRecordAfterTheEditAlert)
+TEST_P(EngineMembershipAdministration, RemovingEmptiesTheRecordThenReportsTheDeletion)
 {
     const MembershipKind &kind = *GetParam();
     const QString id = LifxFrame::idFromMac(guid('\x11'));
     for (int n = 1; n <= 3; ++n)
         joinMembership(kind, n, guid('\x11'), "Kitchen");
-    presenter.whileShown = [&] { EXPECT_TRUE((engine.get()->*kind.known)(id)); };
+    presenter.whileShown = [&] { EXPECT_FALSE((engine.get()->*kind.known)(id)); };
 
     (engine.get()->*kind.remove)(id);
 
-    EXPECT_EQ(presenter.asked, (QList<RecordingAlerts::Alert>{{kind.alertTitle, kind.alertText, {u"OK"_s}}}));
-    EXPECT_FALSE((engine.get()->*kind.known)(id));
+    EXPECT_EQ(presenter.asked, (QList<RecordingAlerts::Alert>{{kind.deletedTitle, kind.deletedText, {u"OK"_s}}}));
     sendQueued();
     for (int n = 1; n <= 3; ++n) {
         EXPECT_FALSE(lamp(n).contains(kind.lampKey)) << n;
@@ -381,12 +384,11 @@ TEST_F(EngineAdministration, RemovingATagClearsItEverywhereThenBlanksItsLabel)
     sendQueued();
     for (int n = 1; n <= 3; ++n)
         sent(n);
-    presenter.whileShown = [&] { EXPECT_TRUE(engine->tagNamed(u"One"_s)); };
+    presenter.whileShown = [&] { EXPECT_FALSE(engine->tagNamed(u"One"_s)); };
 
     engine->removeTag(u"One"_s);
 
-    EXPECT_EQ(presenter.asked, (QList<RecordingAlerts::Alert>{{u"Edit Tag Successful"_s, u"Tag One updated"_s, {u"OK"_s}}}));
-    EXPECT_FALSE(engine->tagNamed(u"One"_s));
+    EXPECT_EQ(presenter.asked, (QList<RecordingAlerts::Alert>{{u"Delete Tag Successful"_s, u"Tag One deleted"_s, {u"OK"_s}}}));
     EXPECT_TRUE(engine->tagNamed(u"Two"_s));
     EXPECT_EQ(tagValues(2), (QList<qint64>{2}));
     ASSERT_TRUE(QTest::qWaitFor([&] { return listeners[3]->received().size() > seen[3]; }, 2000));
@@ -428,8 +430,8 @@ TEST_F(EngineAdministration, LogLinesAppearFromTheirVerbosity)
          u"Engine room instructed to edit group %1 with: (%2)"_s.arg(id, lampID(2)), true},
         {2, [&] { engine->editLocationLamps(id, {}); }, u"Engine room instructed to edit location %1 with: ()"_s.arg(id),
          false},
-        {2, [&] { engine->removeTag(u"Gone"_s); }, u"Engine room instructed to remove tag Gone"_s, true},
-        {0, [&] { engine->removeTag(u"Gone"_s); }, u"Engine room instructed to remove tag Gone"_s, true},
+        {3, [&] { engine->removeTag(u"Gone"_s); }, u"Engine room instructed to remove tag Gone"_s, true},
+        {2, [&] { engine->removeTag(u"Gone"_s); }, u"Engine room instructed to remove tag Gone"_s, false},
         {2, [&] { engine->removeGroupWithID(id); }, u"Engine room instructed to remove group %1"_s.arg(id), false},
     };
     for (const auto &c : cases) {

@@ -29,7 +29,11 @@ TEST(KeyedArchive, WritesAKeyedArchiveThatReadsBackExactly)
 {
     const float hue = 0.123456789f;
     const QByteArray archive = KeyedArchive::archivedDictionary(
-        {{u"hue"_s, hue}, {u"kelvin"_s, 3500}, {u"name"_s, u"Fire"_s}, {u"loops"_s, true}});
+        {{u"hue"_s, hue},
+         {u"kelvin"_s, 3500},
+         {u"name"_s, u"Fire"_s},
+         {u"loops"_s, true},
+         {u"note"_s, u"Lueur d\u2019\u00e9t\u00e9 \U0001F525"_s}});
 
     EXPECT_TRUE(archive.startsWith("bplist00"));
     EXPECT_TRUE(archive.contains("NSKeyedArchiver"));
@@ -43,7 +47,8 @@ TEST(KeyedArchive, WritesAKeyedArchiveThatReadsBackExactly)
     EXPECT_EQ(result.root->integer(u"kelvin"_s), 3500);
     EXPECT_EQ(result.root->string(u"name"_s), u"Fire"_s);
     EXPECT_TRUE(result.root->boolean(u"loops"_s));
-    EXPECT_EQ(result.root->size(), 4);
+    EXPECT_EQ(result.root->string(u"note"_s), u"Lueur d\u2019\u00e9t\u00e9 \U0001F525"_s); // UTF-16 text
+    EXPECT_EQ(result.root->size(), 5);
 }
 
 TEST(KeyedArchive, ReadsThePlatformsLayoutWithWideNumbers)

@@ -267,6 +267,7 @@ TEST_F(GroupEditingTest, DeletingALocationAsksFirstAndRemovesTheLocationNotAGrou
     EXPECT_EQ(alerts.asked[0].title, u"Are you sure?"_s);
     EXPECT_EQ(alerts.asked[0].text, u"Are you sure you want to delete the location: Home"_s);
     EXPECT_EQ(alerts.asked[0].buttons, (QStringList{u"Delete"_s, u"Cancel"_s}));
+    EXPECT_EQ(alerts.asked[0].defaultButton, 1) << "Return keeps the location";
     EXPECT_EQ(controller->completedBuilds(), builds);
     EXPECT_TRUE(assignments(LifxMessage::DeviceSetLocation).isEmpty());
 
@@ -279,7 +280,8 @@ TEST_F(GroupEditingTest, DeletingALocationAsksFirstAndRemovesTheLocationNotAGrou
     for (const Assignment &a : sent)
         EXPECT_EQ(a.guid, QByteArray(16, '\0'));
     EXPECT_TRUE(sim.received(LifxMessage::DeviceSetGroup).isEmpty());
-    EXPECT_EQ(alerts.asked.last().title, u"Edit Location Successful"_s);
+    EXPECT_EQ(alerts.asked.last(), (RecordingAlerts::Alert{u"Delete Location Successful"_s, u"Location Home deleted"_s,
+                                                           {u"OK"_s}}));
     EXPECT_EQ(engine->groupsArray()->size(), 2);
     EXPECT_GT(controller->completedBuilds(), builds);
 }

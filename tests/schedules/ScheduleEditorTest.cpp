@@ -430,7 +430,8 @@ TEST_F(ScheduleEditorTest, DeletingAsksFirstAndReaimsTheScheduler)
     ASSERT_EQ(alerts.asked.size(), 1);
     EXPECT_EQ(alerts.asked[0], (RecordingAlerts::Alert{u"Delete schedule"_s,
                                                        u"are you sure you want to remove the schedule Sleep"_s,
-                                                       {u"OK"_s, u"Cancel"_s}}));
+                                                       {u"OK"_s, u"Cancel"_s},
+                                                       1}));
     EXPECT_EQ(manager.collection().size(), 2);
     EXPECT_EQ(changed.count(), 0);
 
