@@ -2,7 +2,8 @@
 // keyboard map: an assigned key pressed with the modifier runs its assignment once,
 // also after several registrations; the bare key does nothing; a key set to "none" is
 // not grabbed at all, so another program can take it; F13 to F19, which that map gives
-// other symbols or none, switch the lamps in the assembled application.
+// other symbols or none, switch the lamps in the assembled application; and the Hot
+// keys tab says beside a key's pop-up when the key cannot be had, following a new map.
 #include "app/HotKeyController.h"
 #include "app/MainInterface.h"
 #include "app/PreferencesWindow.h"
@@ -19,6 +20,7 @@
 
 #include <QCoreApplication>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -108,6 +110,49 @@ TEST_F(HotKeysOnXTest, EachOfF13ToF19SwitchesTheLampsInTheAssembledApplication)
         ASSERT_TRUE(XServerSupport::sendKeys({other.key(key, u"ctrl"_s)}));
         EXPECT_TRUE(QTest::qWaitFor([&] { return sim.state(index).power == 65535; }, 5000));
     }
+}
+
+TEST_F(HotKeysOnXTest, TheHotKeysTabSaysWhichKeysCannotBeHad)
+{
+    UserDefaults defaults(dir.filePath(u"defaults.plist"_s));
+    std::unique_ptr<X11HotKeys> desktop = X11HotKeys::forApplication();
+    ASSERT_TRUE(desktop);
+    PreferencesWindow window(defaults);
+    for (QComboBox *popUp : window.hotKeyPopUps())
+        popUp->addItems({u"none"_s, u"Turn all on"_s, u"Turn all off"_s});
+    window.modifierPopUp()->setCurrentText(u"control"_s);
+    HotKeyController controller(defaults, *desktop);
+    controller.setPopUps(window.hotKeyPopUps(), window.modifierPopUp());
+    window.showAvailabilityOf(*desktop);
+    const auto note = [&](int functionKey) {
+        const QLabel *label = window.hotKeyNotes().at(static_cast<qsizetype>(*HotKeyController::indexOfKey(functionKey)));
+        return label->isHidden() ? QString() : label->text();
+    };
+    for (const int key : {2, 13, 19})
+        window.hotKeyPopUps().at(static_cast<qsizetype>(*HotKeyController::indexOfKey(key)))->setCurrentText(u"Turn all on"_s);
+
+    // Another program took F13 with Control first.
+    ASSERT_TRUE(other.grab(13, XCB_MOD_MASK_CONTROL));
+    controller.registerHotKeys();
+    EXPECT_EQ(note(13), u"Held by another program"_s);
+    EXPECT_EQ(note(2), QString());
+    EXPECT_EQ(note(19), QString());
+    EXPECT_EQ(note(5), QString()); // "none": not asked for
+
+    {
+        // A keyboard without F19: said as soon as the server reports the new map.
+        XServerSupport::KeyboardMap map({u"-rules"_s, u"base"_s, u"-model"_s, u"pc105"_s, u"-layout"_s, u"us"_s});
+        ASSERT_TRUE(map.isLoaded());
+        EXPECT_TRUE(QTest::qWaitFor([&] { return note(19) == u"No such key on this keyboard"_s; }, 5000));
+    }
+    EXPECT_TRUE(QTest::qWaitFor([&] { return note(19).isEmpty(); }, 5000));
+    EXPECT_EQ(note(13), u"Held by another program"_s);
+
+    // Once the other program lets go, the next registration has the key.
+    other.ungrab(13, XCB_MOD_MASK_CONTROL);
+    controller.registerHotKeys();
+    EXPECT_EQ(note(13), QString());
+    EXPECT_TRUE(controller.isRegistered(13));
 }
 
 } // namespace
