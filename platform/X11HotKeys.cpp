@@ -2,6 +2,7 @@
 
 #include "foundation/Log.h"
 #include "platform/X11KeyMap.h"
+#include "platform/XcbPointer.h"
 
 #include <QGuiApplication>
 #include <QMetaObject>
@@ -16,7 +17,6 @@
 #include <xcb/xkb.h>
 #undef explicit
 
-#include <cstdlib>
 
 using namespace Qt::StringLiterals;
 
@@ -25,13 +25,6 @@ namespace {
 // Shift, Lock, Control and Mod1 to Mod5; the pointer buttons' bits above are not modifiers.
 constexpr quint16 keyboardModifiers = 0xff;
 constexpr quint8 badAccess = 10;
-
-// Releases what xcb hands over with malloc.
-struct FreeDeleter {
-    void operator()(void *pointer) const { std::free(pointer); }
-};
-template <typename T>
-using XcbPointer = std::unique_ptr<T, FreeDeleter>;
 
 QString keyName(int functionKey, GlobalHotKeys::Modifier modifier)
 {

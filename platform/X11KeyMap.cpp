@@ -1,11 +1,12 @@
 #include "platform/X11KeyMap.h"
 
+#include "platform/XcbPointer.h"
+
 #include <xcb/xcb.h>
 #include <xcb/xcb_keysyms.h>
 #include <xkbcommon/xkbcommon-x11.h>
 
 #include <cstdio>
-#include <cstdlib>
 #include <initializer_list>
 #include <memory>
 
@@ -17,13 +18,6 @@ constexpr xcb_keysym_t keysymAltL = 0xffe9;
 constexpr xcb_keysym_t keysymAltR = 0xffea;
 constexpr xcb_keysym_t keysymSuperL = 0xffeb;
 constexpr xcb_keysym_t keysymSuperR = 0xffec;
-
-// Releases what xcb hands over with malloc.
-struct FreeDeleter {
-    void operator()(void *pointer) const { std::free(pointer); }
-};
-template <typename T>
-using XcbPointer = std::unique_ptr<T, FreeDeleter>;
 
 struct ContextDeleter {
     void operator()(xkb_context *context) const { xkb_context_unref(context); }
