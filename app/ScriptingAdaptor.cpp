@@ -2,8 +2,8 @@
 
 #include "app/ScriptingModel.h"
 #include "app/ScriptingPaths.h"
-#include "platform/BusMessages.h"
 #include "foundation/Log.h"
+#include "platform/BusMessages.h"
 
 #include <QDBusMessage>
 #include <QDBusObjectPath>
