@@ -2,7 +2,6 @@
 
 #include "app/DefaultsBindings.h"
 #include "app/HotKeyController.h"
-#include "platform/GlobalHotKeys.h"
 
 #include <QCheckBox>
 #include <QComboBox>
