@@ -15,22 +15,20 @@ namespace {
 const QString noneTitle = u"none"_s;
 const QString modifierKey = u"modifier"_s;
 
-// The key's place in key order, or none for a number that is no hot key.
-std::optional<std::size_t> indexOfKey(int functionKey)
-{
-    const auto &keys = HotKeyController::functionKeys;
-    const auto found = std::find(keys.begin(), keys.end(), functionKey);
-    if (found == keys.end())
-        return std::nullopt;
-    return static_cast<std::size_t>(found - keys.begin());
-}
-
 QString selectedTitle(const QComboBox *popUp)
 {
     return popUp && popUp->currentIndex() >= 0 ? popUp->currentText() : QString();
 }
 
 } // namespace
+
+std::optional<std::size_t> HotKeyController::indexOfKey(int functionKey)
+{
+    const auto found = std::find(functionKeys.begin(), functionKeys.end(), functionKey);
+    if (found == functionKeys.end())
+        return std::nullopt;
+    return static_cast<std::size_t>(found - functionKeys.begin());
+}
 
 const QStringList &HotKeyController::modifierTitles()
 {

@@ -30,6 +30,8 @@ public:
     static constexpr std::size_t KeyCount = 15;
     // The function-key numbers in key order; a key's number is also its hot-key id.
     static constexpr std::array<int, KeyCount> functionKeys{1, 2, 3, 4, 5, 6, 7, 8, 13, 14, 15, 16, 17, 18, 19};
+    // The key's place in key order, or none for a number that is no hot key.
+    static std::optional<std::size_t> indexOfKey(int functionKey);
     // The modifier pop-up's items, in order.
     static const QStringList &modifierTitles();
     // "none" 0, "control", "alt", "command" (Super), and "shift" for any other title.

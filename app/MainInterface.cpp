@@ -260,6 +260,7 @@ void MainInterface::wireHotKeys()
     menus.setShowHotkeys([this] { m_preferences->showHotkeys(); });
 
     m_globalHotKeys = GlobalHotKeys::forThisDesktop();
+    m_preferences->showAvailabilityOf(*m_globalHotKeys);
     m_hotKeys = std::make_unique<HotKeyController>(m_defaults, *m_globalHotKeys);
     m_hotKeys->setPopUps(m_preferences->hotKeyPopUps(), m_preferences->modifierPopUp());
     m_hotKeys->setPresetSubMenu(m_controller->statusPresetSubMenu());

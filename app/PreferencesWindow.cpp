@@ -158,17 +158,44 @@ QWidget *PreferencesWindow::makeHotKeyTab()
         popUp->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
         popUp->setMinimumContentsLength(14);
         m_hotKeyPopUps.append(popUp);
+        auto *unavailable = new QLabel;
+        unavailable->setObjectName(u"f%1unavailable"_s.arg(key));
+        unavailable->hide();
+        m_hotKeyNotes.append(unavailable);
         const int row = place % rowsPerColumn;
-        const int pair = place / rowsPerColumn;
-        grid->addWidget(new QLabel(u"F%1"_s.arg(key)), row, pair * 2);
-        grid->addWidget(popUp, row, pair * 2 + 1);
+        const int columns = (place / rowsPerColumn) * 3;
+        grid->addWidget(new QLabel(u"F%1"_s.arg(key)), row, columns);
+        grid->addWidget(popUp, row, columns + 1);
+        grid->addWidget(unavailable, row, columns + 2);
         ++place;
     }
     column->addLayout(grid);
-    column->addWidget(note(u"The keys work in every application on X11 desktops; Wayland desktops offer no "
-                           u"global keys. A Flic button's single click does what F1, F2 or F3 does."_s));
+    column->addWidget(note(u"The keys work in every application on X11 desktops, except a key that another "
+                           u"program holds or this keyboard lacks, which says so beside it; Wayland desktops offer "
+                           u"no global keys. A Flic button's single click does what F1, F2 or F3 does."_s));
     column->addStretch(1);
     return page;
+}
+
+void PreferencesWindow::showAvailabilityOf(const GlobalHotKeys &hotKeys)
+{
+    if (m_hotKeys)
+        disconnect(m_hotKeys, nullptr, this, nullptr);
+    m_hotKeys = &hotKeys;
+    connect(&hotKeys, &GlobalHotKeys::availabilityChanged, this, &PreferencesWindow::showAvailability);
+    for (const int key : HotKeyController::functionKeys)
+        showAvailability(key);
+}
+
+void PreferencesWindow::showAvailability(int functionKey)
+{
+    const std::optional<std::size_t> index = HotKeyController::indexOfKey(functionKey);
+    if (!index)
+        return;
+    QLabel *label = m_hotKeyNotes.at(static_cast<qsizetype>(*index));
+    const QString reason = m_hotKeys ? m_hotKeys->unavailableReason(functionKey) : QString();
+    label->setText(reason);
+    label->setVisible(!reason.isEmpty());
 }
 
 int PreferencesWindow::addTab(QWidget *page, const QString &title) { return m_tabs->addTab(page, title); }

@@ -3,6 +3,7 @@
 #include "app/ScriptingModel.h"
 #include "app/ScriptingPaths.h"
 #include "foundation/Log.h"
+#include "platform/BusMessages.h"
 
 #include <QDBusMessage>
 #include <QDBusObjectPath>
@@ -211,8 +212,14 @@ ScriptingAdaptor::~ScriptingAdaptor()
     if (!m_connection)
         return;
     m_connection->unregisterObject(ScriptingPaths::root, QDBusConnection::UnregisterTree);
-    if (!m_serviceName.isEmpty())
-        m_connection->unregisterService(m_serviceName);
+    if (m_serviceName.isEmpty())
+        return;
+    // Sent without waiting for the answer, so that no state of the bus holds up the end
+    // of the program (the name goes with the connection in any case).
+    QDBusMessage release = QDBusMessage::createMethodCall(u"org.freedesktop.DBus"_s, u"/org/freedesktop/DBus"_s,
+                                                          u"org.freedesktop.DBus"_s, u"ReleaseName"_s);
+    release << m_serviceName;
+    m_connection->send(release);
 }
 
 bool ScriptingAdaptor::offerOn(const QDBusConnection &connection, const QString &serviceName)
@@ -254,11 +261,21 @@ bool ScriptingAdaptor::handleMessage(const QDBusMessage &message, const QDBusCon
     const QDBusMessage reply = answer(message);
     if (message.isReplyRequired())
         connection.send(reply);
+    BusMessages::releaseOnBusThread(connection, {message, reply});
     return true;
 }
 
 QDBusMessage ScriptingAdaptor::answer(const QDBusMessage &message) const
 {
+    constexpr qsizetype maximum = BusMessages::MaximumTextLength;
+    if (const qsizetype longest = BusMessages::longestText(message); longest > maximum) {
+        logLine(u"scripting: a call of %1 was refused: it carries a text of %2 characters (at most %3)"_s
+                    .arg(message.member())
+                    .arg(longest)
+                    .arg(maximum));
+        return message.createErrorReply(QDBusError::LimitsExceeded,
+                                        u"Texts of more than %1 characters are refused"_s.arg(maximum));
+    }
     const Node node = nodeAt(m_model, message.path());
     if (node.kind == Node::None)
         return message.createErrorReply(QDBusError::UnknownObject, u"No object at %1"_s.arg(message.path()));

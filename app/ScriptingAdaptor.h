@@ -14,7 +14,9 @@ class ScriptingModel;
 // by org.glowmere.Glowmere.xml, which is installed with the application. Every call is
 // answered from the model at the time it arrives, so the objects follow the panel.
 // Properties are typed and range-checked; a wrong type, a value out of range, an
-// unknown object or property is answered with the matching D-Bus error.
+// unknown object or property is answered with the matching D-Bus error. A call whose
+// path or any text argument is longer than BusMessages::MaximumTextLength is refused
+// with LimitsExceeded before any of it is used, logged or echoed.
 //
 // Main thread only: the bus delivers the calls on this object's thread.
 class ScriptingAdaptor final : public QDBusVirtualObject
@@ -32,7 +34,8 @@ public:
     ~ScriptingAdaptor() override;
 
     // Registers the objects on `connection` and, unless `serviceName` is empty, claims
-    // that name; false, with a log line, when either is taken. Withdrawn on destruction.
+    // that name; false, with a log line, when either is taken. Withdrawn on destruction,
+    // without waiting for the bus.
     bool offerOn(const QDBusConnection &connection, const QString &serviceName = ServiceName);
 
     QString introspect(const QString &path) const override;

@@ -1,6 +1,7 @@
 #include "platform/FlicTrigger.h"
 
 #include "foundation/Log.h"
+#include "platform/BusMessages.h"
 
 #include <QDBusMessage>
 #include <QMetaType>
@@ -34,6 +35,12 @@ bool FlicTrigger::observe()
 
 void FlicTrigger::received(const QDBusMessage &message)
 {
+    BusMessages::releaseOnBusThread(m_bus, {message});
+    if (const qsizetype longest = BusMessages::longestText(message); longest > BusMessages::MaximumTextLength) {
+        logLine(u"a Flic click was ignored: it carries a text of %1 characters (at most %2)"_s.arg(longest).arg(
+            BusMessages::MaximumTextLength));
+        return;
+    }
     const QList<QVariant> arguments = message.arguments();
     if (!arguments.isEmpty() && arguments.first().metaType() == QMetaType::fromType<QString>())
         Q_EMIT singleClick(arguments.first().toString());

@@ -11,7 +11,8 @@ class QDBusMessage;
 // The single click of a Flic push button, as the button's companion program announces
 // it: the signal "qvFlicSingleClic" of the interface `Interface` on the session bus,
 // from any sender and object path, carrying the notification's object text as its
-// first argument.
+// first argument. A signal carrying a text longer than BusMessages::MaximumTextLength
+// is ignored, with a log line.
 //
 // observe() starts listening; calling it again changes nothing, so that a click is
 // reported once however often it ran.

@@ -14,6 +14,12 @@ GlobalHotKeys::GlobalHotKeys(QObject *parent) : QObject(parent) {}
 
 GlobalHotKeys::~GlobalHotKeys() = default;
 
+QString GlobalHotKeys::unavailableReason(int id) const
+{
+    static_cast<void>(id);
+    return QString();
+}
+
 std::unique_ptr<GlobalHotKeys> GlobalHotKeys::forThisDesktop()
 {
     const QString platform = QGuiApplication::platformName();

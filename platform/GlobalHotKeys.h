@@ -36,15 +36,22 @@ public:
 
     // Registers function key F`functionKey` (1 to 19) with `modifier` as `id`, first
     // dropping any registration `id` had. False when the desktop refuses it (another
-    // program holds the combination, say, which is logged) or has no global keys.
+    // program holds the combination, say, which is logged) or has no global keys; a
+    // desktop may still keep the wish and take the key once it can be had.
     virtual bool registerHotKey(int id, int functionKey, Modifier modifier) = 0;
     // Drops registration `id`; an id not registered is ignored.
     virtual void unregisterHotKey(int id) = 0;
     virtual bool isRegistered(int id) const = 0;
+    // Why the key registered as `id` cannot be had, in a few words for the user ("Held
+    // by another program"); empty while it works, when `id` is not registered, and on
+    // a desktop that tells no reasons.
+    virtual QString unavailableReason(int id) const;
 
 Q_SIGNALS:
     // A registered combination was pressed; delivered from the event loop.
     void hotKeyPressed(int id);
+    // unavailableReason(`id`) changed.
+    void availabilityChanged(int id);
 
 protected:
     explicit GlobalHotKeys(QObject *parent = nullptr);

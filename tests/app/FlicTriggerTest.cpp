@@ -1,8 +1,10 @@
 // The Flic click as it arrives: a signal on the session bus from another client,
 // carrying the object text, which chooses F1, F2 or F3; anything else, including
-// arguments of the wrong kind, does nothing, however often the click was observed.
+// arguments of the wrong kind and texts past the bus limit, does nothing, however often
+// the click was observed.
 #include "app/HotKeyController.h"
 #include "foundation/UserDefaults.h"
+#include "platform/BusMessages.h"
 #include "platform/FlicTrigger.h"
 #include "platform/NoGlobalHotKeys.h"
 #include "tests/app/HotKeyTestSupport.h"
@@ -53,7 +55,9 @@ TEST(FlicTriggerTest, TheObjectsFirstCharacterRunsItsKeyOnceAndNothingElseDoes)
     ASSERT_TRUE(button.isConnected());
     const QList<QDBusMessage> clicks{
         click({u"2"_s}), click({u"21"_s}, u"/any/path"_s), click({u""_s}), click({u"4"_s}), click({}),
-        click({2}), click({QVariant::fromValue(QStringList{u"1"_s})}), click({u"2"_s + QString(100000, u'x')}),
+        click({2}), click({QVariant::fromValue(QStringList{u"1"_s})}),
+        click({u"2"_s + QString(BusMessages::MaximumTextLength - 1, u'x')}),
+        click({u"1"_s + QString(BusMessages::MaximumTextLength, u'x')}),
         // The last one tells that the others have arrived.
         click({u"3"_s})};
     for (const QDBusMessage &message : clicks)

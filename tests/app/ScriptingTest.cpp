@@ -7,6 +7,7 @@
 #include "app/ScriptingAdaptor.h"
 #include "app/ScriptingModel.h"
 #include "app/ScriptingPaths.h"
+#include "platform/BusMessages.h"
 #include "engine/LifxMessage.h"
 #include "panel/EngineRoomStripEngine.h"
 #include "tests/app/PresetTestSupport.h"
@@ -364,9 +365,20 @@ TEST_F(ScriptingTest, WhatWouldWrapOrIsNoPropertyIsRefused)
               u"org.freedesktop.DBus.Error.UnknownMethod"_s);
     // A long command with format marks is only a name that matches nothing.
     StderrCapture capture;
-    const QString odd = u"%1 %n \n"_s + QString(100000, u'x');
+    const QString odd = u"%1 %n \n"_s + QString(BusMessages::MaximumTextLength - 7, u'x');
     EXPECT_EQ(call(root, ScriptingAdaptor::ApplicationInterface, u"Perform"_s, {odd}).arguments().value(0).toInt(), 0);
     EXPECT_TRUE(capture.text().contains(u"unable to find preset "_s + odd));
+    // A text past the limit, as a command, a property's name or its value, is refused
+    // unread.
+    const QString tooLong = u"All on"_s + QString(BusMessages::MaximumTextLength, u' ');
+    const QString limits = u"org.freedesktop.DBus.Error.LimitsExceeded"_s;
+    EXPECT_EQ(call(root, ScriptingAdaptor::ApplicationInterface, u"Perform"_s, {tooLong}).errorName(), limits);
+    EXPECT_EQ(call(lamp, propertiesInterface, u"Get"_s, {ScriptingAdaptor::LampInterface, tooLong}).errorName(), limits);
+    EXPECT_EQ(call(lamp, propertiesInterface, u"Set"_s,
+                   {ScriptingAdaptor::LampInterface, u"hue"_s, QVariant::fromValue(QDBusVariant(tooLong))})
+                  .errorName(),
+              limits);
+    EXPECT_FALSE(capture.text().contains(tooLong));
     QTest::qWait(150);
     EXPECT_TRUE(sim.received(LifxMessage::LightSetColor).isEmpty());
     EXPECT_TRUE(sim.received(LifxMessage::LightSetPower).isEmpty());

@@ -6,6 +6,11 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QDBusPendingCall>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QMainWindow>
 #include <QProcess>
@@ -154,6 +159,94 @@ TEST(ApplicationProcessTest, SigtermEndsTheRunningApplicationWithItsSettingsInta
     EXPECT_EQ(stored.stringForKey(u"manualIPAddresses"_s), u"127.0.0.9"_s);
     EXPECT_TRUE(stored.isStored(u"hideDockIcon"_s));
     EXPECT_FALSE(stored.isStored(u"heartbeatSpeed"_s)); // registered values stay out
+}
+
+} // namespace
+
+namespace {
+
+// A session bus of the test's own, so that no other test's glowmere holds the name.
+class PrivateBus final
+{
+public:
+    PrivateBus()
+    {
+        m_daemon.start(u"dbus-daemon"_s, {u"--session"_s, u"--nofork"_s, u"--print-address"_s});
+        if (m_daemon.waitForReadyRead(10000))
+            m_address = QString::fromUtf8(m_daemon.readLine()).trimmed();
+    }
+    ~PrivateBus()
+    {
+        QDBusConnection::disconnectFromBus(connectionName);
+        m_daemon.kill();
+        m_daemon.waitForFinished(5000);
+    }
+    PrivateBus(const PrivateBus &) = delete;
+    PrivateBus &operator=(const PrivateBus &) = delete;
+
+    QString address() const { return m_address; }
+    QDBusConnection connection() const { return QDBusConnection::connectToBus(m_address, connectionName); }
+    // The daemon answers nothing until it is killed.
+    void freeze() { ::kill(static_cast<pid_t>(m_daemon.processId()), SIGSTOP); }
+
+private:
+    static inline const QString connectionName = u"private-test-bus"_s;
+    QProcess m_daemon;
+    QString m_address;
+};
+
+TEST(ApplicationProcessTest, AHugeBusArgumentIsRefusedAndQuittingWaitsForNoBus)
+{
+    QTemporaryDir config;
+    ASSERT_TRUE(config.isValid());
+    {
+        UserDefaults seed(config.filePath(u"Glowmere/Glowmere.plist"_s));
+        seed.setValue(u"manualIPAddresses"_s, PlistValue(u"127.0.0.9"_s));
+        seed.setValue(u"broadcastAddress"_s, PlistValue(u"127.0.0.255"_s));
+        seed.setValue(u"automaticUpdateCheck"_s, PlistValue(false));
+    }
+    PrivateBus bus;
+    ASSERT_FALSE(bus.address().isEmpty());
+    QDBusConnection client = bus.connection();
+    ASSERT_TRUE(client.isConnected());
+    QProcess application;
+    ASSERT_TRUE(AppTest::startApplication(application, config.path(),
+                                          {{u"QT_QPA_PLATFORM"_s, u"offscreen"_s},
+                                           {u"DBUS_SESSION_BUS_ADDRESS"_s, bus.address()},
+                                           {u"GLOWMERE_CONSOLE_TEE"_s, u"1"_s}},
+                                          QProcess::SeparateChannels));
+    const QString service = u"org.glowmere.Glowmere"_s;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return client.interface()->isServiceRegistered(service).value(); }, 20000));
+    const auto perform = [&](const QString &name) {
+        QDBusMessage call = QDBusMessage::createMethodCall(service, u"/org/glowmere/Glowmere"_s,
+                                                           u"org.glowmere.Glowmere.Application"_s, u"Perform"_s);
+        call << name;
+        QDBusPendingCall pending = client.asyncCall(call, 20000);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return pending.isFinished(); }, 21000));
+        return pending.reply();
+    };
+
+    // Far past what libdbus holds before it stops reading, which the connection must
+    // take up again afterwards.
+    EXPECT_EQ(perform(QString(100'000'000, u'x')).errorName(), u"org.freedesktop.DBus.Error.LimitsExceeded"_s);
+    const QDBusMessage blink = perform(u"All blink"_s);
+    EXPECT_EQ(blink.type(), QDBusMessage::ReplyMessage) << blink.errorMessage().toStdString();
+    EXPECT_EQ(blink.arguments().value(0).toInt(), 1);
+
+    bus.freeze();
+    QElapsedTimer quitting;
+    quitting.start();
+    ::kill(static_cast<pid_t>(application.processId()), SIGTERM);
+    const bool ended = application.waitForFinished(2000);
+    EXPECT_TRUE(ended) << "still running " << quitting.elapsed() << " ms after SIGTERM";
+    if (!ended) {
+        application.kill();
+        application.waitForFinished(5000);
+    }
+    EXPECT_EQ(application.exitCode(), 0);
+    const QByteArray log = application.readAllStandardError();
+    EXPECT_TRUE(log.contains("a call of Perform was refused: it carries a text of 100000000 characters")) << log.constData();
+    EXPECT_LT(log.size(), 100'000) << "the name reached the log";
 }
 
 } // namespace
