@@ -225,7 +225,7 @@ std::optional<PlistDict> EngineRoom::getRespondingLampWithID(const QString &lamp
     const auto found = m_lampsByID.constFind(lampID);
     if (found == m_lampsByID.cend())
         return std::nullopt;
-    return *found;
+    return found->first();
 }
 
 bool EngineRoom::hasLampAtAddress(const QString &address) const

@@ -322,6 +322,9 @@ private:
     bool applySettingsToLamps(const PlistDict &settings, const QList<PlistDict> &lamps);
     void renameMembership(Membership kind, const QString &recordID, const QString &name);
     PlistDict rolledUpSettingsTakingLastPower(const std::optional<PlistArray> &members) const;
+    // Every lamp whose "id" is the identifier, in registry order; with the 12-digit form
+    // allowed, 12 digits also name the lamp whose "id" is those digits and "0000".
+    QList<PlistDict> lampsMatching(const QString &lampID, bool twelveDigitForm) const;
 
     // DEVICE_SETGROUP or DEVICE_SETLOCATION with the record's GUID, label and update time.
     void sendMembershipToLamp(Membership kind, const PlistDict &record, const PlistDict &lamp);
@@ -371,9 +374,10 @@ private:
     mutable std::recursive_mutex m_registryMutex;
     // Guarded by m_registryMutex.
     std::optional<PlistArray> m_respondingLamps;
-    // The registry's records by "address", and the first record with each "id".
+    // The registry's records by "address", and every record with each "id", in
+    // registry order.
     QHash<QString, PlistDict> m_lampsByAddress;
-    QHash<QString, PlistDict> m_lampsByID;
+    QHash<QString, QList<PlistDict>> m_lampsByID;
     std::optional<PlistArray> m_knownGroups;
     std::optional<PlistArray> m_knownLocations;
     std::optional<PlistArray> m_knownTags;

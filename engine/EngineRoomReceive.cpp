@@ -222,8 +222,7 @@ std::optional<PlistDict> EngineRoom::addLampToRespondingLampsWithTarget(const QS
     lamp->insert(idKey, lampID);
     // A lamp answering from a second address gets a second record; lookups by
     // identifier keep finding the older one.
-    if (!m_lampsByID.contains(lampID))
-        m_lampsByID.insert(lampID, *lamp);
+    m_lampsByID[lampID].append(*lamp);
     return lamp;
 }
 
