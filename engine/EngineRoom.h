@@ -140,8 +140,8 @@ public:
     void readCompleted(const QByteArray &output);
 
     // Drops the broadcast socket and every lamp's socket and makes new ones (on the main
-    // thread, where every socket is made). A socket still held by a queued entry is used
-    // for that entry first.
+    // thread, where every socket is made); the entries waiting in the send queue go out
+    // from the new ones, so the old ones close at once.
     void invalidateSockets();
     // Closes every lamp's socket and the broadcast socket; they stay closed.
     void closeUp();
