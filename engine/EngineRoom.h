@@ -360,6 +360,9 @@ private:
     int statePollsPerSlowPoll() const;
     void arpScan();
 
+    // Whether a reply naming that lamp comes from an address where a record of that lamp
+    // answers; true for a lamp without a record.
+    bool comesFromLampAddress(const QString &lampID, const QHostAddress &sender) const;
     void receiveStateService(const QByteArray &payload, const QString &lampID, const QByteArray &mac,
                              const QHostAddress &sender, quint16 senderPort);
     void receiveLabel(const QByteArray &field, const QString &lampID, const QString &failureLine,
