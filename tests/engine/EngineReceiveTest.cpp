@@ -121,7 +121,7 @@ TEST_F(EngineReceive, FirstContactMakesARecordAndTheFirstStateNamesTheLamp)
     EXPECT_FALSE(engine->knownIPs()); // known once it answers a request sent to it
 
     delegate.clear();
-    receive(LifxMessage::LightState, lightStatePayload(1000, 65025, 65025, 3500, 65535, "Porch"));
+    receive(LifxMessage::LightState, lightStatePayload(1000, 65535, 65535, 3500, 65535, "Porch"));
     EXPECT_EQ(delegate.calls(), (QStringList{u"lampStatesChanged"_s, u"newLampsAdded"_s}));
     EXPECT_EQ(lamp->integer(u"colour"_s), 1000);
     EXPECT_EQ(lamp->integer(u"saturation"_s), 0);
@@ -131,7 +131,7 @@ TEST_F(EngineReceive, FirstContactMakesARecordAndTheFirstStateNamesTheLamp)
     EXPECT_EQ(lamp->string(u"label"_s), u"Porch"_s);
 
     delegate.clear();
-    receive(LifxMessage::LightState, lightStatePayload(1000, 65025, 65025, 3500, 65535, "Porch"));
+    receive(LifxMessage::LightState, lightStatePayload(1000, 65535, 65535, 3500, 65535, "Porch"));
     EXPECT_TRUE(delegate.calls().isEmpty());
 
     // A second service reply from the same address makes no second record.
