@@ -1,7 +1,9 @@
 // Time from a settings call to the last datagram handed to its socket: a group of 50
-// lamps, and a brightness change fanned out over the zones of a 16-zone lamp. The
-// messages go out at once from the caller's thread, so the time is that of the call;
-// the send queue must stay empty. Run it inside a private network namespace:
+// lamps, a brightness change fanned out over the zones of a 16-zone lamp, and a colour
+// to one lamp and to one zone, each with 51 lamps known and again with 201 (four times
+// as many): a command to one lamp or zone must cost the same however many lamps there
+// are. The messages go out at once from the caller's thread, so the time is that of
+// the call; the send queue must stay empty. Run it inside a private network namespace:
 //   unshare --net --map-root-user sh -c 'ip link set lo up; ./engine_commands_bench'
 #include "bench/CommandBenchLamps.h"
 #include "engine/EngineRoom.h"
@@ -102,10 +104,36 @@ int main(int argc, char **argv)
     const PlistDict stripGroup = engine.makeGroupWithName(u"Strip"_s);
     engine.addGroupToLampWithID(stripGroup, stripRecord.string(u"id"_s));
     engine.addGroupToKnownGroups(stripGroup);
-    measure("sendSettingsToGroup, one 16-zone lamp, brightness", sim, engine, 16, [&](int round) {
-        PlistDict settings;
-        settings.insert(u"brightness"_s, round * 10);
-        engine.sendSettingsToGroup(settings, stripGroup.string(u"id"_s));
-    });
+    const QString lampID = engine.respondingLamps()->at(0).toDict().string(u"id"_s);
+    const QString zoneID = stripRecord.string(u"id"_s) + u"-7"_s;
+
+    const auto measureOneTargetCommands = [&] {
+        const QByteArray known = QByteArray::number(engine.respondingLamps()->size()) + " lamps";
+        measure(("sendSettingsToGroup, one 16-zone lamp, brightness, " + known).constData(), sim, engine, 16,
+                [&](int round) {
+                    PlistDict settings;
+                    settings.insert(u"brightness"_s, round * 10);
+                    engine.sendSettingsToGroup(settings, stripGroup.string(u"id"_s));
+                });
+        measure(("sendSettingsToLamp, one lamp, colour, " + known).constData(), sim, engine, 1, [&](int round) {
+            PlistDict settings;
+            settings.insert(u"colour"_s, round * 1000);
+            engine.sendSettingsToLamp(settings, lampID);
+        });
+        measure(("sendSettingsToLamp, one zone, colour, " + known).constData(), sim, engine, 1, [&](int round) {
+            PlistDict settings;
+            settings.insert(u"colour"_s, round * 1000);
+            engine.sendSettingsToLamp(settings, zoneID);
+        });
+    };
+    measureOneTargetCommands();
+    // 150 lamps more, known to the engine but never sent to.
+    for (int n = 0; n < 150; ++n) {
+        QByteArray target = QByteArray::fromHex("d073d5ee0000" "0000");
+        target[4] = static_cast<char>(n);
+        if (!engine.addLampToRespondingLampsWithTarget(u"127.0.3.%1"_s.arg(n + 1), target))
+            return 1;
+    }
+    measureOneTargetCommands();
     return 0;
 }

@@ -5,11 +5,17 @@
 //  - the longest and the median interval between two LIGHT_GET to one lamp, and the
 //    same for DEVICE_GETGROUP (which must keep arriving too);
 //  - the send queue's peak length;
-//  - the engine's CPU time per 3-second heartbeat pass (the simulator's thread left out);
+//  - the engine's CPU time per 3-second heartbeat pass: that of its own threads (the main
+//    thread, where every reply is handled, the send queue's and the heartbeat's), read
+//    from the system's per-thread accounts as an outside tool reads them, beside the
+//    whole process's less the simulator's thread;
 //  - the peak resident memory the engine added, per lamp.
-// Each time is printed beside the ideal the 0.1 s pacing allows (N x 0.1 s) and the
-// interval the engine aims for: max(3 s, 1.5 x N x 0.1 s) by broadcast, max(3 s,
-// 2.5 x N x 0.1 s) through manual addresses.
+// Each time is printed beside the ideal the 0.1 s pacing allows and the interval the
+// engine aims for: max(3 s, 1.5 x N x 0.1 s) by broadcast, max(3 s, 2.5 x N x 0.1 s)
+// through manual addresses. Labelling N lamps takes, at best, N x 0.1 s by broadcast (one
+// service request answered by all, then a state request each) and (2N - 1) x 0.1 s
+// through manual addresses (a service request and a state request each, the first
+// leaving at once).
 //
 //   engine_scale_bench [--seconds S] [--lamps 10,50,200] [--modes broadcast,manual]
 //
@@ -26,11 +32,14 @@
 #include <QCommandLineParser>
 #include <QProcess>
 #include <QCoreApplication>
+#include <QDir>
+#include <QEventLoop>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
+#include <QTimer>
 
 #include <algorithm>
 #include <cstdio>
@@ -38,6 +47,7 @@
 #include <map>
 #include <mutex>
 #include <pthread.h>
+#include <unistd.h>
 #include <vector>
 
 using namespace Qt::StringLiterals;
@@ -52,6 +62,35 @@ double cpuSeconds(clockid_t clock)
     timespec t{};
     clock_gettime(clock, &t);
     return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
+}
+
+// The CPU seconds the system has accounted to the engine's threads: the main thread,
+// where every reply is handled, and the threads the engine names as its own.
+double engineThreadsCpuSeconds()
+{
+    static const QList<QByteArray> names = {"glowmere-queue", "glowmere-beat", "glowmere-arp"};
+    const QString mainThread = QString::number(::getpid());
+    double total = 0;
+    const QDir tasks(u"/proc/self/task"_s);
+    for (const QString &task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile comm(tasks.filePath(task + u"/comm"_s));
+        if (task != mainThread && (!comm.open(QIODevice::ReadOnly) || !names.contains(comm.readAll().trimmed())))
+            continue;
+        // The first field: nanoseconds run on a CPU, the account behind the thread's CPU clock.
+        QFile schedstat(tasks.filePath(task + u"/schedstat"_s));
+        if (schedstat.open(QIODevice::ReadOnly))
+            total += schedstat.readAll().split(' ').value(0).toDouble() / 1e9;
+    }
+    return total;
+}
+
+// Runs the event loop for `seconds`, sleeping in it between events, so that the waiting
+// costs no CPU of its own.
+void runEventLoopFor(double seconds)
+{
+    QEventLoop loop;
+    QTimer::singleShot(static_cast<int>(seconds * 1000), &loop, &QEventLoop::quit);
+    loop.exec();
 }
 
 // Resident and peak resident memory of the process, in kB.
@@ -224,10 +263,12 @@ void run(int lamps, bool manual, double watchSeconds)
     const bool labelled = QTest::qWaitFor([&] { return labelledCount(*engine) == lamps; }, 600000);
     const double labelledAt = static_cast<double>(clock.nsecsElapsed()) / 1e9;
 
-    const double cpuBefore = cpuSeconds(CLOCK_PROCESS_CPUTIME_ID) - sim.cpu();
-    QTest::qWait(static_cast<int>(watchSeconds * 1000));
+    const double processCpuBefore = cpuSeconds(CLOCK_PROCESS_CPUTIME_ID) - sim.cpu();
+    const double engineCpuBefore = engineThreadsCpuSeconds();
+    runEventLoopFor(watchSeconds);
     const double watched = static_cast<double>(clock.nsecsElapsed()) / 1e9 - labelledAt;
-    const double engineCpu = cpuSeconds(CLOCK_PROCESS_CPUTIME_ID) - sim.cpu() - cpuBefore;
+    const double engineCpu = engineThreadsCpuSeconds() - engineCpuBefore;
+    const double processCpu = cpuSeconds(CLOCK_PROCESS_CPUTIME_ID) - sim.cpu() - processCpuBefore;
     const qint64 peakKb = statusKb("VmHWM:");
     engine->stopHeartbeat();
     const qsizetype peakQueue = engine->sendQueue().peakSize();
@@ -235,13 +276,14 @@ void run(int lamps, bool manual, double watchSeconds)
 
     const double ideal = lamps * pacingSeconds;
     const double aim = std::max(passSeconds, (manual ? 2.5 : 1.5) * ideal);
+    const double idealLabelled = (manual ? 2 * lamps - 1 : lamps) * pacingSeconds;
     const std::vector<double> lights = arrivals.intervals(LifxMessage::LightGet, labelledAt, labelledAt + watched);
     const std::vector<double> groups = arrivals.intervals(LifxMessage::DeviceGetGroup, start, labelledAt + watched);
 
     std::printf("%-9s %3d lamps (ideal N x 0.1 s = %5.1f s, aim %5.1f s), watched %.0f s\n", mode, lamps, ideal, aim,
                 watched);
-    std::printf("  labelled all:        %s %6.2f s   (ideal %5.1f s)\n", labelled ? "in" : "NOT after",
-                labelledAt - start, ideal);
+    std::printf("  labelled all:        %s %6.2f s   (ideal %s = %5.1f s)\n", labelled ? "in" : "NOT after",
+                labelledAt - start, manual ? "(2N - 1) x 0.1 s" : "N x 0.1 s", idealLabelled);
     std::printf("  LIGHT_GET interval:  longest %6.2f s, median %6.2f s over %zu intervals   (ideal %5.1f s, aim %5.1f s)\n",
                 lights.empty() ? 0.0 : lights.back(), median(lights), lights.size(), std::max(passSeconds, ideal),
                 aim);
@@ -250,8 +292,10 @@ void run(int lamps, bool manual, double watchSeconds)
                 "%6.2f s, median %6.2f s over %zu intervals\n",
                 asked, lamps, lastAsked - start, groups.empty() ? 0.0 : groups.back(), median(groups), groups.size());
     std::printf("  queue peak:          %lld entries\n", static_cast<long long>(peakQueue));
-    std::printf("  engine CPU per pass: %7.2f ms   (%.3f ms per lamp)\n", engineCpu * 1000.0 * passSeconds / watched,
-                engineCpu * 1000.0 * passSeconds / watched / lamps);
+    const double perPass = 1000.0 * passSeconds / watched;
+    std::printf("  engine CPU per pass: %7.2f ms   (%.3f ms per lamp; the whole process less the simulator "
+                "%.2f ms)\n",
+                engineCpu * perPass, engineCpu * perPass / lamps, processCpu * perPass);
     std::printf("  resident memory:     %lld kB added at peak, %.1f kB per lamp\n",
                 static_cast<long long>(peakKb - baseKb), static_cast<double>(peakKb - baseKb) / lamps);
     std::fflush(stdout);

@@ -1,5 +1,6 @@
 // The panel build over 10, 50 and 200 simulated lamps: the time to build and lay out
-// the strips (new strips, and a rebuild that recycles them), and the memory before and
+// the strips (new strips, and a rebuild that recycles them; 50 and 200 lamps are four
+// times the work apart, and the time must grow no faster), and the memory before and
 // after 100 and 200 rebuilds that recycle the strips, then 100 and 200 more that make
 // new ones. Memory is read once the allocator has given back what it can; the heap in
 // use counts live allocations only. Growth that levels off is caches warming up;
@@ -7,6 +8,7 @@
 // namespace, as the tests are:
 //   unshare --net --map-root-user sh -c 'ip link set lo up; ./panel_build_bench'
 #include "bench/BenchPanel.h"
+#include "bench/TimedRuns.h"
 #include "engine/EngineRoom.h"
 #include "foundation/UserDefaults.h"
 #include "platform/LoopbackFence.h"
@@ -14,12 +16,12 @@
 #include "tools/lampsim/SimFleet.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <cstdio>
+#include <functional>
 #include <memory>
 #if defined(__GLIBC__)
 #include <malloc.h>
@@ -53,14 +55,6 @@ Memory memoryNow()
             memory.residentMB = static_cast<double>(fields.at(1).toLong() * sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
     }
     return memory;
-}
-
-template <typename Work> double millisecondsOf(Work work)
-{
-    QElapsedTimer clock;
-    clock.start();
-    work();
-    return static_cast<double>(clock.nsecsElapsed()) / 1e6;
 }
 
 bool measure(int lampCount)
@@ -112,23 +106,27 @@ bool measure(int lampCount)
     QWidget &window = panel.window;
     ManualController &controller = panel.controller;
 
-    const double first = millisecondsOf([&] { controller.setUp(); });
+    // Each build is timed with the delivery of the events it posted (the new widgets'
+    // polish requests), as the event loop delivers them right after it: in the
+    // application every build is a turn of the event loop of its own, and its strips are
+    // never deleted before those events have gone out.
+    const auto build = [&](const std::function<void()> &work) {
+        return [&, work](int) {
+            work();
+            QCoreApplication::sendPostedEvents();
+        };
+    };
+    const TimedFigures first = timeRuns(1, build([&] { controller.setUp(); }));
     // From then on the strips have a stored order, as they have after a first run.
     controller.saveStripOrder();
     const auto strips = controller.collection().size();
-    constexpr int repeats = 10;
-    const double recycled = millisecondsOf([&] {
-                                for (int i = 0; i < repeats; ++i)
-                                    controller.refreshSetUpUsingRecycling(true);
-                            })
-        / repeats;
-    const double fresh = millisecondsOf([&] {
-                             for (int i = 0; i < repeats; ++i)
-                                 controller.refreshSetUpUsingRecycling(false);
-                         })
-        / repeats;
-    std::printf("%3d lamps, %3lld strips: first build %.1f ms, rebuild recycling %.1f ms, rebuild anew %.1f ms\n",
-                lampCount, static_cast<long long>(strips), first, recycled, fresh);
+    constexpr int repeats = 11;
+    const TimedFigures recycled = timeRuns(repeats, build([&] { controller.refreshSetUpUsingRecycling(true); }));
+    const TimedFigures fresh = timeRuns(repeats, build([&] { controller.refreshSetUpUsingRecycling(false); }));
+    std::printf("%3d lamps, %3lld strips: first build %.1f ms, rebuild recycling median %.1f ms (worst %.1f), "
+                "rebuild anew median %.1f ms (worst %.1f)\n",
+                lampCount, static_cast<long long>(strips), first.medianMs, recycled.medianMs, recycled.worstMs,
+                fresh.medianMs, fresh.worstMs);
 
     // What the panel holds: the objects under the window and the controller, and the
     // status menu's entries.

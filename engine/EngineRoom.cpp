@@ -225,7 +225,7 @@ std::optional<PlistDict> EngineRoom::getRespondingLampWithID(const QString &lamp
     const auto found = m_lampsByID.constFind(lampID);
     if (found == m_lampsByID.cend())
         return std::nullopt;
-    return *found;
+    return found->first();
 }
 
 bool EngineRoom::hasLampAtAddress(const QString &address) const
@@ -464,20 +464,32 @@ void EngineRoom::readCompleted(const QByteArray &output)
 
 void EngineRoom::invalidateSockets()
 {
+    // The old sockets are let go of here, once no lock is held.
+    std::shared_ptr<UdpSocket> oldBroadcast;
+    QHash<QString, std::shared_ptr<UdpSocket>> oldLampSockets;
+    std::vector<std::shared_ptr<UdpSocket>> heldByQueue;
     std::lock_guard lock(m_registryMutex);
-    const bool hadBroadcastSocket = m_broadcastSocket != nullptr;
-    m_broadcastSocket.reset();
-    m_lampSockets.clear();
+    oldBroadcast = std::exchange(m_broadcastSocket, {});
+    oldLampSockets = std::exchange(m_lampSockets, {});
     // The new ones are made at once, here on the main thread, rather than by the
-    // heartbeat's next requests.
+    // heartbeat's next requests; the entries waiting in the queue take them too, so
+    // that however often this runs every address keeps one open socket.
     if (!Dispatch::isMainThread())
         return;
-    if (hadBroadcastSocket)
-        broadcastSocket(true);
-    if (m_respondingLamps)
-        for (const PlistValue &lamp : m_respondingLamps->values())
+    QHash<const UdpSocket *, std::shared_ptr<UdpSocket>> replacements;
+    if (oldBroadcast)
+        if (const std::shared_ptr<UdpSocket> made = broadcastSocket(true))
+            replacements.insert(oldBroadcast.get(), made);
+    if (m_respondingLamps) {
+        const QList<PlistValue> lamps = m_respondingLamps->values();
+        for (const PlistValue &lamp : lamps)
             if (lamp.toDict().contains(addressKey))
                 lampSocket(lamp.toDict().string(addressKey));
+    }
+    for (auto it = oldLampSockets.cbegin(); it != oldLampSockets.cend(); ++it)
+        if (const std::shared_ptr<UdpSocket> made = m_lampSockets.value(it.key()))
+            replacements.insert(it->get(), made);
+    heldByQueue = m_queue.replaceSockets(replacements);
 }
 
 void EngineRoom::closeUp()

@@ -140,8 +140,8 @@ public:
     void readCompleted(const QByteArray &output);
 
     // Drops the broadcast socket and every lamp's socket and makes new ones (on the main
-    // thread, where every socket is made). A socket still held by a queued entry is used
-    // for that entry first.
+    // thread, where every socket is made); the entries waiting in the send queue go out
+    // from the new ones, so the old ones close at once.
     void invalidateSockets();
     // Closes every lamp's socket and the broadcast socket; they stay closed.
     void closeUp();
@@ -328,6 +328,9 @@ private:
     bool applySettingsToLamps(const PlistDict &settings, const QList<PlistDict> &lamps);
     void renameMembership(Membership kind, const QString &recordID, const QString &name);
     PlistDict rolledUpSettingsTakingLastPower(const std::optional<PlistArray> &members) const;
+    // Every lamp whose "id" is the identifier, in registry order; with the 12-digit form
+    // allowed, 12 digits also name the lamp whose "id" is those digits and "0000".
+    QList<PlistDict> lampsMatching(const QString &lampID, bool twelveDigitForm) const;
 
     // DEVICE_SETGROUP or DEVICE_SETLOCATION with the record's GUID, label and update time.
     void sendMembershipToLamp(Membership kind, const PlistDict &record, const PlistDict &lamp);
@@ -363,6 +366,9 @@ private:
     int statePollsPerSlowPoll() const;
     void arpScan();
 
+    // Whether a reply naming that lamp comes from an address where a record of that lamp
+    // answers; true for a lamp without a record.
+    bool comesFromLampAddress(const QString &lampID, const QHostAddress &sender) const;
     void receiveStateService(const QByteArray &payload, const QString &lampID, const QByteArray &mac,
                              const QHostAddress &sender, quint16 senderPort);
     void receiveLabel(const QByteArray &field, const QString &lampID, const QString &failureLine,
@@ -377,9 +383,10 @@ private:
     mutable std::recursive_mutex m_registryMutex;
     // Guarded by m_registryMutex.
     std::optional<PlistArray> m_respondingLamps;
-    // The registry's records by "address", and the first record with each "id".
+    // The registry's records by "address", and every record with each "id", in
+    // registry order.
     QHash<QString, PlistDict> m_lampsByAddress;
-    QHash<QString, PlistDict> m_lampsByID;
+    QHash<QString, QList<PlistDict>> m_lampsByID;
     std::optional<PlistArray> m_knownGroups;
     std::optional<PlistArray> m_knownLocations;
     std::optional<PlistArray> m_knownTags;

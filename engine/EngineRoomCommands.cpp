@@ -52,21 +52,6 @@ QList<PlistDict> recordsOf(const EngineRoom &engine, const std::optional<PlistAr
     return records;
 }
 
-// Every lamp whose "id" is the identifier; a 12-digit identifier also names the lamp
-// whose "id" is those digits followed by "0000".
-QList<PlistDict> lampsMatching(const EngineRoom &engine, const QString &lampID, bool twelveDigitForm)
-{
-    const QString alternative = twelveDigitForm && lampID.size() == 12 ? lampID + u"0000"_s : QString();
-    QList<PlistDict> matches;
-    for (const PlistDict &lamp : recordsOf(engine, engine.respondingLamps())) {
-        auto lock = engine.registryLock();
-        const QString id = lamp.string(idKey);
-        if (id == lampID || (!alternative.isEmpty() && id == alternative))
-            matches.append(lamp);
-    }
-    return matches;
-}
-
 // The last record of that zone in the lamp's list, should the list ever hold two.
 std::optional<PlistDict> lastZoneRecord(const PlistDict &lamp, qint64 zone)
 {
@@ -101,6 +86,18 @@ QList<PlistDict> locationMembers(const EngineRoom &engine, const QString &locati
 }
 
 } // namespace
+
+// Found through the index by identifier, so that a command to one lamp costs the same
+// however many lamps there are. Every "id" is 16 digits (or empty), so a 12-digit
+// identifier only ever names lamps through its longer form.
+QList<PlistDict> EngineRoom::lampsMatching(const QString &lampID, bool twelveDigitForm) const
+{
+    std::lock_guard lock(m_registryMutex);
+    QList<PlistDict> matches = m_lampsByID.value(lampID);
+    if (twelveDigitForm && lampID.size() == 12)
+        matches.append(m_lampsByID.value(lampID + u"0000"_s));
+    return matches;
+}
 
 bool EngineRoom::commandPowerToLamp(bool on, const PlistDict &lamp)
 {
@@ -205,7 +202,7 @@ void EngineRoom::allOn(bool on)
 
 void EngineRoom::lampOn(const QString &lampID, bool on)
 {
-    tellPowerRecorded(commandPowerToLamps(lampsMatching(*this, lampID, false), on));
+    tellPowerRecorded(commandPowerToLamps(lampsMatching(lampID, false), on));
 }
 
 void EngineRoom::groupOn(const QString &groupID, bool on)
@@ -249,14 +246,14 @@ void EngineRoom::sendSettingsToLamp(const PlistDict &settings, const QString &la
 {
     const qsizetype dash = lampID.indexOf(u'-');
     if (dash < 0) {
-        tellPowerRecorded(applySettingsToLamps(settings, lampsMatching(*this, lampID, true)));
+        tellPowerRecorded(applySettingsToLamps(settings, lampsMatching(lampID, true)));
         return;
     }
     // A zone takes colour only; its number is read like any numeric text ("3" is 3).
     if (!holdsAnyColour(settings))
         return;
     const qint64 zone = PlistValue(lampID.mid(dash + 1)).toInteger();
-    for (const PlistDict &lamp : lampsMatching(*this, lampID.left(dash), true))
+    for (const PlistDict &lamp : lampsMatching(lampID.left(dash), true))
         commandColourToLampZone(settings, lamp, zone);
 }
 
@@ -293,7 +290,7 @@ void EngineRoom::sendSettingsToLocation(const PlistDict &settings, const QString
 
 void EngineRoom::renameLampNewName(const QString &lampID, const QString &name)
 {
-    for (const PlistDict &lamp : lampsMatching(*this, lampID, false))
+    for (const PlistDict &lamp : lampsMatching(lampID, false))
         sendSetLabelToLamp(name, lamp);
 }
 

@@ -76,6 +76,16 @@ void EngineRoom::udpSocketDidReceiveDataFromAddress(const QByteArray &datagram, 
         return;
     }
 
+    // Discovery takes a lamp from any address, and tag labels belong to no one lamp;
+    // every other reply about a known lamp must come from where that lamp answers.
+    const bool aboutOneLamp = type != LifxMessage::DeviceStateService && type != LifxMessage::DeviceStateTagLabels
+                              && type != LifxMessage::Acknowledgement;
+    if (aboutOneLamp && !comesFromLampAddress(lampID, sender)) {
+        logLine(LogLevel::Detailed, u"%1 for lamp %2 from %3, which is not where that lamp answers, ignored"_s.arg(
+                                        LifxMessage::name(type), lampID, sender.toString()));
+        return;
+    }
+
     switch (type) {
     case LifxMessage::DeviceStateService:
         receiveStateService(payload, lampID, header->target, sender, senderPort);
@@ -148,7 +158,7 @@ void EngineRoom::receiveStateService(const QByteArray &payload, const QString &l
         }
         sendEngineIsSsearchingToDelegate(false);
     }
-    if (service == 1) {
+    if (service == 1 && comesFromLampAddress(lampID, sender)) {
         if (auto lamp = getRespondingLampWithID(lampID)) {
             PlistDict record;
             record.insert(updatedAtKey, QDateTime::currentDateTime());
@@ -159,6 +169,15 @@ void EngineRoom::receiveStateService(const QByteArray &payload, const QString &l
     }
     if (port == 0)
         logLine(LogLevel::Ordinary, u"we have a 'service temporarily available' from "_s);
+}
+
+bool EngineRoom::comesFromLampAddress(const QString &lampID, const QHostAddress &sender) const
+{
+    std::lock_guard lock(m_registryMutex);
+    if (!m_lampsByID.contains(lampID))
+        return true; // no lamp to take it from: the handlers refuse it as unknown
+    const auto atSender = m_lampsByAddress.constFind(sender.toString());
+    return atSender != m_lampsByAddress.cend() && atSender->string(idKey) == lampID;
 }
 
 void EngineRoom::receiveLabel(const QByteArray &field, const QString &lampID, const QString &failureLine,
@@ -222,8 +241,7 @@ std::optional<PlistDict> EngineRoom::addLampToRespondingLampsWithTarget(const QS
     lamp->insert(idKey, lampID);
     // A lamp answering from a second address gets a second record; lookups by
     // identifier keep finding the older one.
-    if (!m_lampsByID.contains(lampID))
-        m_lampsByID.insert(lampID, *lamp);
+    m_lampsByID[lampID].append(*lamp);
     return lamp;
 }
 

@@ -1,6 +1,5 @@
 #include "engine/LifxUnits.h"
 
-#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -27,14 +26,15 @@ quint16 low16(qint64 value)
     return static_cast<quint16>(static_cast<quint64>(value) & 0xffffu);
 }
 
-// Brightness and saturation go out as the application value × 255; reading back divides
-// by the same factor, rounded to the nearest step, so that a value sent and read back is
-// unchanged and re-sending what was read never drifts. A lamp's full 65535 reads as 255.
-constexpr int appToWireFactor = 255;
+// Brightness and saturation go out as the application value × 257 (0..255 onto the
+// lamp's whole 0..65535); reading back divides by the same factor, rounded to the
+// nearest step, so that a value sent and read back is unchanged and re-sending what was
+// read never drifts.
+constexpr int appToWireFactor = 257;
 
 int scaledFromWire(quint16 value)
 {
-    return std::min(255, (value + appToWireFactor / 2) / appToWireFactor);
+    return (value + appToWireFactor / 2) / appToWireFactor;
 }
 
 } // namespace

@@ -8,8 +8,9 @@
 //
 // Application units: "colour" is the hue 0..65535, "saturation" is whiteness 0..255
 // (0 full colour, 255 white), "brightness" 0..255, "warmth" 9000 minus the kelvin value.
-// Brightness and whiteness go out ×255 (255 is 65025) and read back as the nearest
-// step of 255, so every value in range survives the round trip unchanged.
+// Brightness and whiteness go out ×257, so that the top of the application's range is
+// the lamp's top (255 is 65535), and read back as the nearest step of 257: every value
+// in range survives the round trip unchanged.
 namespace LifxUnits {
 
 struct WireColour {

@@ -74,6 +74,27 @@ bool SendQueue::enqueue(QueuedDatagram entry, Kind kind)
     return true;
 }
 
+std::vector<std::shared_ptr<UdpSocket>>
+SendQueue::replaceSockets(const QHash<const UdpSocket *, std::shared_ptr<UdpSocket>> &replacements)
+{
+    std::vector<std::shared_ptr<UdpSocket>> replaced;
+    if (replacements.isEmpty())
+        return replaced;
+    std::lock_guard lock(m_mutex);
+    const auto replace = [&](QueuedDatagram &entry) {
+        const auto found = replacements.constFind(entry.socket.get());
+        if (found == replacements.cend())
+            return;
+        replaced.push_back(std::exchange(entry.socket, *found));
+    };
+    for (QueuedDatagram &entry : m_ahead)
+        replace(entry);
+    for (Polls &lane : m_polls)
+        for (auto &[turn, entry] : lane)
+            replace(entry);
+    return replaced;
+}
+
 void SendQueue::setStatePollsPerSlowPoll(int count)
 {
     std::lock_guard lock(m_mutex);

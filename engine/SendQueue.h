@@ -13,6 +13,7 @@
 #include <mutex>
 #include <optional>
 #include <utility>
+#include <vector>
 
 class UdpSocket;
 
@@ -77,6 +78,13 @@ public:
     // Queues an entry. Returns whether it became a new entry: false when a poll was
     // merged into one already waiting.
     bool enqueue(QueuedDatagram entry, Kind kind);
+
+    // Every waiting entry that holds one of the old sockets takes its replacement, so
+    // that a socket that was replaced stays open no longer than its user. Returns the
+    // handles the entries held, for the caller to let go of on its own thread (where it
+    // made them) rather than under the queue's lock.
+    std::vector<std::shared_ptr<UdpSocket>>
+    replaceSockets(const QHash<const UdpSocket *, std::shared_ptr<UdpSocket>> &replacements);
 
     // How many state polls go out for each slow poll while both wait; at least 1.
     void setStatePollsPerSlowPoll(int count);

@@ -382,34 +382,59 @@ void ManualController::refreshSetUpOnMainThread()
     QMetaObject::invokeMethod(this, [this] { refreshSetUpUsingRecycling(true); }, Qt::QueuedConnection);
 }
 
+namespace {
+
+std::pair<QString, int> recyclingKey(const QString &stripID, StripType type)
+{
+    return {stripID, static_cast<int>(type)};
+}
+
+} // namespace
+
 void ManualController::recycleStrip(LampControlStrip *strip)
 {
+    if (!strip)
+        return;
     // A strip is kept once however often it is handed in.
-    if (strip && !m_recycler.contains(strip))
-        m_recycler.append(strip);
+    QList<LampControlStrip *> &kept = m_recycler[recyclingKey(strip->getID(), strip->type())];
+    if (!kept.contains(strip))
+        kept.append(strip);
 }
 
 LampControlStrip *ManualController::recycledStripForIDOfType(const QString &stripID, StripType type)
 {
-    for (qsizetype i = 0; i < m_recycler.size(); ++i) {
-        LampControlStrip *strip = m_recycler.at(i);
-        if (strip->getID() == stripID && strip->type() == type)
-            return m_recycler.takeAt(i);
+    const auto found = m_recycler.find(recyclingKey(stripID, type));
+    if (found != m_recycler.end()) {
+        LampControlStrip *strip = found->takeFirst();
+        if (found->isEmpty())
+            m_recycler.erase(found);
+        return strip;
     }
     auto *strip = new LampControlStrip(stripID, this);
     return strip;
 }
 
+QList<LampControlStrip *> ManualController::recycler() const
+{
+    QList<LampControlStrip *> strips;
+    for (const QList<LampControlStrip *> &kept : m_recycler)
+        strips.append(kept);
+    return strips;
+}
+
 void ManualController::discardStrip(LampControlStrip *strip)
 {
-    m_recycler.removeAll(strip);
+    const auto found = m_recycler.find(recyclingKey(strip->getID(), strip->type()));
+    if (found != m_recycler.end() && found->removeAll(strip) > 0 && found->isEmpty())
+        m_recycler.erase(found);
     delete strip->getControlStripView();
     delete strip;
 }
 
 void ManualController::emptyRecycler()
 {
-    const QList<LampControlStrip *> kept = std::exchange(m_recycler, {});
+    const QList<LampControlStrip *> kept = recycler();
+    m_recycler.clear();
     for (LampControlStrip *strip : kept)
         discardStrip(strip);
 }

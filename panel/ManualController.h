@@ -136,7 +136,8 @@ public:
     bool isRebuildPending() const { return m_setUpBufferPending; }
     int completedBuilds() const { return m_completedBuilds; }
     const QList<LampControlStrip *> &collection() const { return m_collection; }
-    const QList<LampControlStrip *> &recycler() const { return m_recycler; }
+    // The strips kept for reuse, in no particular order.
+    QList<LampControlStrip *> recycler() const;
     int lastSelectedPreset() const { return m_lastSelectedPreset; }
     void setLastSelectedPreset(int position) { m_lastSelectedPreset = position; }
     // A remembered preset state (a record with "strips"); cleared by stripDidChange().
@@ -416,7 +417,9 @@ private:
     StripType m_editedKind = StripType::None;
 
     QList<LampControlStrip *> m_collection;
-    QList<LampControlStrip *> m_recycler;
+    // The strips kept for reuse by identifier and type, each list in the order the strips
+    // came, so that every strip of a build finds its own at once.
+    QHash<std::pair<QString, int>, QList<LampControlStrip *>> m_recycler;
     bool m_attemptedSetUp = false;
     bool m_setUp = false;
     int m_completedBuilds = 0;

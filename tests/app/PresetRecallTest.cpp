@@ -185,7 +185,7 @@ TEST_F(PresetRecallTest, ZoneEntriesCarryTheirOwnColoursToTheirZones)
     const QList<SimZone> zones = sim.state(index).zones;
     ASSERT_EQ(zones.size(), zoneCount);
     for (qsizetype zone = 0; zone < zones.size(); ++zone)
-        EXPECT_EQ(zones.at(zone).brightness, 10 * (zone + 1) * 255) << "zone " << zone;
+        EXPECT_EQ(zones.at(zone).brightness, 10 * (zone + 1) * 257) << "zone " << zone;
 }
 
 TEST_F(PresetRecallTest, PositionsOutsideTheListAndEmptyPresetsSendNothing)

@@ -146,18 +146,20 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         ColourCase{"BrightnessOverTheRecord",
                    dictOf({{u"colour"_s, 1000}, {u"saturation"_s, 0}, {u"warmth"_s, 2000}}), 0.4,
-                   dictOf({{u"brightness"_s, 100}}), {1000, 65025, 25500, 7000, 400}},
+                   dictOf({{u"brightness"_s, 100}}), {1000, 65535, 25700, 7000, 400}},
         ColourCase{"StartValuesForAnEmptyRecord", {}, std::nullopt, dictOf({{u"colour"_s, 0}}),
-                   {0, 0, 65025, 5500, 100}},
+                   {0, 0, 65535, 5500, 100}},
         ColourCase{"DurationZeroIsRaisedTo100ms", {}, 0.4, dictOf({{u"warmth"_s, 6500}, {u"duration"_s, 0}}),
-                   {21845, 0, 65025, 2500, 100}},
+                   {21845, 0, 65535, 2500, 100}},
         ColourCase{"DefaultTransitionZeroIsRaisedTo100ms", {}, 0.0, dictOf({{u"brightness"_s, 0}}),
                    {21845, 0, 0, 5500, 100}},
         ColourCase{"NegativeDefaultTransitionIsTheShortest", {}, -3.0, dictOf({{u"brightness"_s, 1}}),
-                   {21845, 0, 255, 5500, 100}},
+                   {21845, 0, 257, 5500, 100}},
+        ColourCase{"FullBrightnessIsTheLampsFull", {}, std::nullopt, dictOf({{u"brightness"_s, 255}}),
+                   {21845, 0, 65535, 5500, 100}},
         ColourCase{"RealsAreTruncatedAndDurationWins", {}, 0.4,
                    dictOf({{u"saturation"_s, 10.9}, {u"colour"_s, 70000.7}, {u"duration"_s, 2.5}}),
-                   {4464, 62475, 65025, 5500, 2500}}),
+                   {4464, 62965, 65535, 5500, 2500}}),
     [](const auto &test) { return std::string(test.param.name); });
 
 // ---- multizone lamps ----
@@ -176,9 +178,9 @@ TEST_F(EngineCommands, APartialColourFansOutOverTheZonesInZoneOrder)
     lamp.insert(u"zones"_s, zones);
 
     engine->sendSettingsToLamp(dictOf({{u"brightness"_s, 100}}), idOf(2));
-    EXPECT_EQ(received(2, 3), (QList<QByteArray>{zoneColour(2, 0, 0, 65025, 25500, 9000, 400),
-                                                 zoneColour(2, 1, 100, 62475, 25500, 8000, 400),
-                                                 zoneColour(2, 2, 200, 59925, 25500, 7000, 400)}));
+    EXPECT_EQ(received(2, 3), (QList<QByteArray>{zoneColour(2, 0, 0, 65535, 25700, 9000, 400),
+                                                 zoneColour(2, 1, 100, 62965, 25700, 8000, 400),
+                                                 zoneColour(2, 2, 200, 60395, 25700, 7000, 400)}));
     for (const PlistValue &zone : zones.values())
         EXPECT_EQ(zone.toDict().integer(u"brightness"_s), 100);
     EXPECT_FALSE(lamp.contains(u"brightness"_s));
@@ -196,12 +198,12 @@ TEST_F(EngineCommands, AllFourValuesGoToAMultizoneLampAsOneMessageAndReachItsZon
 
     engine->sendSettingsToLamp(
         dictOf({{u"colour"_s, 30000}, {u"saturation"_s, 0}, {u"brightness"_s, 255}, {u"warmth"_s, 6000}}), idOf(3));
-    EXPECT_EQ(received(3, 1), QList<QByteArray>{colour(3, 30000, 65025, 65025, 3000, 400)});
+    EXPECT_EQ(received(3, 1), QList<QByteArray>{colour(3, 30000, 65535, 65535, 3000, 400)});
 
     // A brightness-only change afterwards carries the colour just sent, not the zones' old one.
     engine->sendSettingsToLamp(dictOf({{u"brightness"_s, 100}}), idOf(3));
-    EXPECT_EQ(received(3, 3).mid(1), (QList<QByteArray>{zoneColour(3, 0, 30000, 65025, 25500, 3000, 400),
-                                                        zoneColour(3, 1, 30000, 65025, 25500, 3000, 400)}));
+    EXPECT_EQ(received(3, 3).mid(1), (QList<QByteArray>{zoneColour(3, 0, 30000, 65535, 25700, 3000, 400),
+                                                        zoneColour(3, 1, 30000, 65535, 25700, 3000, 400)}));
 }
 
 TEST_F(EngineCommands, ZoneIdentifiersReachOneZoneWithColourOnly)
@@ -220,8 +222,8 @@ TEST_F(EngineCommands, ZoneIdentifiersReachOneZoneWithColourOnly)
     StderrCapture log;
     engine->sendSettingsToLamp(dictOf({{u"brightness"_s, 10}}), idOf(4) + u"-5"_s);
 
-    EXPECT_EQ(received(4, 2), (QList<QByteArray>{zoneColour(4, 3, 8, 0, 2295, 5500, 400),
-                                                 zoneColour(4, 3, 8, 0, 2550, 5500, 400)}));
+    EXPECT_EQ(received(4, 2), (QList<QByteArray>{zoneColour(4, 3, 8, 0, 9 * 257, 5500, 400),
+                                                 zoneColour(4, 3, 8, 0, 10 * 257, 5500, 400)}));
     EXPECT_TRUE(log.lines().contains(
         u"instruction sent to engineRoom addressed to lamp Lamp 4 zone 5 but such a zone doesn't exist"_s))
         << log.lines().join(u'\n').toStdString();
@@ -240,7 +242,7 @@ TEST_F(EngineCommands, SettingsSendPowerOnlyWhenItDiffersFromTheRecord)
     engine->sendSettingsToLamp(dictOf({{u"onoff"_s, true}, {u"colour"_s, 0}}), idOf(6));
 
     EXPECT_TRUE(received(5, 0).isEmpty());
-    EXPECT_EQ(received(6, 2), (QList<QByteArray>{power(6, true, 100), colour(6, 0, 0, 65025, 5500, 100)}));
+    EXPECT_EQ(received(6, 2), (QList<QByteArray>{power(6, true, 100), colour(6, 0, 0, 65535, 5500, 100)}));
     EXPECT_TRUE(off.boolean(u"onoff"_s));
 }
 
@@ -281,8 +283,8 @@ TEST_F(EngineCommands, RecordedPowerIsToldOnceAfterTheCommands)
 }
 
 // What a strip re-sends is what the lamp reported, so a value read back must send the
-// same bytes again: switching off and on, or changing only the brightness, never lowers
-// the brightness or the saturation.
+// same bytes again: a lamp at its full brightness and saturation, switched off and on or
+// given only a brightness, stays at 65535.
 TEST_F(EngineCommands, ResendingReportedValuesNeverDrifts)
 {
     const PlistDict lamp = addLamp(3);
@@ -295,7 +297,7 @@ TEST_F(EngineCommands, ResendingReportedValuesNeverDrifts)
         qToLittleEndian<quint16>(on ? 65535 : 0, p.data() + 10);
         receive(3, LifxMessage::LightState, p);
     };
-    report(65025, 65025, true);
+    report(65535, 65535, true);
     qsizetype count = 0;
     for (int cycle = 0; cycle < 4; ++cycle) {
         PlistDict snapshot = dictOf({{u"onoff"_s, cycle % 2 == 1}});
@@ -309,8 +311,8 @@ TEST_F(EngineCommands, ResendingReportedValuesNeverDrifts)
         const QByteArray &snapshotColour = got[count - 2];
         const QByteArray &brightnessOnly = got[count - 1];
         for (const QByteArray &colourMessage : {snapshotColour, brightnessOnly}) {
-            EXPECT_EQ(qFromLittleEndian<quint16>(colourMessage.constData() + 39), 65025) << cycle;
-            EXPECT_EQ(qFromLittleEndian<quint16>(colourMessage.constData() + 41), 65025) << cycle;
+            EXPECT_EQ(qFromLittleEndian<quint16>(colourMessage.constData() + 39), 65535) << cycle;
+            EXPECT_EQ(qFromLittleEndian<quint16>(colourMessage.constData() + 41), 65535) << cycle;
         }
         report(qFromLittleEndian<quint16>(brightnessOnly.constData() + 39),
                qFromLittleEndian<quint16>(brightnessOnly.constData() + 41), cycle % 2 == 1);

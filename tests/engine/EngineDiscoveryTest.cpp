@@ -24,7 +24,7 @@ SimLampState lampState(int n)
     s.power = 65535;
     s.hue = static_cast<quint16>(1000 * n);
     s.saturation = 65535;
-    s.brightness = 65025;
+    s.brightness = 65535;
     s.kelvin = 2700;
     return s;
 }

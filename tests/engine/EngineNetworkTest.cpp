@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <QDateTime>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
@@ -541,6 +542,65 @@ TEST_F(EngineOnSockets, QueueStaysBoundedWhilePollingOutrunsIt)
     // Distinct requests: service, tag labels, version, and state, group and location per lamp.
     EXPECT_LE(engine->sendQueue().size(), 3 + 3 * 50 + 50);
     EXPECT_GE(engine->sendQueue().size(), 3 + 3 * 50);
+}
+
+int openDescriptors()
+{
+    return static_cast<int>(QDir(u"/proc/self/fd"_s).entryList(QDir::NoDotAndDotDot | QDir::System).size());
+}
+
+// Forged lamps whose forged labels make the panel rebuild again and again, each rebuild
+// making the engine's sockets anew, while the polls wait in the queue and go out one by
+// one: the open descriptors stay within one socket per lamp the engine keeps.
+TEST_F(EngineOnSockets, OpenSocketsStayWithinTheLampsUnderForgedRepliesAndRebuilds)
+{
+    constexpr int lamps = 16;
+    EngineRoom::Options options;
+    options.broadcastAddress = hubAddress;
+    options.startQueue = false;
+    options.lampCap = lamps;
+    engine = std::make_unique<EngineRoom>(defaults, options);
+    engine->startHeartbeat(); // makes the broadcast socket
+    engine->stopHeartbeat();
+    const int baseline = openDescriptors();
+
+    SendQueue &queue = engine->sendQueue();
+    for (int round = 0; round < 12; ++round) {
+        for (int n = 0; n < lamps + 8; ++n) {
+            QByteArray mac = QByteArray::fromHex("d073d5000000" "0000");
+            mac[4] = static_cast<char>(n);
+            const QHostAddress address(u"127.0.2.%1"_s.arg(n + 1));
+            QByteArray service(5, '\0');
+            service[0] = 1;
+            qToLittleEndian<quint32>(56700, service.data() + 1);
+            const QByteArray label = "forged " + QByteArray::number(round);
+            for (const auto &[type, payload] :
+                 {std::pair{LifxMessage::DeviceStateService, service},
+                  std::pair{LifxMessage::DeviceStateLabel, label + QByteArray(32 - label.size(), '\0')}})
+                engine->udpSocketDidReceiveDataFromAddress(replyDatagram(type, mac, payload), address, 56700);
+        }
+        engine->invalidateSockets(); // the rebuild
+        switch (round % 4) {
+        case 0:
+            engine->broadcastGetService();
+            break;
+        case 1:
+            engine->sendGetGroupToAllLamps();
+            break;
+        case 2:
+            engine->sendGetLocationToAllLamps();
+            break;
+        default:
+            engine->sendGetTagsToAllLamps();
+            break;
+        }
+        for (int sent = 0; sent < 5; ++sent)
+            static_cast<void>(queue.takeNext());
+        QCoreApplication::sendPostedEvents();
+    }
+    ASSERT_EQ(engine->respondingLamps()->size(), lamps);
+    EXPECT_GT(queue.size(), 2 * lamps);
+    EXPECT_LE(openDescriptors(), baseline + lamps + 2);
 }
 
 } // namespace

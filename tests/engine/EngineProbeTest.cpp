@@ -91,7 +91,7 @@ TEST(EngineProbe, SendsSettingsAndPowerOnceTheTargetIsKnown)
     const auto colours = sim.received(102);
     ASSERT_EQ(colours.size(), 1);
     EXPECT_EQ(colours.at(0).destination.toString(), sim.addressOf(0));
-    EXPECT_EQ(colours.at(0).bytes.mid(36).toHex(), QByteArray("00e80301fe9c63581b64000000"));
+    EXPECT_EQ(colours.at(0).bytes.mid(36).toHex(), QByteArray("00e803ffff6464581b64000000"));
     const auto powers = sim.received(117);
     ASSERT_EQ(powers.size(), 1);
     EXPECT_EQ(powers.at(0).destination.toString(), sim.addressOf(1));

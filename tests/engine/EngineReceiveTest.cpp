@@ -121,7 +121,7 @@ TEST_F(EngineReceive, FirstContactMakesARecordAndTheFirstStateNamesTheLamp)
     EXPECT_FALSE(engine->knownIPs()); // known once it answers a request sent to it
 
     delegate.clear();
-    receive(LifxMessage::LightState, lightStatePayload(1000, 65025, 65025, 3500, 65535, "Porch"));
+    receive(LifxMessage::LightState, lightStatePayload(1000, 65535, 65535, 3500, 65535, "Porch"));
     EXPECT_EQ(delegate.calls(), (QStringList{u"lampStatesChanged"_s, u"newLampsAdded"_s}));
     EXPECT_EQ(lamp->integer(u"colour"_s), 1000);
     EXPECT_EQ(lamp->integer(u"saturation"_s), 0);
@@ -131,7 +131,7 @@ TEST_F(EngineReceive, FirstContactMakesARecordAndTheFirstStateNamesTheLamp)
     EXPECT_EQ(lamp->string(u"label"_s), u"Porch"_s);
 
     delegate.clear();
-    receive(LifxMessage::LightState, lightStatePayload(1000, 65025, 65025, 3500, 65535, "Porch"));
+    receive(LifxMessage::LightState, lightStatePayload(1000, 65535, 65535, 3500, 65535, "Porch"));
     EXPECT_TRUE(delegate.calls().isEmpty());
 
     // A second service reply from the same address makes no second record.
@@ -157,6 +157,35 @@ TEST_F(EngineReceive, ALampAtANewAddressGetsASecondRecordAndLookupsFindTheFirst)
     ASSERT_EQ(engine->respondingLamps()->size(), 2);
     EXPECT_EQ(engine->getRespondingLampWithID(lampID)->string(u"address"_s), u"127.0.0.31"_s);
     EXPECT_TRUE(log.lines().contains(u"**** lamp responding on a port other than 56700 - please contact Support"_s));
+}
+
+// A reply naming a known lamp counts only from where that lamp answers; a lamp that
+// moved is found again by discovery and is then heard at its new address.
+TEST_F(EngineReceive, RepliesForAKnownLampFromAnotherAddressAreIgnored)
+{
+    const PlistDict lamp = discoverLamp();
+    receive(LifxMessage::LightState, lightStatePayload(1000, 0, 65535, 3500, 65535, "Porch"));
+    const PlistDict before = lamp.deepCopy();
+    delegate.clear();
+
+    const QHostAddress stranger(u"127.0.0.99"_s);
+    const std::pair<quint16, QByteArray> forged[] = {
+        {LifxMessage::LightState, lightStatePayload(0, 0, 0, 3500, 0, "HIJACKED")},
+        {LifxMessage::DeviceStateLabel, labelBytes("HIJACKED")},
+        {LifxMessage::MultizoneStateMultizone, multiZonePayload(0, {1, 2, 3, 4, 5, 6, 7, 8})},
+        {LifxMessage::DeviceStateVersion, le32(1) + le32(32) + le32(0)},
+        {LifxMessage::DeviceStateTags, QByteArray(8, '\xff')},
+    };
+    for (const auto &[type, payload] : forged)
+        receive(type, payload, mac, stranger);
+    EXPECT_EQ(lamp, before);
+    EXPECT_EQ(engine->getRespondingLampWithID(lampID)->string(u"label"_s), u"Porch"_s);
+    EXPECT_FALSE(delegate.calls().contains(u"lampStatesChanged"_s));
+    EXPECT_FALSE(delegate.calls().contains(u"newLampsAdded"_s));
+
+    receive(LifxMessage::DeviceStateService, servicePayload(1, 56700), mac, stranger);
+    receive(LifxMessage::DeviceStateLabel, labelBytes("Moved"), mac, stranger);
+    EXPECT_EQ(lamp.string(u"label"_s), u"Moved"_s);
 }
 
 TEST_F(EngineReceive, StateEqualToTheAbsentValuesIsNoChange)

@@ -137,9 +137,9 @@ TEST(LifxUnits, ApplicationToLamp)
     };
     const Case cases[] = {
         {0, 255, 0, 5500, {0, 0, 0, 3500, 100}},
-        {65535, 0, 255, 0, {65535, 65025, 65025, 9000, 100}},
-        {21845.9, 127.7, 1.9, 3500.2, {21845, 128 * 255, 255, 5500, 100}},
-        {70000, 255, 300, 9001, {70000 & 0xffff, 0, (300 * 255) & 0xffff, 0xffff, 100}},
+        {65535, 0, 255, 0, {65535, 65535, 65535, 9000, 100}}, // the top of the range is the lamp's top
+        {21845.9, 127.7, 1.9, 3500.2, {21845, 128 * 257, 257, 5500, 100}},
+        {70000, 255, 300, 9001, {70000 & 0xffff, 0, (300 * 257) & 0xffff, 0xffff, 100}},
     };
     for (const Case &c : cases)
         EXPECT_EQ(LifxUnits::wireColourFromApp(c.colour, c.whiteness, c.brightness, c.warmth, 0), c.wire)
@@ -153,10 +153,10 @@ TEST(LifxUnits, LampToApplicationReadsBackWhatTheLampSays)
         LifxUnits::AppColour app;
     };
     const Case cases[] = {
-        {100, 65025, 65025, 3500, {100, 0, 255, 5500}}, // full colour, full brightness as sent
-        {0, 0, 255, 9000, {0, 255, 1, 0}},               // brightness 1 as sent
-        {0, 65535, 65535, 2500, {0, 0, 255, 6500}},      // a lamp's own full scale
-        {0, 127, 128, 9000, {0, 255, 1, 0}},             // nearest step: 127 rounds down, 128 up
+        {100, 65535, 65535, 3500, {100, 0, 255, 5500}}, // full colour, full brightness
+        {0, 0, 257, 9000, {0, 255, 1, 0}},               // brightness 1 as sent
+        {0, 65025, 65025, 2500, {0, 2, 253, 6500}},      // 99.2 %, as another client may set it
+        {0, 128, 129, 9000, {0, 255, 1, 0}},             // nearest step: 128 rounds down, 129 up
         {0, 0, 0, 9500, {0, 255, 0, 65036}},             // a kelvin above 9000 wraps
     };
     for (const Case &c : cases)

@@ -40,7 +40,7 @@ TEST(StripEngineEndToEnd, BrightnessBurstIsPacedAndTheLampsReportIsNotEchoed)
     state.target = QByteArray::fromHex("d073d5000001" "0000");
     state.label = u"Desk"_s;
     state.power = 65535;
-    state.brightness = 25500;
+    state.brightness = 25700;
     state.kelvin = 3500;
     const int index = sim.addLamp(state);
     ASSERT_GE(index, 0) << sim.lastError().toStdString();
@@ -97,7 +97,7 @@ TEST(StripEngineEndToEnd, BrightnessBurstIsPacedAndTheLampsReportIsNotEchoed)
     // can delay a little.
     for (qsizetype i = 1; i < sent.size(); ++i)
         EXPECT_GE(sent[i - 1].time.msecsTo(sent[i].time), 75) << "datagram " << i;
-    EXPECT_EQ(setColourBrightness(sent.last().bytes), (start - 40) * 255);
+    EXPECT_EQ(setColourBrightness(sent.last().bytes), (start - 40) * 257);
 
     // The lamp's next report arrives during the embargo and again once it has lifted.
     sim.clearLog();
