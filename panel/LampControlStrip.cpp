@@ -64,8 +64,10 @@ LampControlStrip::~LampControlStrip()
 {
     // The runner is a child and goes with the strip; stopping it first keeps a step
     // already due from reporting while the strip is half destroyed.
-    if (m_runner)
+    if (m_runner) {
+        disconnect(m_runner, nullptr, this, nullptr);
         m_runner->stop();
+    }
 }
 
 UserDefaults &LampControlStrip::defaults() const
@@ -203,6 +205,8 @@ void LampControlStrip::tintPowerButton()
 void LampControlStrip::setEffectButton(QAbstractButton *button)
 {
     releaseControl(m_effectButton, button);
+    if (button && button != m_effectButton)
+        m_effectButtonIcon = button->icon();
     m_effectButton = button;
     if (button)
         connect(button, &QAbstractButton::clicked, this, [this, button] { handleSender(button); });

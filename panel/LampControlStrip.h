@@ -15,6 +15,7 @@
 #include "panel/StripType.h"
 #include "panel/StripViewTarget.h"
 
+#include <QIcon>
 #include <QMetaObject>
 #include <QObject>
 #include <QPointer>
@@ -182,6 +183,8 @@ public:
     bool isRunningEffect() const;
     EffectRunner *runner() const;
     int swirlButtonRotation() const { return m_swirlButtonRotation; }
+    // Each step shows the next frame of the swirl on the effect button; once the effect
+    // has stopped the button shows its own image again.
     void effectRunnerHasColourForUserInfo(const WarmthColour &colour, const QVariant &userInfo) override;
     // The effect button's menu, as the button opens it; the caller owns it.
     QMenu *newEffectMenu(QWidget *parent);
@@ -250,6 +253,8 @@ private:
     void connectSlider(QSlider *slider);
     void releaseControl(QObject *previous, QObject *next);
     void refreshStatusIcon();
+    // The effect button as it is while no effect plays.
+    void showNoEffect();
 
     QString m_ID;
     StripType m_type = StripType::None;
@@ -266,6 +271,8 @@ private:
     QPointer<RBColorWell> m_colourWell;
     QPointer<whitenessSliderCell> m_satSliderCell;
     QPointer<QAbstractButton> m_effectButton;
+    // The effect button's own image, shown while no effect plays.
+    QIcon m_effectButtonIcon;
     QPointer<QAbstractButton> m_reNameButton;
     QPointer<QCheckBox> m_selectedButton;
     QPointer<ControlStripView> m_controlStripView;
