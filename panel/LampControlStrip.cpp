@@ -117,6 +117,23 @@ void LampControlStrip::setOnOffButton(RBOnOffButton *button)
     // clicked() comes only from the user (or click()), never from setChecked().
     connect(button, &QAbstractButton::clicked, this, [this, button] { handleSender(button); });
     tintPowerButton();
+    showPowerOfKind();
+}
+
+void LampControlStrip::setType(StripType type)
+{
+    m_type = type;
+    showPowerOfKind();
+}
+
+void LampControlStrip::showPowerOfKind()
+{
+    if (!m_onoffButton)
+        return;
+    const bool zone = m_type == StripType::Zone;
+    m_onoffButton->setEnabled(!zone);
+    if (zone)
+        m_onoffButton->setToolTip(u"A zone has no power of its own: switch its lamp on or off on the lamp's strip"_s);
 }
 
 void LampControlStrip::connectSlider(QSlider *slider)

@@ -125,7 +125,8 @@ public:
     int tag() const { return m_tag; }
     void setTag(int tag) { m_tag = tag; }
     StripType type() const { return m_type; }
-    void setType(StripType type) { m_type = type; }
+    // A zone has no power of its own: its strip's power button is disabled, and says so.
+    void setType(StripType type);
     bool isGroup() const override { return isGroupKind(m_type); }
     int capabilities() const { return m_capabilities; }
     // Without the colour bit the whiteness slider is disabled, without the white
@@ -245,6 +246,8 @@ private:
     void redrawPowerButton();
     // Tints the power button from the colour well, once however often both are set.
     void tintPowerButton();
+    // The power button works for every kind but a zone.
+    void showPowerOfKind();
     void routeLampControl(Control control, StripEngine &engine);
     void routeGroupControl(Control control, StripEngine &engine);
     void openEffectMenu();
