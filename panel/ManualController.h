@@ -117,6 +117,10 @@ public:
     QMenu *deleteLocationMenu() const { return m_groupMenus[3].get(); }
     QMenu *editTagMenu() const { return m_groupMenus[4].get(); }
     QMenu *deleteTagMenu() const { return m_groupMenus[5].get(); }
+    // Fills the six menus above from the engine's groups, locations and tags, whatever
+    // the panel shows; a menu is offered only while it has items. Every build does it,
+    // and so should whatever shows them, since the engine may have learnt more since.
+    void fillMembershipMenus();
 
     // ---- panel build ----
     void setUp();
@@ -356,6 +360,8 @@ private:
     void rebuildStatusMenu();
     void addStatusMenuEntry(LampControlStrip *strip);
     void buildLampStrips(const std::optional<PlistArray> &lamps);
+    std::optional<PlistArray> recordsOfKind(StripType type) const;
+    void fillMenusOfKind(StripType type, const std::optional<PlistArray> &records);
     void buildGroupKind(StripType type, int &counter);
     void buildAllLampsStrip();
     void buildZoneStrips(int &counter);
