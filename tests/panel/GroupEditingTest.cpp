@@ -277,6 +277,33 @@ TEST_F(GroupEditingTest, TheTagMenusHoldTheEnginesTagsWithTheTagsToggleOff)
     view(u"editTagPopover"_s)->cancelButton()->click();
 }
 
+TEST_F(GroupEditingTest, BackClosesEveryNamingPopoverAndRebuildsAtOnce)
+{
+    ASSERT_NO_FATAL_FAILURE(startWithLamps());
+    const QList<std::pair<void (ManualController::*)(), AppPopover *>> makers = {
+        {&ManualController::makeGroupStep1, popovers->makeGroupPopover()},
+        {&ManualController::makeLocationStep1, popovers->makeLocationPopover()},
+        {&ManualController::makeTagStep1, popovers->makeTagPopover()},
+    };
+    for (const auto &[start, popover] : makers) {
+        (controller.get()->*start)();
+        ASSERT_TRUE(popover->isVisible());
+        ASSERT_TRUE(anySelectionBoxShown());
+        const int builds = controller->completedBuilds();
+        controller->unNavigate(); // the back button's action
+        EXPECT_FALSE(popover->isVisible());
+        EXPECT_EQ(controller->completedBuilds(), builds + 1) << "the rebuild was held back";
+        EXPECT_FALSE(anySelectionBoxShown());
+        EXPECT_FALSE(controller->navigationFilter().has_value());
+    }
+    // And the edit pop-overs of all three kinds.
+    choose(controller->editTagMenu()->actions().first());
+    ASSERT_TRUE(popovers->editTagPopover()->isVisible());
+    controller->unNavigate();
+    EXPECT_FALSE(popovers->editTagPopover()->isVisible());
+    EXPECT_FALSE(anySelectionBoxShown());
+}
+
 TEST_F(GroupEditingTest, DeletingALocationAsksFirstAndRemovesTheLocationNotAGroup)
 {
     ASSERT_NO_FATAL_FAILURE(startWithLamps());
