@@ -42,6 +42,9 @@ ManualController::ManualController(EngineRoom &engine, WeakDelegate<StripEngine>
     m_setUpBuffer.setInterval(CoalescedRebuildMilliseconds);
     connect(&m_setUpBuffer, &QTimer::timeout, this, &ManualController::refreshSetUpOnMainThread);
 
+    m_colourWellsShown = stripsHaveColourWells();
+    connect(&m_defaults, &UserDefaults::valueChanged, this, &ManualController::followSetting);
+
     m_postponedRebuild.setSingleShot(true);
     m_postponedRebuild.setInterval(PostponedRebuildMilliseconds);
     connect(&m_postponedRebuild, &QTimer::timeout, this, [this] {

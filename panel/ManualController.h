@@ -68,6 +68,12 @@ public:
     // The five categories the toggle buttons choose.
     enum Category { Lamps, Groups, Locations, Tags, All, CategoryCount };
 
+    // Settings of how the panel shows, followed as soon as they change.
+    // Non-zero: the strips work with their sliders only, without a colour well.
+    static const QString ColourPickerTypeKey;
+    // On: the status item's icon (and the launcher's) counts the lit lamps.
+    static const QString BadgeIconKey;
+
     // `stripEngine` is what the strips command (normally an adapter over `engine`).
     ManualController(EngineRoom &engine, WeakDelegate<StripEngine> stripEngine, UserDefaults &defaults,
                      QObject *parent = nullptr);
@@ -383,6 +389,9 @@ private:
     void updateGroupStrips(const std::optional<PlistArray> &records, RollUp rollUp);
     static PlistDict updateRecordFrom(const PlistDict &source, bool withLabel);
     void discardStrip(LampControlStrip *strip);
+    // Brings the panel to a changed setting of how it shows.
+    void followSetting(const QString &key);
+    bool stripsHaveColourWells() const;
     void emptyRecycler();
 
     EngineRoom &m_engineRoom;
@@ -437,4 +446,6 @@ private:
     bool m_setUpBufferPending = false;
     QTimer m_postponedRebuild;
     bool m_postponedRecycle = true;
+    // Whether the strips on show were made with colour wells.
+    bool m_colourWellsShown = true;
 };
