@@ -8,6 +8,8 @@
 #include <QHash>
 #include <QSet>
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -50,13 +52,16 @@ LampControlStrip *ManualController::stripAtSortedPosition(const PlistArray &orde
 void ManualController::applySortOrder()
 {
     // The stored order is read once, and the strips are found by their key, so that a
-    // build of many strips stays linear.
+    // build of many strips stays linear. Only the positions it holds are asked for: on
+    // a first run none is stored yet (the order is stored once a strip has been
+    // dragged, the layout switched or the application quit), and a build after new
+    // lamps have come shows more strips than were stored.
     const PlistArray order = m_defaults.arrayForKey(SortOrderKey);
     const QHash<QString, LampControlStrip *> byKey = stripsByOrderKey();
     QList<LampControlStrip *> ordered;
     QSet<const LampControlStrip *> placed;
-    const qsizetype shown = m_collection.size();
-    for (int position = 0; position < shown; ++position) {
+    const qsizetype consulted = std::min(m_collection.size(), order.size());
+    for (int position = 0; position < consulted; ++position) {
         LampControlStrip *strip = stripAtSortedPosition(order, position, byKey);
         if (strip && !placed.contains(strip)) {
             ordered.append(strip);
