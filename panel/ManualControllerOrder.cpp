@@ -4,6 +4,7 @@
 #include "panel/LampControlStrip.h"
 #include "panel/LayoutManager.h"
 #include "panel/ManualController.h"
+#include "panel/StripContainer.h"
 
 #include <QHash>
 #include <QSet>
@@ -91,10 +92,14 @@ void ManualController::saveStripOrder()
 
 int ManualController::positionForPointExcludeStrip(QPointF point, const LampControlStrip *strip) const
 {
+    // A strip that is making room is found at the place it is moving to: found where it
+    // stands mid-move, it would be swapped back under the mouse, and the dragged strip
+    // would drop beside the place it was let go.
     for (qsizetype i = 0; i < m_collection.size(); ++i) {
         const LampControlStrip *other = m_collection.at(i);
         const ControlStripView *view = other->getControlStripView();
-        if (other != strip && view && !view->isHidden() && view->geometry().contains(point.toPoint()))
+        if (other != strip && view && !view->isHidden()
+            && StripContainer::restingGeometry(view).contains(point.toPoint()))
             return static_cast<int>(i);
     }
     return -1;

@@ -111,6 +111,13 @@ void StripContainer::stopMoving(QWidget *view)
         delete move;
 }
 
+QRect StripContainer::restingGeometry(const QWidget *view)
+{
+    if (const QPropertyAnimation *move = runningMove(view))
+        return {move->endValue().toPoint(), view->size()};
+    return view->geometry();
+}
+
 void StripContainer::setContainerSize(QSizeF size)
 {
     const int oldHeight = height();

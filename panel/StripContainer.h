@@ -52,6 +52,8 @@ public:
     void moveStripView(QWidget *view, QPointF origin);
     // Ends a move of `view` that is under way, leaving the view where it is.
     static void stopMoving(QWidget *view);
+    // Where `view` stands once a move under way has ended, in widget coordinates.
+    static QRect restingGeometry(const QWidget *view);
 
     // Resizes the container, keeping its origin. When the container is not flipped
     // the strip views keep their distance from its bottom edge; resize it only
