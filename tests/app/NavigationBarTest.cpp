@@ -11,8 +11,7 @@
 #include "panel/LayoutTheme.h"
 #include "panel/ManualController.h"
 #include "panel/StripTemplates.h"
-#include "tools/lampsim/LampSimulator.h"
-#include "tools/lampsim/SimFleet.h"
+#include "tests/app/SimulatedLampSettings.h"
 
 #include <gtest/gtest.h>
 
@@ -37,17 +36,10 @@ protected:
         QCoreApplication::setApplicationName(u"Glowmere"_s);
         ASSERT_TRUE(config.isValid());
         ASSERT_TRUE(sim.start());
-        QStringList addresses;
-        for (const SimLampState &lamp : SimFleet::makeLamps(2, 0, 0)) {
-            const int index = sim.addLamp(lamp);
-            ASSERT_GE(index, 0) << sim.lastError().toStdString();
-            addresses.append(sim.addressOf(index));
-        }
-        defaults = std::make_unique<UserDefaults>(config.filePath(u"Glowmere/Glowmere.plist"_s));
-        defaults->setValue(u"manualIPAddresses"_s, addresses.join(u", "_s));
-        defaults->setValue(u"broadcastAddress"_s, sim.hubAddress());
-        defaults->setValue(u"heartbeatSpeed"_s, 10.0);
-        defaults->setValue(u"automaticUpdateCheck"_s, false); // the launch check would leave this machine
+        const QString settingsFile = config.filePath(u"Glowmere/Glowmere.plist"_s);
+        QString error;
+        ASSERT_TRUE(AppTest::seedSimulatedLamps(sim, 2, settingsFile, &error)) << error.toStdString();
+        defaults = std::make_unique<UserDefaults>(settingsFile);
         glowmere = std::make_unique<MainInterface>(*defaults, MainInterface::engineOptionsFrom(*defaults));
         glowmere->start();
         glowmere->shell().setTerminate([] {});
