@@ -111,15 +111,21 @@ NavigationBar::NavigationBar(QWidget *parent)
     row->addWidget(m_listen);
     m_trailing.append(m_listen);
 
+    // The layout control is one control: in the bar or out of it as a whole.
+    auto *layouts = new QWidget(this);
+    auto *layoutRow = new QHBoxLayout(layouts);
+    layoutRow->setContentsMargins(0, 0, 0, 0);
+    layoutRow->setSpacing(row->spacing());
     m_layoutControl->setExclusive(true);
     for (const LayoutTheme theme : layoutThemesInOrder) {
         const QString text = layoutThemeTitle(theme);
-        QToolButton *button = makeButton(text, u"Lay the strips out in the %1 layout"_s.arg(text.toLower()), this);
+        QToolButton *button = makeButton(text, u"Lay the strips out in the %1 layout"_s.arg(text.toLower()), layouts);
         button->setCheckable(true);
         m_layoutControl->addButton(button, static_cast<int>(theme));
-        row->addWidget(button);
-        m_trailing.append(button);
+        layoutRow->addWidget(button);
     }
+    row->addWidget(layouts);
+    m_trailing.append(layouts);
 
     m_overflowMenu = new QMenu(this);
     connect(m_overflowMenu, &QMenu::aboutToShow, this, &NavigationBar::fillOverflowMenu);
@@ -245,26 +251,32 @@ void NavigationBar::fitToWidth()
     m_fitting = false;
 }
 
-void NavigationBar::fillOverflowMenu()
+QList<QAbstractButton *> NavigationBar::controlsOutOfBar() const
 {
-    m_overflowMenu->clear();
-    QList<QWidget *> left;
+    QList<QAbstractButton *> out;
     if (!m_slidOut) {
         for (int i = 0; i < ManualController::CategoryCount; ++i) {
             if (m_slots[static_cast<std::size_t>(i)]->isHidden())
-                left.append(m_toggles[static_cast<std::size_t>(i)]);
+                out.append(m_toggles[static_cast<std::size_t>(i)]);
         }
     }
     for (QWidget *control : std::as_const(m_trailing)) {
-        if (control->isHidden())
-            left.append(control);
+        if (!control->isHidden())
+            continue;
+        if (auto *button = qobject_cast<QAbstractButton *>(control))
+            out.append(button);
+        else // a control made of buttons (the layout control): each of them
+            out.append(control->findChildren<QAbstractButton *>(Qt::FindDirectChildrenOnly));
     }
+    return out;
+}
+
+void NavigationBar::fillOverflowMenu()
+{
+    m_overflowMenu->clear();
     // A choice of one among several (the layouts) stays one among several.
     QHash<QButtonGroup *, QActionGroup *> choices;
-    for (QWidget *control : std::as_const(left)) {
-        auto *button = qobject_cast<QAbstractButton *>(control);
-        if (!button)
-            continue;
+    for (QAbstractButton *button : controlsOutOfBar()) {
         // A pull-down offers its menu, under its title.
         if (auto *pullDown = qobject_cast<QToolButton *>(button); pullDown && pullDown->menu()) {
             m_overflowMenu->addMenu(pullDown->menu());

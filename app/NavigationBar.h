@@ -2,11 +2,13 @@
 
 #include "panel/ManualController.h"
 
+#include <QList>
 #include <QWidget>
 
 #include <array>
 #include <optional>
 
+class QAbstractButton;
 class QButtonGroup;
 class QHBoxLayout;
 class QLabel;
@@ -65,8 +67,10 @@ private:
     // Shows the controls that have room, from the left, and the overflow button when
     // some have none.
     void fitToWidth();
-    // The overflow menu: an entry for each control out of the bar, in the bar's order.
-    // The toggles are left out while they are slid out of the bar.
+    // The controls that have no room in the bar, in the bar's order; the toggles not
+    // while they are slid out of the bar.
+    QList<QAbstractButton *> controlsOutOfBar() const;
+    // The overflow menu: an entry for each control out of the bar.
     void fillOverflowMenu();
 
     std::array<QToolButton *, ManualController::CategoryCount> m_toggles{};
@@ -74,7 +78,7 @@ private:
     // The place of each toggle in the row of toggles, in the bar's order.
     std::array<QWidget *, ManualController::CategoryCount> m_slots{};
     QHBoxLayout *m_toggleRow = nullptr;
-    // The controls right of the toggles, in the bar's order.
+    // The controls right of the toggles, in the bar's order: each leaves the bar as a whole.
     QList<QWidget *> m_trailing;
     QToolButton *m_overflow = nullptr;
     QMenu *m_overflowMenu = nullptr;
