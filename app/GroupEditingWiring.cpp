@@ -53,6 +53,9 @@ void wireGroupEditing(ManualController &controller, PopoverSet &popovers, QMenuB
          &ManualController::editTagMenu, &ManualController::deleteTagMenu},
     };
     QMenu *lamps = menuBar ? menuBar->addMenu(u"Lamps"_s) : nullptr;
+    // The engine learns groups, locations and tags between builds too.
+    if (lamps)
+        QObject::connect(lamps, &QMenu::aboutToShow, &controller, &ManualController::fillMembershipMenus);
     for (const Kind &kind : kinds) {
         const QString noun = kind.noun.toLower();
         wirePopover(controller, popovers, kind.makeField,

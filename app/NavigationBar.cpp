@@ -3,9 +3,13 @@
 #include "colour/RBButtonBackground.h"
 #include "panel/LayoutTheme.h"
 
+#include <QActionGroup>
 #include <QButtonGroup>
+#include <QEvent>
+#include <QHash>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMenu>
 #include <QPropertyAnimation>
 #include <QStackedLayout>
 #include <QTimer>
@@ -59,6 +63,7 @@ NavigationBar::NavigationBar(QWidget *parent)
     stack->setStackingMode(QStackedLayout::StackAll);
     auto *toggleArea = new QWidget(left);
     auto *toggleRow = new QHBoxLayout(toggleArea);
+    m_toggleRow = toggleRow;
     toggleRow->setContentsMargins(0, 0, 0, 0);
     toggleRow->setSpacing(2);
     const std::array<ToggleText, ManualController::CategoryCount> toggles{{
@@ -80,6 +85,7 @@ NavigationBar::NavigationBar(QWidget *parent)
         background->setGeometry(QRect(QPoint(0, 0), size));
         slot->setFixedSize(size);
         toggleRow->addWidget(slot);
+        m_slots[toggle.category] = slot;
         m_toggles[toggle.category] = button;
         m_backgrounds[toggle.category] = background;
     }
@@ -103,15 +109,32 @@ NavigationBar::NavigationBar(QWidget *parent)
     m_listen->setObjectName(u"listenToolbarButton"_s);
     m_listen->setCheckable(true);
     row->addWidget(m_listen);
+    m_trailing.append(m_listen);
 
+    // The layout control is one control: in the bar or out of it as a whole.
+    auto *layouts = new QWidget(this);
+    auto *layoutRow = new QHBoxLayout(layouts);
+    layoutRow->setContentsMargins(0, 0, 0, 0);
+    layoutRow->setSpacing(row->spacing());
     m_layoutControl->setExclusive(true);
     for (const LayoutTheme theme : layoutThemesInOrder) {
         const QString text = layoutThemeTitle(theme);
-        QToolButton *button = makeButton(text, u"Lay the strips out in the %1 layout"_s.arg(text.toLower()), this);
+        QToolButton *button = makeButton(text, u"Lay the strips out in the %1 layout"_s.arg(text.toLower()), layouts);
         button->setCheckable(true);
         m_layoutControl->addButton(button, static_cast<int>(theme));
-        row->addWidget(button);
+        layoutRow->addWidget(button);
     }
+    row->addWidget(layouts);
+    m_trailing.append(layouts);
+
+    m_overflowMenu = new QMenu(this);
+    connect(m_overflowMenu, &QMenu::aboutToShow, this, &NavigationBar::fillOverflowMenu);
+    m_overflow = makeButton(u"\u00BB"_s, u"More controls, for which the window is too narrow"_s, this);
+    m_overflow->setObjectName(u"navigationOverflowButton"_s);
+    m_overflow->setPopupMode(QToolButton::InstantPopup);
+    m_overflow->setMenu(m_overflowMenu);
+    m_overflow->hide();
+    row->addWidget(m_overflow);
 }
 
 void NavigationBar::moveAnimated(QWidget *view, int x)
@@ -154,7 +177,125 @@ NavigationBar::~NavigationBar() = default;
 void NavigationBar::addAccessory(QWidget *widget)
 {
     // After the toggles' area (item 0) and the accessories added before.
+    m_trailing.insert(m_accessories, widget);
     m_row->insertWidget(1 + m_accessories++, widget);
+    fitToWidth();
+}
+
+QSize NavigationBar::minimumSizeHint() const
+{
+    const QMargins margins = m_row->contentsMargins();
+    const int narrowest = m_slots[ManualController::Lamps]->width() + m_row->spacing() + m_overflow->sizeHint().width();
+    return {margins.left() + narrowest + margins.right(), kHeight};
+}
+
+bool NavigationBar::event(QEvent *event)
+{
+    const bool handled = QWidget::event(event);
+    // Resized, or a control's size changed (a longer title, another font).
+    if (event->type() == QEvent::Resize || event->type() == QEvent::LayoutRequest)
+        fitToWidth();
+    return handled;
+}
+
+void NavigationBar::fitToWidth()
+{
+    if (m_fitting)
+        return;
+    const QMargins margins = m_row->contentsMargins();
+    const int available = width() - margins.left() - margins.right();
+    const int spacing = m_row->spacing();
+    const int toggleSpacing = m_toggleRow->spacing();
+
+    // How much of the bar the first `toggles` toggles and `trailing` of the controls
+    // right of them take, with the overflow button when either leaves something out.
+    const auto needed = [&](int toggles, qsizetype trailing) {
+        int total = 0;
+        for (int i = 0; i < toggles; ++i)
+            total += m_slots[static_cast<std::size_t>(i)]->width() + (i > 0 ? toggleSpacing : 0);
+        for (qsizetype i = 0; i < trailing; ++i)
+            total += spacing + m_trailing.at(i)->sizeHint().width();
+        if (toggles < ManualController::CategoryCount || trailing < m_trailing.size())
+            total += spacing + m_overflow->sizeHint().width();
+        return total;
+    };
+    int toggles = ManualController::CategoryCount;
+    qsizetype trailing = m_trailing.size();
+    while (needed(toggles, trailing) > available) {
+        if (trailing > 0)
+            --trailing;
+        else if (toggles > 1)
+            --toggles;
+        else
+            break;
+    }
+
+    bool changed = false;
+    const auto show = [&changed](QWidget *widget, bool shown) {
+        if (widget->isHidden() == shown) {
+            widget->setVisible(shown);
+            changed = true;
+        }
+    };
+    m_fitting = true;
+    for (int i = 0; i < ManualController::CategoryCount; ++i)
+        show(m_slots[static_cast<std::size_t>(i)], i < toggles);
+    for (qsizetype i = 0; i < m_trailing.size(); ++i)
+        show(m_trailing.at(i), i < trailing);
+    show(m_overflow, toggles < ManualController::CategoryCount || trailing < m_trailing.size());
+    if (changed) {
+        // Laid out again at once: never drawn with controls over each other.
+        m_row->invalidate();
+        m_row->activate();
+    }
+    m_fitting = false;
+}
+
+QList<QAbstractButton *> NavigationBar::controlsOutOfBar() const
+{
+    QList<QAbstractButton *> out;
+    if (!m_slidOut) {
+        for (int i = 0; i < ManualController::CategoryCount; ++i) {
+            if (m_slots[static_cast<std::size_t>(i)]->isHidden())
+                out.append(m_toggles[static_cast<std::size_t>(i)]);
+        }
+    }
+    for (QWidget *control : std::as_const(m_trailing)) {
+        if (!control->isHidden())
+            continue;
+        if (auto *button = qobject_cast<QAbstractButton *>(control))
+            out.append(button);
+        else // a control made of buttons (the layout control): each of them
+            out.append(control->findChildren<QAbstractButton *>(Qt::FindDirectChildrenOnly));
+    }
+    return out;
+}
+
+void NavigationBar::fillOverflowMenu()
+{
+    m_overflowMenu->clear();
+    // A choice of one among several (the layouts) stays one among several.
+    QHash<QButtonGroup *, QActionGroup *> choices;
+    for (QAbstractButton *button : controlsOutOfBar()) {
+        // A pull-down offers its menu, under its title.
+        if (auto *pullDown = qobject_cast<QToolButton *>(button); pullDown && pullDown->menu()) {
+            m_overflowMenu->addMenu(pullDown->menu());
+            continue;
+        }
+        QAction *entry = m_overflowMenu->addAction(button->text());
+        entry->setToolTip(button->toolTip());
+        entry->setCheckable(button->isCheckable());
+        entry->setChecked(button->isChecked());
+        entry->setEnabled(button->isEnabled());
+        if (QButtonGroup *group = button->group(); group && group->exclusive()) {
+            QActionGroup *&choice = choices[group];
+            if (!choice)
+                choice = new QActionGroup(entry);
+            choice->addAction(entry);
+        }
+        // As a click on the control would.
+        connect(entry, &QAction::triggered, button, &QAbstractButton::click);
+    }
 }
 
 QToolButton *NavigationBar::toggle(ManualController::Category category) const { return m_toggles[category]; }

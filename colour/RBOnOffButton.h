@@ -14,7 +14,7 @@ struct OnOffTint
 
 // The round power button of a control strip. Checked means on. When on, the oval is
 // tinted with its colour well's colour (a faint tint for a dim colour); when off it is
-// grey. The button draws itself entirely.
+// grey. The button draws itself entirely, faded while it is disabled.
 class RBOnOffButton final : public QAbstractButton
 {
     Q_OBJECT

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -76,8 +77,10 @@ void EffectRunner::go(const RunningEffect &effect)
 
 void EffectRunner::stop()
 {
-    m_running = false;
+    const bool wasRunning = std::exchange(m_running, false);
     m_step.stop();
+    if (wasRunning)
+        Q_EMIT stopped();
 }
 
 void EffectRunner::advance()

@@ -49,6 +49,10 @@ public:
     // The step length in seconds.
     float interval() const { return m_interval; }
 
+Q_SIGNALS:
+    // Playback has ended: stopped, or at the end of an effect that does not loop.
+    void stopped();
+
 private:
     void advance();
     void report();

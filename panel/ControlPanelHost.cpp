@@ -57,9 +57,17 @@ void ControlPanelHost::setWindowContentSize(QSizeF size, QSizeF minimum, QSizeF 
         return QSizeF(std::clamp(whole.width(), 0.0, limit), std::clamp(whole.height(), 0.0, limit)).toSize();
     };
     QWidget *top = window();
-    top->setMinimumSize(bounded(minimum));
-    top->setMaximumSize(bounded(maximum));
-    top->resize(bounded(size));
+    const QSize smallest = bounded(minimum);
+    const QSize largest = bounded(maximum).expandedTo(smallest);
+    const QSize wanted = bounded(size).expandedTo(smallest).boundedTo(largest);
+    // The window system is asked for the new size once: limits that the old size lies
+    // outside would each resize the window on their own first, and a window manager may
+    // place a window anew at every resize.
+    top->setMinimumSize(smallest.boundedTo(top->size()));
+    top->setMaximumSize(largest.expandedTo(top->size()));
+    top->resize(wanted);
+    top->setMinimumSize(smallest);
+    top->setMaximumSize(largest);
 }
 
 QSizeF ControlPanelHost::screenSize() const

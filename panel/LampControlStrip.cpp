@@ -64,8 +64,10 @@ LampControlStrip::~LampControlStrip()
 {
     // The runner is a child and goes with the strip; stopping it first keeps a step
     // already due from reporting while the strip is half destroyed.
-    if (m_runner)
+    if (m_runner) {
+        disconnect(m_runner, nullptr, this, nullptr);
         m_runner->stop();
+    }
 }
 
 UserDefaults &LampControlStrip::defaults() const
@@ -115,6 +117,23 @@ void LampControlStrip::setOnOffButton(RBOnOffButton *button)
     // clicked() comes only from the user (or click()), never from setChecked().
     connect(button, &QAbstractButton::clicked, this, [this, button] { handleSender(button); });
     tintPowerButton();
+    showPowerOfKind();
+}
+
+void LampControlStrip::setType(StripType type)
+{
+    m_type = type;
+    showPowerOfKind();
+}
+
+void LampControlStrip::showPowerOfKind()
+{
+    if (!m_onoffButton)
+        return;
+    const bool zone = m_type == StripType::Zone;
+    m_onoffButton->setEnabled(!zone);
+    if (zone)
+        m_onoffButton->setToolTip(u"A zone has no power of its own: switch its lamp on or off on the lamp's strip"_s);
 }
 
 void LampControlStrip::connectSlider(QSlider *slider)
@@ -203,6 +222,8 @@ void LampControlStrip::tintPowerButton()
 void LampControlStrip::setEffectButton(QAbstractButton *button)
 {
     releaseControl(m_effectButton, button);
+    if (button && button != m_effectButton)
+        m_effectButtonIcon = button->icon();
     m_effectButton = button;
     if (button)
         connect(button, &QAbstractButton::clicked, this, [this, button] { handleSender(button); });

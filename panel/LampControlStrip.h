@@ -15,6 +15,7 @@
 #include "panel/StripType.h"
 #include "panel/StripViewTarget.h"
 
+#include <QIcon>
 #include <QMetaObject>
 #include <QObject>
 #include <QPointer>
@@ -124,7 +125,8 @@ public:
     int tag() const { return m_tag; }
     void setTag(int tag) { m_tag = tag; }
     StripType type() const { return m_type; }
-    void setType(StripType type) { m_type = type; }
+    // A zone has no power of its own: its strip's power button is disabled, and says so.
+    void setType(StripType type);
     bool isGroup() const override { return isGroupKind(m_type); }
     int capabilities() const { return m_capabilities; }
     // Without the colour bit the whiteness slider is disabled, without the white
@@ -182,6 +184,8 @@ public:
     bool isRunningEffect() const;
     EffectRunner *runner() const;
     int swirlButtonRotation() const { return m_swirlButtonRotation; }
+    // Each step shows the next frame of the swirl on the effect button; once the effect
+    // has stopped the button shows its own image again.
     void effectRunnerHasColourForUserInfo(const WarmthColour &colour, const QVariant &userInfo) override;
     // The effect button's menu, as the button opens it; the caller owns it.
     QMenu *newEffectMenu(QWidget *parent);
@@ -242,6 +246,8 @@ private:
     void redrawPowerButton();
     // Tints the power button from the colour well, once however often both are set.
     void tintPowerButton();
+    // The power button works for every kind but a zone.
+    void showPowerOfKind();
     void routeLampControl(Control control, StripEngine &engine);
     void routeGroupControl(Control control, StripEngine &engine);
     void openEffectMenu();
@@ -250,6 +256,8 @@ private:
     void connectSlider(QSlider *slider);
     void releaseControl(QObject *previous, QObject *next);
     void refreshStatusIcon();
+    // The effect button as it is while no effect plays.
+    void showNoEffect();
 
     QString m_ID;
     StripType m_type = StripType::None;
@@ -266,6 +274,8 @@ private:
     QPointer<RBColorWell> m_colourWell;
     QPointer<whitenessSliderCell> m_satSliderCell;
     QPointer<QAbstractButton> m_effectButton;
+    // The effect button's own image, shown while no effect plays.
+    QIcon m_effectButtonIcon;
     QPointer<QAbstractButton> m_reNameButton;
     QPointer<QCheckBox> m_selectedButton;
     QPointer<ControlStripView> m_controlStripView;

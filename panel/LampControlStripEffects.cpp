@@ -41,6 +41,7 @@ void LampControlStrip::implementEffect(const QString &title, const QObject *send
     }
     m_runner = new EffectRunner(this);
     m_runner->setDelegate(this);
+    connect(m_runner, &EffectRunner::stopped, this, &LampControlStrip::showNoEffect);
     m_runner->setStartingColor(wellColour());
     m_runner->go(*effect);
 }
@@ -55,6 +56,15 @@ void LampControlStrip::editEffects()
 {
     if (StripOwner *owner = m_owner.get())
         owner->showEffectsManager();
+}
+
+void LampControlStrip::showNoEffect()
+{
+    if (isRunningEffect())
+        return;
+    m_swirlButtonRotation = 0;
+    if (m_effectButton)
+        m_effectButton->setIcon(m_effectButtonIcon);
 }
 
 bool LampControlStrip::isRunningEffect() const

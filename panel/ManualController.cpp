@@ -28,8 +28,11 @@ ManualController::ManualController(EngineRoom &engine, WeakDelegate<StripEngine>
       m_ownStatusMenu(std::make_unique<QMenu>()), m_ownPresetSubMenu(std::make_unique<QMenu>(u"Presets"_s)),
       m_statusMenu(m_ownStatusMenu.get()), m_statusPresetSubMenu(m_ownPresetSubMenu.get())
 {
-    for (auto &menu : m_groupMenus)
+    for (auto &menu : m_groupMenus) {
         menu = std::make_unique<QMenu>();
+        // Offered once it holds a group, location or tag.
+        menu->menuAction()->setEnabled(false);
+    }
 
     m_retryTimer.setSingleShot(true);
     m_retryTimer.setInterval(RetryMilliseconds);
@@ -38,6 +41,9 @@ ManualController::ManualController(EngineRoom &engine, WeakDelegate<StripEngine>
     m_setUpBuffer.setSingleShot(true);
     m_setUpBuffer.setInterval(CoalescedRebuildMilliseconds);
     connect(&m_setUpBuffer, &QTimer::timeout, this, &ManualController::refreshSetUpOnMainThread);
+
+    m_colourWellsShown = stripsHaveColourWells();
+    connect(&m_defaults, &UserDefaults::valueChanged, this, &ManualController::followSetting);
 
     m_postponedRebuild.setSingleShot(true);
     m_postponedRebuild.setInterval(PostponedRebuildMilliseconds);
@@ -168,8 +174,7 @@ void ManualController::setUp()
     int counter = 1;
     buildGroupKind(StripType::Group, counter);
     buildGroupKind(StripType::Location, counter);
-    if (isCategoryOn(Tags) && !m_geFilterFish)
-        buildGroupKind(StripType::Tag, counter);
+    buildGroupKind(StripType::Tag, counter);
     if (isCategoryOn(All) && !m_geFilterFish)
         buildAllLampsStrip();
     if (filterType == static_cast<int>(StripType::Zone))
@@ -245,41 +250,58 @@ void ManualController::buildLampStrips(const std::optional<PlistArray> &lamps)
     }
 }
 
-void ManualController::buildGroupKind(StripType type, int &counter)
+std::optional<PlistArray> ManualController::recordsOfKind(StripType type) const
 {
-    const int kind = type == StripType::Group ? 0 : type == StripType::Location ? 1 : 2;
-    const Category category = type == StripType::Group ? Groups : type == StripType::Location ? Locations : Tags;
-    const std::optional<PlistArray> records = type == StripType::Group      ? m_engineRoom.groupsArray()
-                                              : type == StripType::Location ? m_engineRoom.locationssArray()
-                                                                            : m_engineRoom.tagsArray();
-    QMenu *editMenu = m_groupMenus[static_cast<size_t>(kind * 2)].get();
-    QMenu *deleteMenu = m_groupMenus[static_cast<size_t>(kind * 2 + 1)].get();
+    return type == StripType::Group      ? m_engineRoom.groupsArray()
+           : type == StripType::Location ? m_engineRoom.locationssArray()
+                                         : m_engineRoom.tagsArray();
+}
+
+void ManualController::fillMembershipMenus()
+{
+    for (const StripType type : {StripType::Group, StripType::Location, StripType::Tag})
+        fillMenusOfKind(type, recordsOfKind(type));
+}
+
+void ManualController::fillMenusOfKind(StripType type, const std::optional<PlistArray> &records)
+{
+    const auto kind = static_cast<size_t>(type == StripType::Group ? 0 : type == StripType::Location ? 1 : 2);
+    QMenu *editMenu = m_groupMenus[kind * 2].get();
+    QMenu *deleteMenu = m_groupMenus[kind * 2 + 1].get();
     editMenu->clear();
     deleteMenu->clear();
-    editMenu->menuAction()->setEnabled(false);
-    deleteMenu->menuAction()->setEnabled(false);
-    if (!records)
-        return;
-    const bool showStrips = isCategoryOn(category) && !m_geFilterFish;
-    for (qsizetype i = 0; i < records->size(); ++i) {
+    for (qsizetype i = 0; records && i < records->size(); ++i) {
         const PlistDict record = records->at(i).toDict();
-        const QString recordID = record.string(LampControlStrip::IDKey);
-        if (showStrips && !recordID.isEmpty()) {
-            PlistDict merged = record.deepCopy();
-            merged.insert(LampControlStrip::IDKey, recordID);
-            const PlistDict settings = type == StripType::Group      ? m_engineRoom.settingsForGroup(recordID)
-                                       : type == StripType::Location ? m_engineRoom.settingsForLocation(recordID)
-                                                                     : m_engineRoom.settingsForTag(recordID);
-            for (const QString &key : settings.keys())
-                merged.insert(key, settings.value(key));
-            appendStrip(makeControlStripForLampOfType(merged, type), counter++, true);
-        }
-        const MenuRecord item{recordID, record.string(u"label"_s)};
+        const MenuRecord item{record.string(LampControlStrip::IDKey), record.string(u"label"_s)};
         addMenuItem(editMenu, item, [this, type](const MenuRecord &chosen) { startEditing(type, chosen); });
         addMenuItem(deleteMenu, item, [this, type](const MenuRecord &chosen) { removeMembership(type, chosen); });
     }
+    // An empty submenu is not offered: there is nothing in it to choose.
     editMenu->menuAction()->setEnabled(!editMenu->isEmpty());
     deleteMenu->menuAction()->setEnabled(!deleteMenu->isEmpty());
+}
+
+void ManualController::buildGroupKind(StripType type, int &counter)
+{
+    const Category category = type == StripType::Group ? Groups : type == StripType::Location ? Locations : Tags;
+    const std::optional<PlistArray> records = recordsOfKind(type);
+    fillMenusOfKind(type, records);
+    if (!records || !isCategoryOn(category) || m_geFilterFish)
+        return;
+    for (qsizetype i = 0; i < records->size(); ++i) {
+        const PlistDict record = records->at(i).toDict();
+        const QString recordID = record.string(LampControlStrip::IDKey);
+        if (recordID.isEmpty())
+            continue;
+        PlistDict merged = record.deepCopy();
+        merged.insert(LampControlStrip::IDKey, recordID);
+        const PlistDict settings = type == StripType::Group      ? m_engineRoom.settingsForGroup(recordID)
+                                   : type == StripType::Location ? m_engineRoom.settingsForLocation(recordID)
+                                                                 : m_engineRoom.settingsForTag(recordID);
+        for (const QString &key : settings.keys())
+            merged.insert(key, settings.value(key));
+        appendStrip(makeControlStripForLampOfType(merged, type), counter++, true);
+    }
 }
 
 void ManualController::buildAllLampsStrip()

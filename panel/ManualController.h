@@ -68,6 +68,12 @@ public:
     // The five categories the toggle buttons choose.
     enum Category { Lamps, Groups, Locations, Tags, All, CategoryCount };
 
+    // Settings of how the panel shows, followed as soon as they change.
+    // Non-zero: the strips work with their sliders only, without a colour well.
+    static const QString ColourPickerTypeKey;
+    // On: the status item's icon (and the launcher's) counts the lit lamps.
+    static const QString BadgeIconKey;
+
     // `stripEngine` is what the strips command (normally an adapter over `engine`).
     ManualController(EngineRoom &engine, WeakDelegate<StripEngine> stripEngine, UserDefaults &defaults,
                      QObject *parent = nullptr);
@@ -117,6 +123,10 @@ public:
     QMenu *deleteLocationMenu() const { return m_groupMenus[3].get(); }
     QMenu *editTagMenu() const { return m_groupMenus[4].get(); }
     QMenu *deleteTagMenu() const { return m_groupMenus[5].get(); }
+    // Fills the six menus above from the engine's groups, locations and tags, whatever
+    // the panel shows; a menu is offered only while it has items. Every build does it,
+    // and so should whatever shows them, since the engine may have learnt more since.
+    void fillMembershipMenus();
 
     // ---- panel build ----
     void setUp();
@@ -357,6 +367,8 @@ private:
     void rebuildStatusMenu();
     void addStatusMenuEntry(LampControlStrip *strip);
     void buildLampStrips(const std::optional<PlistArray> &lamps);
+    std::optional<PlistArray> recordsOfKind(StripType type) const;
+    void fillMenusOfKind(StripType type, const std::optional<PlistArray> &records);
     void buildGroupKind(StripType type, int &counter);
     void buildAllLampsStrip();
     void buildZoneStrips(int &counter);
@@ -378,6 +390,9 @@ private:
     void updateGroupStrips(const std::optional<PlistArray> &records, RollUp rollUp);
     static PlistDict updateRecordFrom(const PlistDict &source, bool withLabel);
     void discardStrip(LampControlStrip *strip);
+    // Brings the panel to a changed setting of how it shows.
+    void followSetting(const QString &key);
+    bool stripsHaveColourWells() const;
     void emptyRecycler();
 
     EngineRoom &m_engineRoom;
@@ -434,4 +449,6 @@ private:
     bool m_setUpBufferPending = false;
     QTimer m_postponedRebuild;
     bool m_postponedRecycle = true;
+    // Whether the strips on show were made with colour wells.
+    bool m_colourWellsShown = true;
 };

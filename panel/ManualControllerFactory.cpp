@@ -116,7 +116,7 @@ void ManualController::wireControls(LampControlStrip &strip, const PlistDict &re
     }
 
     if (RBColorWell *well = strip.getColourWell()) {
-        if (m_defaults.value(u"colourPickerType"_s).toInteger() != 0) {
+        if (!stripsHaveColourWells()) {
             // The strip works with its sliders only; a recycled strip stays without.
             strip.setColourWell(nullptr);
             delete well;

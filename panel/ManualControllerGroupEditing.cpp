@@ -147,10 +147,15 @@ std::optional<QString> ManualController::knownLabel(StripType kind, const QStrin
 
 // ---- menus of a group strip's action buttons ----
 
-void ManualController::editGroupActionButton(const QAbstractButton *sender) { popUpAtButton(editGroupMenu(), sender); }
+void ManualController::editGroupActionButton(const QAbstractButton *sender)
+{
+    fillMembershipMenus();
+    popUpAtButton(editGroupMenu(), sender);
+}
 
 void ManualController::deleteGroupActionButton(const QAbstractButton *sender)
 {
+    fillMembershipMenus();
     popUpAtButton(deleteGroupMenu(), sender);
 }
 

@@ -51,8 +51,9 @@ void ManualController::unNavigate()
 {
     if (m_slideNavigation)
         m_slideNavigation(std::nullopt);
-    if (m_closeEditPopovers)
-        m_closeEditPopovers();
+    // Whatever was being made or edited is given up: an open pop-over would hold the
+    // rebuild back, the selection boxes up.
+    closeAllNamingPopovers();
     m_geFilterFish.reset();
     refreshSetUpUsingRecycling(true);
 }

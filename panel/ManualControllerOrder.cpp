@@ -4,9 +4,12 @@
 #include "panel/LampControlStrip.h"
 #include "panel/LayoutManager.h"
 #include "panel/ManualController.h"
+#include "panel/StripContainer.h"
 
 #include <QHash>
 #include <QSet>
+
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
@@ -50,13 +53,16 @@ LampControlStrip *ManualController::stripAtSortedPosition(const PlistArray &orde
 void ManualController::applySortOrder()
 {
     // The stored order is read once, and the strips are found by their key, so that a
-    // build of many strips stays linear.
+    // build of many strips stays linear. Only the positions it holds are asked for: on
+    // a first run none is stored yet (the order is stored once a strip has been
+    // dragged, the layout switched or the application quit), and a build after new
+    // lamps have come shows more strips than were stored.
     const PlistArray order = m_defaults.arrayForKey(SortOrderKey);
     const QHash<QString, LampControlStrip *> byKey = stripsByOrderKey();
     QList<LampControlStrip *> ordered;
     QSet<const LampControlStrip *> placed;
-    const qsizetype shown = m_collection.size();
-    for (int position = 0; position < shown; ++position) {
+    const qsizetype consulted = std::min(m_collection.size(), order.size());
+    for (int position = 0; position < consulted; ++position) {
         LampControlStrip *strip = stripAtSortedPosition(order, position, byKey);
         if (strip && !placed.contains(strip)) {
             ordered.append(strip);
@@ -86,10 +92,14 @@ void ManualController::saveStripOrder()
 
 int ManualController::positionForPointExcludeStrip(QPointF point, const LampControlStrip *strip) const
 {
+    // A strip that is making room is found at the place it is moving to: found where it
+    // stands mid-move, it would be swapped back under the mouse, and the dragged strip
+    // would drop beside the place it was let go.
     for (qsizetype i = 0; i < m_collection.size(); ++i) {
         const LampControlStrip *other = m_collection.at(i);
         const ControlStripView *view = other->getControlStripView();
-        if (other != strip && view && !view->isHidden() && view->geometry().contains(point.toPoint()))
+        if (other != strip && view && !view->isHidden()
+            && StripContainer::restingGeometry(view).contains(point.toPoint()))
             return static_cast<int>(i);
     }
     return -1;

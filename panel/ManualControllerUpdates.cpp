@@ -153,7 +153,7 @@ int ManualController::countLampsLit()
 void ManualController::updateDockIcon()
 {
     countLampsLit();
-    const bool badge = m_defaults.value(u"badgeIcon"_s).toBool() && m_lightsOn > 0;
+    const bool badge = m_defaults.value(BadgeIconKey).toBool() && m_lightsOn > 0;
     if (m_launcherBadge)
         m_launcherBadge(badge ? m_lightsOn : 0);
     if (!m_statusItem)

@@ -10,6 +10,8 @@ namespace {
 // Each move is an animation owned by the view it moves, named so that it can be found
 // again.
 constexpr QLatin1StringView kMoveName("stripContainerMove");
+// Set on a view that has come into the container and not been placed yet.
+constexpr char kUnplaced[] = "stripContainerUnplaced";
 
 QPropertyAnimation *runningMove(const QWidget *view)
 {
@@ -50,11 +52,15 @@ void StripContainer::addStripView(QWidget *view)
 {
     if (!view)
         return;
-    if (view->parentWidget() != this)
-        view->setParent(this);
     m_shown.removeAll(view);
     m_shown.append(view);
-    view->show();
+    if (view->parentWidget() != this) {
+        view->setParent(this); // which hides it
+        view->setProperty(kUnplaced, true);
+        return;
+    }
+    if (!view->property(kUnplaced).toBool())
+        view->show();
 }
 
 QList<QWidget *> StripContainer::takeStripViews()
@@ -73,6 +79,12 @@ void StripContainer::moveStripView(QWidget *view, QPointF origin)
     if (!view)
         return;
     const QPoint target = widgetPositionFor(origin, view->size()).toPoint();
+    if (view->property(kUnplaced).toBool()) {
+        view->setProperty(kUnplaced, QVariant());
+        view->move(target);
+        view->show();
+        return;
+    }
     QPropertyAnimation *move = runningMove(view);
     if (move && move->endValue().toPoint() == target)
         return;
@@ -97,6 +109,13 @@ void StripContainer::stopMoving(QWidget *view)
     const auto moves = view->findChildren<QPropertyAnimation *>(QString(kMoveName), Qt::FindDirectChildrenOnly);
     for (QPropertyAnimation *move : moves)
         delete move;
+}
+
+QRect StripContainer::restingGeometry(const QWidget *view)
+{
+    if (const QPropertyAnimation *move = runningMove(view))
+        return {move->endValue().toPoint(), view->size()};
+    return view->geometry();
 }
 
 void StripContainer::setContainerSize(QSizeF size)

@@ -35,7 +35,9 @@ public:
 
     // The strip views on show, in the order they were added.
     QList<QWidget *> stripViews() const;
-    // Shows `view` in the container (its place is set by the next layout pass).
+    // Puts `view` on show in the container. A view new to the container is shown once
+    // the next layout pass has placed it, so that no view is seen where it does not
+    // belong; a view shown before is shown at once, at its old place.
     void addStripView(QWidget *view);
     // Takes every view off show: the views are hidden and set aside, and stay children
     // of the container until they are shown again or deleted, so that a rebuild moves
@@ -43,11 +45,15 @@ public:
     // per widget).
     [[nodiscard]] QList<QWidget *> takeStripViews();
 
-    // Moves a strip view to `origin`, animated; 0 milliseconds moves it at once.
+    // Moves a strip view to `origin`, animated; 0 milliseconds moves it at once. A view
+    // that has no place yet goes there at once, whatever the setting: it has no place
+    // to move from.
     void setMoveMilliseconds(int milliseconds) { m_moveMilliseconds = milliseconds; }
     void moveStripView(QWidget *view, QPointF origin);
     // Ends a move of `view` that is under way, leaving the view where it is.
     static void stopMoving(QWidget *view);
+    // Where `view` stands once a move under way has ended, in widget coordinates.
+    static QRect restingGeometry(const QWidget *view);
 
     // Resizes the container, keeping its origin. When the container is not flipped
     // the strip views keep their distance from its bottom edge; resize it only

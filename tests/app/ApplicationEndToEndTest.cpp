@@ -35,6 +35,7 @@
 #include "panel/StripType.h"
 #include "platform/MicListener.h"
 #include "tests/app/ApplicationProcess.h"
+#include "tests/app/SimulatedLampSettings.h"
 #include "tools/lampsim/LampSimulator.h"
 #include "tools/lampsim/SimFleet.h"
 
@@ -80,18 +81,9 @@ protected:
         QCoreApplication::setApplicationName(u"Glowmere"_s);
         ASSERT_TRUE(config.isValid());
         ASSERT_TRUE(sim.start());
-        QStringList addresses;
-        for (const SimLampState &lamp : SimFleet::makeLamps(kLampCount, 0, 0)) {
-            const int index = sim.addLamp(lamp);
-            ASSERT_GE(index, 0) << sim.lastError().toStdString();
-            addresses.append(sim.addressOf(index));
-        }
         settingsFile = config.filePath(u"Glowmere/Glowmere.plist"_s);
-        UserDefaults seed(settingsFile);
-        seed.setValue(u"manualIPAddresses"_s, addresses.join(u", "_s));
-        seed.setValue(u"broadcastAddress"_s, sim.hubAddress());
-        seed.setValue(u"heartbeatSpeed"_s, 10.0);
-        seed.setValue(u"automaticUpdateCheck"_s, false); // the launch check would leave this machine
+        QString error;
+        ASSERT_TRUE(AppTest::seedSimulatedLamps(sim, kLampCount, settingsFile, &error)) << error.toStdString();
     }
 
     // The number of LIGHT_SETPOWER datagrams the lamps have received.

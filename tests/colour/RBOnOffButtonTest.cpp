@@ -86,6 +86,19 @@ TEST(OnOffButton, WithoutAWellAnOnButtonHasAClearFill)
     EXPECT_EQ(image.pixelColor(13, 25).alpha(), 0);
 }
 
+TEST(OnOffButton, ADisabledButtonIsDrawnFaded)
+{
+    RBOnOffButton button;
+    button.resize(50, 50);
+    button.setChecked(true);
+    button.setColourWell([] { return kRed; });
+    button.setEnabled(false);
+    QImage image = drawn::canvas(50, 50);
+    button.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+    const QColor inside = image.pixelColor(13, 25);
+    EXPECT_LT(inside.alpha(), 128) << qPrintable(drawn::describe(inside));
+}
+
 TEST(OnOffButton, AnOutOfRangeTintIsClamped)
 {
     const QImage image = drawButton(true, false, false, OnOffTint{NAN, 4.0f, 9.0f});

@@ -253,6 +253,57 @@ TEST_F(GroupEditingTest, EditingMovesTheUntickedLampOutAndTheTickedOneIn)
     EXPECT_FALSE(popovers->editGroupPopover()->isVisible());
 }
 
+TEST_F(GroupEditingTest, TheTagMenusHoldTheEnginesTagsWithTheTagsToggleOff)
+{
+    // Nothing known yet: no menu is offered.
+    for (const QMenu *menu : {controller->editGroupMenu(), controller->deleteLocationMenu(),
+                              controller->editTagMenu(), controller->deleteTagMenu()})
+        EXPECT_FALSE(menu->menuAction()->isEnabled());
+
+    ASSERT_NO_FATAL_FAILURE(startWithLamps());
+    ASSERT_FALSE(controller->isCategoryOn(ManualController::Tags));
+    for (const QMenu *menu : {controller->editTagMenu(), controller->deleteTagMenu()}) {
+        ASSERT_EQ(menu->actions().size(), 1);
+        EXPECT_EQ(menu->actions().first()->text(), u"Favourites"_s);
+        EXPECT_TRUE(menu->menuAction()->isEnabled());
+    }
+
+    // Editing the tag from its menu ticks the lamp that carries it.
+    const QString tagged = engine->lightsArrayForTag(u"Favourites"_s).at(0).toDict().string(u"id"_s);
+    choose(controller->editTagMenu()->actions().first());
+    ASSERT_EQ(controller->getSelectedLampStrips().size(), 1);
+    EXPECT_EQ(controller->getSelectedLampStrips().first()->getID(), tagged);
+    EXPECT_TRUE(popovers->editTagPopover()->isVisible());
+    view(u"editTagPopover"_s)->cancelButton()->click();
+}
+
+TEST_F(GroupEditingTest, BackClosesEveryNamingPopoverAndRebuildsAtOnce)
+{
+    ASSERT_NO_FATAL_FAILURE(startWithLamps());
+    const QList<std::pair<void (ManualController::*)(), AppPopover *>> makers = {
+        {&ManualController::makeGroupStep1, popovers->makeGroupPopover()},
+        {&ManualController::makeLocationStep1, popovers->makeLocationPopover()},
+        {&ManualController::makeTagStep1, popovers->makeTagPopover()},
+    };
+    for (const auto &[start, popover] : makers) {
+        (controller.get()->*start)();
+        ASSERT_TRUE(popover->isVisible());
+        ASSERT_TRUE(anySelectionBoxShown());
+        const int builds = controller->completedBuilds();
+        controller->unNavigate(); // the back button's action
+        EXPECT_FALSE(popover->isVisible());
+        EXPECT_EQ(controller->completedBuilds(), builds + 1) << "the rebuild was held back";
+        EXPECT_FALSE(anySelectionBoxShown());
+        EXPECT_FALSE(controller->navigationFilter().has_value());
+    }
+    // And the edit pop-overs of all three kinds.
+    choose(controller->editTagMenu()->actions().first());
+    ASSERT_TRUE(popovers->editTagPopover()->isVisible());
+    controller->unNavigate();
+    EXPECT_FALSE(popovers->editTagPopover()->isVisible());
+    EXPECT_FALSE(anySelectionBoxShown());
+}
+
 TEST_F(GroupEditingTest, DeletingALocationAsksFirstAndRemovesTheLocationNotAGroup)
 {
     ASSERT_NO_FATAL_FAILURE(startWithLamps());

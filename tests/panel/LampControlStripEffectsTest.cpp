@@ -162,6 +162,29 @@ TEST_F(StripEffects, EffectButtonTurnsThroughSixFrames)
     EXPECT_FALSE(effect->icon().isNull());
 }
 
+TEST_F(StripEffects, TheEffectButtonShowsItsOwnImageAgainOnceTheEffectHasStopped)
+{
+    const qint64 ownImage = effect->icon().cacheKey();
+    PlistDict once = effectRecord(u"Once"_s, WarmthColour::fromHsb(0.5f, 1, 1), 1);
+    once.insert(EffectRecord::LoopsKey, false);
+    store({effectRecord(u"Fire"_s, WarmthColour::fromHsb(0, 1, 1)), once});
+
+    // Stopped from the menu.
+    strip->implementEffect(u"Fire"_s);
+    EXPECT_NE(effect->icon().cacheKey(), ownImage);
+    std::unique_ptr<QMenu> menu(strip->newEffectMenu(nullptr));
+    ASSERT_EQ(menu->actions().first()->text(), u"Stop effect"_s);
+    menu->actions().first()->trigger();
+    EXPECT_EQ(effect->icon().cacheKey(), ownImage);
+    EXPECT_EQ(strip->swirlButtonRotation(), 0);
+
+    // Ended on its own, at the end of an effect that does not loop.
+    strip->implementEffect(u"Once"_s);
+    EXPECT_NE(effect->icon().cacheKey(), ownImage);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !strip->isRunningEffect(); }, 5000));
+    EXPECT_EQ(effect->icon().cacheKey(), ownImage);
+}
+
 TEST_F(StripEffects, NewEffectStopsTheOneBeforeAndSwitchingOffStopsIt)
 {
     store({effectRecord(u"Fire"_s, WarmthColour::fromHsb(0, 1, 1)),

@@ -105,6 +105,19 @@ INSTANTIATE_TEST_SUITE_P(Senders, StripRouting, ::testing::ValuesIn(routingCases
 
 using StripControls = StripFixture;
 
+TEST_F(StripControls, AZoneStripsPowerButtonIsDisabledAndSaysWhy)
+{
+    makeStrip(u"L1-3"_s, StripType::Zone);
+    host->show();
+    EXPECT_FALSE(power->isEnabled());
+    EXPECT_TRUE(power->toolTip().contains(u"zone has no power"_s)) << power->toolTip().toStdString();
+    QTest::mouseClick(power, Qt::LeftButton);
+    EXPECT_TRUE(log.calls.isEmpty());
+
+    makeStrip(u"L1"_s, StripType::Lamp);
+    EXPECT_TRUE(power->isEnabled());
+}
+
 TEST_F(StripControls, WellColourMovesTheSlidersAndWarmthOnlyWithUsableKelvin)
 {
     struct Case {

@@ -2,6 +2,7 @@
 // layout at start, the menu and segmented control kept in step, the container's
 // direction, window sizes saved and read back per layout, and damaged stored sizes.
 #include "foundation/UserDefaults.h"
+#include "panel/ControlPanelHost.h"
 #include "panel/LayoutHost.h"
 #include "panel/LayoutManager.h"
 
@@ -10,7 +11,9 @@
 #include <QAction>
 #include <QButtonGroup>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QWidget>
 
 #include <memory>
@@ -47,6 +50,21 @@ public:
     QSizeF containerSize;
     QList<QSizeF> window;
     std::pair<bool, bool> scrollers;
+};
+
+class ResizeRecorder final : public QObject
+{
+public:
+    explicit ResizeRecorder(QList<QSize> &sizes) : m_sizes(sizes) {}
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Resize)
+            m_sizes.append(static_cast<QResizeEvent *>(event)->size());
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QList<QSize> &m_sizes;
 };
 
 class LayoutManagerTest : public ::testing::Test
@@ -284,6 +302,37 @@ TEST_F(LayoutManagerTest, AScrollBarThatShowsGetsRoomBesideTheStrips)
     for (int index = 0; index < 6; ++index)
         sixth = manager->getNextPointFor(QSizeF(100, 80));
     EXPECT_EQ(sixth, QPointF(0, 80));
+}
+
+// The control window goes from one layout's size to the next in one step, whatever
+// the old and new limits: no stop at a limit on the way.
+TEST(ControlPanelHostTest, TheWindowTakesEachNewSizeInOneStep)
+{
+    ControlPanelHost window; // the strip area as the whole window
+    window.resize(420, 320);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    QList<QSize> sizes;
+    ResizeRecorder recorder(sizes);
+    window.installEventFilter(&recorder);
+
+    const struct
+    {
+        QSize size, minimum, maximum;
+    } passes[] = {
+        {{720, 466}, {600, 466}, {1440, 466}}, // the first build, classic: taller and wider
+        {{560, 504}, {560, 300}, {560, 900}},  // horizontal: narrower and taller than the old maximum
+        {{600, 410}, {600, 410}, {1440, 410}}, // classic again: wider than the old maximum, lower than the old minimum
+    };
+    for (const auto &pass : passes) {
+        sizes.clear();
+        window.setWindowContentSize(pass.size, pass.minimum, pass.maximum);
+        QTest::qWait(50);
+        EXPECT_EQ(sizes, QList<QSize>{pass.size});
+        EXPECT_EQ(window.size(), pass.size);
+        EXPECT_EQ(window.minimumSize(), pass.minimum);
+        EXPECT_EQ(window.maximumSize(), pass.maximum);
+    }
 }
 
 } // namespace

@@ -322,19 +322,25 @@ TEST_F(ManualControllerTest, AStripGainsItsZoneArrowAtTheFirstReportOfZones)
     EXPECT_EQ(toolTipOf(strip, StripTag::KindIndicator), u"Light strip"_s);
 }
 
-TEST_F(ManualControllerTest, ColourPickerTypeTakesTheWellsAwayForGood)
+TEST_F(ManualControllerTest, TheStripColourControlsSettingAppliesAtOnce)
 {
     ASSERT_TRUE(addLampsAndWait(SimFleet::makeLamps(2, 0, 0)));
     controller->setUp();
     ASSERT_NE(controller->collection().at(0)->getColourWell(), nullptr);
+    const auto wellsShown = [&] {
+        QList<bool> shown;
+        for (const LampControlStrip *strip : controller->collection())
+            shown.append(strip->getColourWell() != nullptr && strip->getControlStripView()->colourWell() != nullptr);
+        return shown;
+    };
+    // "Sliders only", and back: no layout switch, no other rebuild.
     defaults->setValue(u"colourPickerType"_s, 1);
-    controller->refreshSetUpUsingRecycling(true);
+    EXPECT_EQ(wellsShown(), (QList<bool>{false, false}));
+    const int builds = controller->completedBuilds();
+    defaults->setValue(u"colourPickerType"_s, 1); // unchanged: nothing to do
+    EXPECT_EQ(controller->completedBuilds(), builds);
     defaults->setValue(u"colourPickerType"_s, 0);
-    controller->refreshSetUpUsingRecycling(true);
-    for (const LampControlStrip *strip : controller->collection()) {
-        EXPECT_EQ(strip->getColourWell(), nullptr);
-        EXPECT_EQ(strip->getControlStripView()->colourWell(), nullptr);
-    }
+    EXPECT_EQ(wellsShown(), (QList<bool>{true, true}));
 }
 
 TEST_F(ManualControllerTest, RebuildWaitsWhileANamingPopoverIsShown)
@@ -444,7 +450,7 @@ TEST_F(ManualControllerTest, ReportedStatesReachTheStripsExceptOneUnderEmbargo)
     EXPECT_TRUE(log.calls.isEmpty()) << "reports are not sent back: " << log.calls.join(u'\n').toStdString();
 }
 
-TEST_F(ManualControllerTest, BadgeCountsLitLampsWhenSwitchedOn)
+TEST_F(ManualControllerTest, BadgeCountsLitLampsAsSoonAsItIsSwitchedOn)
 {
     QList<SimLampState> lamps = SimFleet::makeLamps(5, 0, 0);
     for (int i = 0; i < lamps.size(); ++i)
@@ -459,8 +465,7 @@ TEST_F(ManualControllerTest, BadgeCountsLitLampsWhenSwitchedOn)
         QString toolTip;
     };
     for (const Case &c : {Case{true, u"Glowmere: 3 on"_s}, Case{false, u"Glowmere"_s}}) {
-        defaults->setValue(u"badgeIcon"_s, c.badge);
-        controller->updateDockIcon();
+        defaults->setValue(u"badgeIcon"_s, c.badge); // shown or taken away at once
         EXPECT_EQ(controller->lightsOn(), 3);
         EXPECT_EQ(tray.toolTip(), c.toolTip);
     }

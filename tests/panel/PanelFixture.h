@@ -107,6 +107,15 @@ protected:
         return groups && groups->size() >= 1;
     }
 
+    // The identifiers of the strips on show, in display order.
+    QStringList shownIDs() const
+    {
+        QStringList ids;
+        for (const LampControlStrip *strip : controller->collection())
+            ids.append(strip->getID());
+        return ids;
+    }
+
     QStringList stripLabels() const
     {
         QStringList labels;

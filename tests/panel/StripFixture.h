@@ -17,6 +17,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QLabel>
+#include <QPixmap>
 #include <QTemporaryDir>
 #include <QToolButton>
 
@@ -167,6 +168,9 @@ protected:
         well = new RBColorWell(host.get());
         power = new RBOnOffButton(host.get());
         effect = new QToolButton(host.get());
+        QPixmap image(16, 16);
+        image.fill(Qt::darkGray);
+        effect->setIcon(QIcon(image)); // the button's own image, as a template gives it
         label = new QLabel(host.get());
         makeStrip(u"L1"_s, StripType::Lamp);
     }

@@ -1,6 +1,8 @@
 // The user's order of the strips: applied at every build, changed by dragging, stored.
 #include "tests/panel/PanelFixture.h"
 
+#include "tests/foundation/StderrCapture.h"
+
 using namespace PanelTest;
 using namespace Qt::StringLiterals;
 
@@ -14,14 +16,6 @@ protected:
         QStringList ids;
         for (const PlistValue &lamp : engine->lightsArray()->values())
             ids.append(lamp.toDict().string(u"id"_s));
-        return ids;
-    }
-
-    QStringList shownIDs() const
-    {
-        QStringList ids;
-        for (const LampControlStrip *strip : controller->collection())
-            ids.append(strip->getID());
         return ids;
     }
 
@@ -103,6 +97,25 @@ TEST_F(StripOrderTest, StripsTheStoredOrderDoesNotNameFollowInBuildOrder)
     EXPECT_EQ(shown.mid(0, 3), (QStringList{built[2], built[0], built[1]}));
     for (qsizetype i = 3; i < shown.size(); ++i)
         EXPECT_TRUE(controller->collection().at(i)->isGroup());
+}
+
+TEST_F(StripOrderTest, ABuildAsksOnlyForThePositionsTheStoredOrderHolds)
+{
+    ASSERT_TRUE(addLampsAndWait(SimFleet::makeLamps(3, 0, 0)));
+    const QStringList built = lampIDs();
+    // A first run, with no order stored; then an order stored before a lamp came.
+    for (const QStringList &stored : {QStringList{}, QStringList{built[2], built[0]}}) {
+        if (stored.isEmpty())
+            defaults->removeValue(u"sortOrder"_s);
+        else
+            storeOrder(stored);
+        StderrCapture capture;
+        controller->refreshSetUpUsingRecycling(true);
+        const QString written = capture.text();
+        EXPECT_FALSE(written.contains(u"getStripAtSortedPosition"_s)) << written.toStdString();
+        EXPECT_EQ(shownIDs().mid(0, stored.size()), stored);
+        EXPECT_EQ(shownIDs().size(), 3);
+    }
 }
 
 } // namespace

@@ -245,6 +245,30 @@ TEST(StripContainerTest, MovesAreAnimatedRetargetedAndEndedByADrag)
     EXPECT_EQ(view->pos(), stopped);
 }
 
+TEST(StripContainerTest, ANewViewShowsOnlyOncePlacedAndGoesToItsPlaceAtOnce)
+{
+    StripContainer container; // moves animated, as in the window
+    container.setRBFlipped(true);
+    container.setContainerSize({600, 600});
+    container.show();
+    auto *view = new ControlStripView;
+    view->resize(100, 100);
+    container.addStripView(view);
+    EXPECT_TRUE(view->isHidden()) << "shown before it has a place";
+
+    container.moveStripView(view, {300, 200});
+    EXPECT_FALSE(view->isHidden());
+    EXPECT_EQ(view->pos(), QPoint(300, 200)) << "a new view glides in from the corner";
+    container.moveStripView(view, {0, 200});
+    EXPECT_EQ(view->pos(), QPoint(300, 200)) << "a placed view moves animated";
+
+    // Taken off show and back: shown at once, where it was.
+    StripContainer::stopMoving(view);
+    static_cast<void>(container.takeStripViews());
+    container.addStripView(view);
+    EXPECT_FALSE(view->isHidden());
+}
+
 TEST(StripContainerTest, TakingTheViewsEmptiesTheContainer)
 {
     StripContainer container;
