@@ -19,6 +19,7 @@
 #include "app/ScriptingAdaptor.h"
 #include "app/ScriptingModel.h"
 #include "app/SettingsRecoveryNotice.h"
+#include "app/SettingsSaveNotice.h"
 #include "app/SettingsTransfer.h"
 #include "app/SettingsWindowController.h"
 #include "app/StatusItem.h"
@@ -91,6 +92,7 @@ MainInterface::MainInterface(UserDefaults &defaults, const EngineRoom::Options &
     , m_levelWindow(std::make_unique<SettingsWindowController>())
     , m_listeningMode(std::make_unique<ListeningMode>(m_navigationBar->listenButton(), m_micListener.get()))
     , m_settingsTransfer(std::make_unique<SettingsTransfer>(defaults, *m_messageBoxes, m_window.get()))
+    , m_saveNotice(std::make_unique<SettingsSaveNotice>(defaults, *m_messageBoxes))
 {
     m_scheduleManager->setTargets(m_scheduleTargets.get());
     m_controller->setLampsPopUpFiller([this] { m_scheduleManager->populateLampsPopUp(); });
@@ -133,8 +135,10 @@ MainInterface::~MainInterface()
 void MainInterface::setAlertPresenter(AlertPresenter *alerts)
 {
     m_alerts = alerts;
-    if (alerts)
+    if (alerts) {
         m_settingsTransfer->setAlerts(*alerts);
+        m_saveNotice->setAlerts(*alerts);
+    }
 }
 
 void MainInterface::buildMenus()
@@ -376,7 +380,7 @@ void MainInterface::applicationDidFinishLaunching()
     testWindowLoaded();
     // Once the window is up and the launch has returned to the event loop.
     QMetaObject::invokeMethod(
-        this, [this] { tellOfMovedAsideSettings(m_defaults, *m_alerts); }, Qt::QueuedConnection);
+        this, [this] { tellOfUnreadSettings(m_defaults, *m_alerts); }, Qt::QueuedConnection);
 }
 
 void MainInterface::testWindowLoaded()

@@ -34,7 +34,10 @@ PlistArray presetList(const UserDefaults &defaults)
     return stored.isArray() ? stored.toArray() : PlistArray();
 }
 
-void storePresetList(UserDefaults &defaults, const PlistArray &presets) { defaults.setValue(presetsKey, presets); }
+bool storePresetList(UserDefaults &defaults, const PlistArray &presets)
+{
+    return defaults.setValue(presetsKey, presets);
+}
 
 bool isZoneEntryID(const QString &entryID) { return entryID.contains(u'-'); }
 

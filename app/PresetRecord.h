@@ -39,7 +39,8 @@ inline constexpr double fallbackTransition = 0.5;
 
 // The stored list, as a copy the caller may change; empty when there is none.
 PlistArray presetList(const UserDefaults &defaults);
-void storePresetList(UserDefaults &defaults, const PlistArray &presets);
+// False when the store could not save the list (see UserDefaults::setValue).
+bool storePresetList(UserDefaults &defaults, const PlistArray &presets);
 
 bool isZoneEntryID(const QString &entryID);
 // The lamp a lamp or zone entry belongs to: the text before the first "-".

@@ -114,16 +114,16 @@ void ScheduleManager::loadFromStore()
     }
 }
 
-void ScheduleManager::saveActions()
+bool ScheduleManager::saveActions()
 {
     // Before the list was loaded there is nothing of this run to store, and an empty
     // list must not replace the stored one.
     if (!m_loaded)
-        return;
+        return true;
     PlistArray records;
     for (const auto &action : std::as_const(m_collection))
         records.append(action->getDictionary());
-    m_defaults.setValue(ScheduleListKey, records);
+    return m_defaults.setValue(ScheduleListKey, records);
 }
 
 void ScheduleManager::reloadActions()

@@ -164,8 +164,9 @@ public:
     void addAction(std::shared_ptr<Action> action);
     void removeAction(const Action *action);
     void actionsEdited();
-    // Stores the list under "Orbisan actions"; replaces it from there (after an import).
-    void saveActions();
+    // Stores the list under "Orbisan actions" (false when the store could not save it);
+    // replaces it from there (after an import).
+    bool saveActions();
     void reloadActions();
 
     // ---- the scheduler ----
