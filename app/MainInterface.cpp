@@ -263,9 +263,9 @@ void MainInterface::wireHotKeys()
     m_hotKeys = std::make_unique<HotKeyController>(m_defaults, *m_globalHotKeys);
     m_hotKeys->setPopUps(m_preferences->hotKeyPopUps(), m_preferences->modifierPopUp());
     m_hotKeys->setPresetSubMenu(m_controller->statusPresetSubMenu());
-    m_presets->setHotKeyHooks([this] { m_hotKeys->saveHotKeyPreferences(); },
+    m_presets->setHotKeyHooks([this] { return m_hotKeys->hotKeyPreferences(); },
                               [this](const QString &oldName, const QString &newName) {
-                                  m_hotKeys->updateHotkeysFor(oldName, newName);
+                                  return m_hotKeys->updateHotkeysFor(oldName, newName);
                               });
     m_flic = std::make_unique<FlicTrigger>(QDBusConnection::sessionBus());
     connect(m_flic.get(), &FlicTrigger::singleClick, m_hotKeys.get(), &HotKeyController::flickSingleClic);

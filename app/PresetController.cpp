@@ -65,10 +65,10 @@ PresetController::~PresetController()
     delete m_presetNamingPanel;
 }
 
-void PresetController::setHotKeyHooks(std::function<void()> saveHotKeyPreferences,
-                                      std::function<void(const QString &, const QString &)> updateHotkeysFor)
+void PresetController::setHotKeyHooks(std::function<PlistDict()> hotKeyPreferences,
+                                      std::function<PlistDict(const QString &, const QString &)> updateHotkeysFor)
 {
-    m_saveHotKeyPreferences = std::move(saveHotKeyPreferences);
+    m_hotKeyPreferences = std::move(hotKeyPreferences);
     m_updateHotkeysFor = std::move(updateHotkeysFor);
 }
 
@@ -141,7 +141,7 @@ void PresetController::savePreset(const QString &name)
         preset.insert(PresetRecord::inclusionKey, inclusion);
     }
     presets.append(preset);
-    PresetRecord::storePresetList(m_defaults, presets);
+    storePresets(presets);
     presetRefresh();
 }
 
@@ -162,7 +162,7 @@ void PresetController::updatePreset()
     }
     preset.insert(PresetRecord::stripsKey, strips);
     presets.replace(last, preset);
-    PresetRecord::storePresetList(m_defaults, presets);
+    storePresets(presets);
     presetRefresh();
 }
 
@@ -189,14 +189,11 @@ void PresetController::setPresetName(int row, const QString &name)
         return;
     PlistDict preset = presets.at(row).toDict();
     const QString oldName = preset.string(PresetRecord::nameKey);
-    // What the hot-key pop-ups show now is stored before the rename rewrites the stored
-    // titles; storing it again afterwards would put the old name back.
-    if (m_saveHotKeyPreferences)
-        m_saveHotKeyPreferences();
-    if (m_updateHotkeysFor)
-        m_updateHotkeysFor(oldName, name);
+    // What the hot-key pop-ups show now is stored with the rename, whose titles replace
+    // the old ones there.
+    const PlistDict renamed = m_updateHotkeysFor ? m_updateHotkeysFor(oldName, name) : PlistDict();
     preset.insert(PresetRecord::nameKey, name);
-    PresetRecord::storePresetList(m_defaults, presets);
+    storePresets(presets, renamed);
     rebuildAfterChange();
 }
 
@@ -206,7 +203,7 @@ void PresetController::setPresetTransition(int row, const QString &text)
     if (row < 0 || row >= presets.size())
         return;
     presets.at(row).toDict().insert(PresetRecord::transitionKey, realFromText(text.trimmed()));
-    PresetRecord::storePresetList(m_defaults, presets);
+    storePresets(presets);
     presetRefresh();
 }
 
@@ -224,9 +221,7 @@ void PresetController::deletePreset()
     if (answer != 0)
         return;
     presets.removeAt(*row);
-    PresetRecord::storePresetList(m_defaults, presets);
-    if (m_saveHotKeyPreferences)
-        m_saveHotKeyPreferences();
+    storePresets(presets);
     m_controller.populatePresetPullDown();
     m_engine.deleteScene(preset.value(PresetRecord::idKey));
     m_controller.populateLampsPopUp();
@@ -234,9 +229,18 @@ void PresetController::deletePreset()
 
 void PresetController::presetRefresh()
 {
-    if (m_saveHotKeyPreferences)
-        m_saveHotKeyPreferences();
+    if (m_hotKeyPreferences)
+        m_defaults.setValues(m_hotKeyPreferences());
     rebuildAfterChange();
+}
+
+void PresetController::storePresets(const PlistArray &presets, PlistDict with)
+{
+    PlistDict change = m_hotKeyPreferences ? m_hotKeyPreferences() : PlistDict();
+    for (const QString &key : with.keys())
+        change.insert(key, with.value(key));
+    change.insert(PresetRecord::presetsKey, presets);
+    m_defaults.setValues(change);
 }
 
 void PresetController::rebuildAfterChange()

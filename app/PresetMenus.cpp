@@ -154,8 +154,8 @@ void PresetMenus::rebuild()
 
 void PresetMenus::restoreSelections()
 {
-    if (m_modifier && !m_defaults.value(u"modifier"_s).isNull())
-        selectTitle(m_modifier, m_defaults.stringForKey(u"modifier"_s));
+    if (m_modifier && !m_defaults.value(modifierSettingKey).isNull())
+        selectTitle(m_modifier, m_defaults.stringForKey(modifierSettingKey));
     for (std::size_t key = 0; key < HotKeyCount; ++key) {
         const QString &setting = hotKeySettingKeys()[key];
         if (m_hotKeys[key] && !m_defaults.value(setting).isNull())

@@ -1,8 +1,11 @@
-// Saving the settings in the assembled application: when the settings folder cannot be
-// written, an alert naming the file and the reason for each save the user asked for,
-// with nothing said to have worked.
+// Saving the settings in the assembled application: one write for each thing the user
+// does, and, when the settings folder cannot be written, an alert naming the file and
+// the reason for each save the user asked for, with nothing said to have worked.
+#include "app/HotKeyController.h"
 #include "app/MainInterface.h"
+#include "app/PreferencesWindow.h"
 #include "app/PresetController.h"
+#include "app/PresetMenus.h"
 #include "app/PresetRecord.h"
 #include "app/SettingsTransfer.h"
 #include "foundation/PlistFile.h"
@@ -18,6 +21,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
@@ -71,6 +75,32 @@ protected:
     ScriptedPicker picker;
     std::optional<MainInterface> glowmere;
 };
+
+TEST_F(SettingsSavingTest, EachPresetChangeIsOneWrite)
+{
+    PresetController &presets = glowmere->presets();
+    QComboBox *f3 = glowmere->preferences().hotKeyPopUps().at(2);
+    const auto writesBy = [&](const std::function<void()> &action) {
+        const quint64 before = defaults.saveCount();
+        action();
+        return defaults.saveCount() - before;
+    };
+
+    EXPECT_EQ(writesBy([&] { presets.savePreset(u"Evening"_s); }), 1u);
+    EXPECT_EQ(writesBy([&] {
+                  f3->setCurrentIndex(f3->findText(u"Evening"_s));
+                  Q_EMIT f3->activated(f3->currentIndex());
+              }),
+              1u);
+    // The rename reaches the hot key's setting in the same write.
+    EXPECT_EQ(writesBy([&] { presets.setPresetName(0, u"Night"_s); }), 1u);
+    EXPECT_EQ(defaults.stringForKey(PresetMenus::hotKeySettingKeys().at(2)), u"Night"_s);
+    EXPECT_EQ(writesBy([&] { presets.setPresetTransition(0, u"2"_s); }), 1u);
+    EXPECT_EQ(writesBy([&] { presets.savePreset(u"Dusk"_s); }), 1u);
+    // Nothing changed: nothing written.
+    EXPECT_EQ(writesBy([&] { glowmere->hotKeys().saveHotKeyPreferences(); }), 0u);
+    EXPECT_EQ(PresetRecord::presetList(defaults).size(), 2);
+}
 
 TEST_F(SettingsSavingTest, AFolderThatCannotBeWrittenIsToldAtEverySaveTheUserAskedFor)
 {
