@@ -303,8 +303,9 @@ void MainInterface::wireListening()
     m_micListener->setTriggerLevel(m_levelWindow->slSoundSensitivity()->value());
     // A sound at the mark recalls the sound-trigger preset, when one is chosen.
     connect(m_micListener.get(), &MicListener::soundTriggered, this, [this] {
-        if (m_presets && m_defaults.isStored(u"soundTriggerPreset"_s))
-            m_presets->implementPreset(static_cast<int>(m_defaults.value(u"soundTriggerPreset"_s).toInteger()));
+        const QString &key = PresetMenus::soundTriggerPresetKey;
+        if (m_presets && m_defaults.isStored(key))
+            m_presets->implementPreset(static_cast<int>(m_defaults.value(key).toInteger()));
     });
 }
 

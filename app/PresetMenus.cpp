@@ -146,7 +146,7 @@ void PresetMenus::rebuild()
         if (m_settingsPopUp)
             m_settingsPopUp->addItem(noPresetsTitle);
     } else if (m_soundTrigger) {
-        const qint64 tag = m_defaults.value(u"soundTriggerPreset"_s).toInteger();
+        const qint64 tag = m_defaults.value(soundTriggerPresetKey).toInteger();
         m_soundTrigger->setCurrentIndex(m_soundTrigger->findData(static_cast<int>(tag)));
     }
     restoreSelections();

@@ -31,6 +31,8 @@ public:
     static const std::array<QString, HotKeyCount> &hotKeySettingKeys();
     // The title of the hot keys' modifier.
     inline static const QString modifierSettingKey = QStringLiteral("modifier");
+    // The tag of the sound-trigger preset's item.
+    inline static const QString soundTriggerPresetKey = QStringLiteral("soundTriggerPreset");
 
     // What the items do; a missing one leaves its items without an action.
     struct Actions

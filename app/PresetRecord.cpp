@@ -23,7 +23,8 @@ void copyKeys(const PlistDict &from, PlistDict &to, std::initializer_list<QStrin
 
 void copyColour(const PlistDict &from, PlistDict &to)
 {
-    copyKeys(from, to, {u"brightness"_s, u"colour"_s, u"saturation"_s, u"warmth"_s});
+    copyKeys(from, to,
+             {RecordKeys::brightnessKey, RecordKeys::colourKey, RecordKeys::saturationKey, RecordKeys::warmthKey});
 }
 
 } // namespace

@@ -64,6 +64,8 @@ public:
     static constexpr int PostponedRebuildMilliseconds = 5000;
     // How long "All blink" keeps the lit lamps dark.
     static constexpr int BlinkMilliseconds = 500;
+    // When set, the number of lit lamps shows on the application's icon.
+    inline static const QString BadgeIconKey = QStringLiteral("badgeIcon");
 
     // The five categories the toggle buttons choose.
     enum Category { Lamps, Groups, Locations, Tags, All, CategoryCount };

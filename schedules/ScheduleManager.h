@@ -84,6 +84,11 @@ public:
 
     // The longest a firing may come after its minute began and still be carried out.
     static constexpr qint64 LateLimitSecs = 5 * 60;
+    // How the editor links on and off times to sunset and sunrise: 0 on at sunset.
+    inline static const QString DayOrNightKey = QStringLiteral("dayornight");
+    // The timeline shows a week rather than a day, and the weekday bit of its first day.
+    inline static const QString ShowWeekKey = QStringLiteral("GCShowWeek");
+    inline static const QString SelectedWeekdayKey = QStringLiteral("GCSelectedWeekday");
 
     explicit ScheduleManager(UserDefaults &defaults, QObject *parent = nullptr);
     ~ScheduleManager() override;

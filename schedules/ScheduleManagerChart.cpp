@@ -19,8 +19,6 @@ using namespace Qt::StringLiterals;
 namespace {
 
 const QString LampTitle = u"lamp: %1"_s;
-const QString ShowWeekKey = u"GCShowWeek"_s;
-const QString SelectedWeekdayKey = u"GCSelectedWeekday"_s;
 
 // What a per-lamp copy of a group schedule takes from it.
 const std::array<QString, 13> GroupCopiedKeys{

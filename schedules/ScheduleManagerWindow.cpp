@@ -3,6 +3,7 @@
 #include "schedules/ScheduleManager.h"
 
 #include "app/AppPopover.h"
+#include "app/PresetRecord.h"
 #include "colour/RBColorWell.h"
 #include "foundation/Log.h"
 #include "foundation/UserDefaults.h"
@@ -128,7 +129,7 @@ void ScheduleManager::populateLampsPopUp()
 {
     const ScheduleTargetLists lists = m_targets ? m_targets->targetLists() : ScheduleTargetLists{};
     ScheduleTargetPopUp::populate(*m_editorView->controls().lampPopup,
-                                  ScheduleTargetPopUp::items(lists, m_defaults.arrayForKey(u"presets"_s)));
+                                  ScheduleTargetPopUp::items(lists, PresetRecord::presetList(m_defaults)));
 }
 
 int ScheduleManager::selectedRow() const
