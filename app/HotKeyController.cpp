@@ -13,7 +13,6 @@ using namespace Qt::StringLiterals;
 namespace {
 
 const QString noneTitle = u"none"_s;
-const QString modifierKey = u"modifier"_s;
 
 QString selectedTitle(const QComboBox *popUp)
 {
@@ -129,29 +128,33 @@ void HotKeyController::selectPresetForKey(int functionKey)
         item->trigger();
 }
 
-void HotKeyController::saveHotKeyPreferences()
+PlistDict HotKeyController::hotKeyPreferences() const
 {
-    const auto store = [this](const QString &key, const QComboBox *popUp) {
+    PlistDict settings;
+    const auto add = [&settings](const QString &key, const QComboBox *popUp) {
         // A pop-up that was never filled says nothing about the stored choice.
         if (!popUp || popUp->count() == 0)
             return;
-        if (popUp->currentIndex() < 0)
-            m_defaults.removeValue(key);
-        else
-            m_defaults.setValue(key, popUp->currentText());
+        settings.insert(key, popUp->currentIndex() < 0 ? PlistValue() : PlistValue(popUp->currentText()));
     };
-    store(modifierKey, m_modifier);
+    add(PresetMenus::modifierSettingKey, m_modifier);
     for (std::size_t i = 0; i < KeyCount; ++i)
-        store(PresetMenus::hotKeySettingKeys()[i], m_popUps[i]);
+        add(PresetMenus::hotKeySettingKeys()[i], m_popUps[i]);
+    return settings;
 }
 
-void HotKeyController::updateHotkeysFor(const QString &oldName, const QString &newName)
+bool HotKeyController::saveHotKeyPreferences() { return m_defaults.setValues(hotKeyPreferences()); }
+
+PlistDict HotKeyController::updateHotkeysFor(const QString &oldName, const QString &newName)
 {
+    // What the pop-ups show stands for what is stored: it is stored with the rename.
+    PlistDict settings = hotKeyPreferences();
     for (std::size_t i = 0; i < KeyCount; ++i) {
         const QString &key = PresetMenus::hotKeySettingKeys()[i];
-        if (m_defaults.storedValue(key).isNull() || m_defaults.stringForKey(key) != oldName)
+        const PlistValue assigned = settings.contains(key) ? settings.value(key) : m_defaults.storedValue(key);
+        if (!assigned.isString() || assigned.toString() != oldName)
             continue;
-        m_defaults.setValue(key, newName);
+        settings.insert(key, newName);
         if (QComboBox *popUp = m_popUps[i]) {
             const int item = popUp->findText(oldName, Qt::MatchFixedString | Qt::MatchCaseSensitive);
             if (item >= 0)
@@ -159,6 +162,7 @@ void HotKeyController::updateHotkeysFor(const QString &oldName, const QString &n
             popUp->setCurrentIndex(popUp->findText(newName, Qt::MatchFixedString | Qt::MatchCaseSensitive));
         }
     }
+    return settings;
 }
 
 void HotKeyController::flickSingleClic(const std::optional<QString> &object)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "foundation/PlistValue.h"
 #include "platform/GlobalHotKeys.h"
 
 #include <QComboBox>
@@ -56,9 +57,16 @@ public:
 
     // Runs key F`functionKey`'s assignment; numbers other than 1-8 and 13-19 do nothing.
     void selectPresetForKey(int functionKey);
-    void saveHotKeyPreferences();
-    // Carries a preset rename into the stored assignments and the pop-ups showing it.
-    void updateHotkeysFor(const QString &oldName, const QString &newName);
+    // The modifier and the assignments as the pop-ups show them, as they are stored: a
+    // pop-up without a selected item takes its setting away (a null value), one never
+    // filled is left out.
+    PlistDict hotKeyPreferences() const;
+    // Stores hotKeyPreferences() as one change; false when the store could not save it.
+    bool saveHotKeyPreferences();
+    // Carries a preset rename into the pop-ups showing it, and answers the settings as
+    // the rename leaves them (hotKeyPreferences() with the new name in place of the
+    // old), for the caller to store with the rename in one change.
+    PlistDict updateHotkeysFor(const QString &oldName, const QString &newName);
 
     // The Flic click: an object text beginning with "1", "2" or "3" runs that key.
     void flickSingleClic(const std::optional<QString> &object);

@@ -1,5 +1,6 @@
 #include "app/LampDataCopy.h"
 
+#include "engine/LampCapabilities.h"
 #include "engine/RecordKeys.h"
 
 #include <QStringList>
@@ -32,13 +33,13 @@ PlistDict LampDataCopy::displayCopyOfLamp(const PlistDict &lamp)
 
     copy.insert(u"powerstate"_s, copy.boolean(RecordKeys::onoffKey) ? u"YES"_s : u"NO"_s);
     copy.remove(RecordKeys::onoffKey);
-    replaceByLabel(copy, u"group"_s);
-    replaceByLabel(copy, u"location"_s);
-    replaceByNumber(copy, u"warmth"_s, [](qint64 n) { return 9000 - n; }, u"%1 kelvin"_s);
-    replaceByNumber(copy, u"colour"_s, [](qint64 n) { return n; }, u"%1"_s);
-    replaceByNumber(copy, u"saturation"_s, [](qint64 n) { return 255 - n; }, u"%1"_s);
-    replaceByNumber(copy, u"brightness"_s, [](qint64 n) { return n; }, u"%1"_s);
-    for (const QString &key : {u"MAC"_s, u"capabilities"_s, u"service"_s, u"socket"_s})
+    replaceByLabel(copy, RecordKeys::groupKey);
+    replaceByLabel(copy, RecordKeys::locationKey);
+    replaceByNumber(copy, RecordKeys::warmthKey, [](qint64 n) { return 9000 - n; }, u"%1 kelvin"_s);
+    replaceByNumber(copy, RecordKeys::colourKey, [](qint64 n) { return n; }, u"%1"_s);
+    replaceByNumber(copy, RecordKeys::saturationKey, [](qint64 n) { return 255 - n; }, u"%1"_s);
+    replaceByNumber(copy, RecordKeys::brightnessKey, [](qint64 n) { return n; }, u"%1"_s);
+    for (const QString &key : {RecordKeys::macKey, lampCapabilitiesKey, RecordKeys::serviceKey, u"socket"_s})
         copy.remove(key);
 
     if (copy.contains(RecordKeys::tagsKey)) {

@@ -20,6 +20,7 @@
 #include "app/ScriptingAdaptor.h"
 #include "app/ScriptingModel.h"
 #include "app/SettingsRecoveryNotice.h"
+#include "app/SettingsSaveNotice.h"
 #include "app/SettingsTransfer.h"
 #include "app/SettingsWindowController.h"
 #include "app/StatusItem.h"
@@ -92,6 +93,7 @@ MainInterface::MainInterface(UserDefaults &defaults, const EngineRoom::Options &
     , m_levelWindow(std::make_unique<SettingsWindowController>())
     , m_listeningMode(std::make_unique<ListeningMode>(m_navigationBar->listenButton(), m_micListener.get()))
     , m_settingsTransfer(std::make_unique<SettingsTransfer>(defaults, *m_messageBoxes, m_window.get()))
+    , m_saveNotice(std::make_unique<SettingsSaveNotice>(defaults, *m_messageBoxes))
 {
     m_scheduleManager->setTargets(m_scheduleTargets.get());
     m_controller->setLampsPopUpFiller([this] { m_scheduleManager->populateLampsPopUp(); });
@@ -134,8 +136,10 @@ MainInterface::~MainInterface()
 void MainInterface::setAlertPresenter(AlertPresenter *alerts)
 {
     m_alerts = alerts;
-    if (alerts)
+    if (alerts) {
         m_settingsTransfer->setAlerts(*alerts);
+        m_saveNotice->setAlerts(*alerts);
+    }
 }
 
 void MainInterface::buildMenus()
@@ -264,9 +268,9 @@ void MainInterface::wireHotKeys()
     m_hotKeys = std::make_unique<HotKeyController>(m_defaults, *m_globalHotKeys);
     m_hotKeys->setPopUps(m_preferences->hotKeyPopUps(), m_preferences->modifierPopUp());
     m_hotKeys->setPresetSubMenu(m_controller->statusPresetSubMenu());
-    m_presets->setHotKeyHooks([this] { m_hotKeys->saveHotKeyPreferences(); },
+    m_presets->setHotKeyHooks([this] { return m_hotKeys->hotKeyPreferences(); },
                               [this](const QString &oldName, const QString &newName) {
-                                  m_hotKeys->updateHotkeysFor(oldName, newName);
+                                  return m_hotKeys->updateHotkeysFor(oldName, newName);
                               });
     m_flic = std::make_unique<FlicTrigger>(QDBusConnection::sessionBus());
     connect(m_flic.get(), &FlicTrigger::singleClick, m_hotKeys.get(), &HotKeyController::flickSingleClic);
@@ -382,7 +386,7 @@ void MainInterface::applicationDidFinishLaunching()
     testWindowLoaded();
     // Once the window is up and the launch has returned to the event loop.
     QMetaObject::invokeMethod(
-        this, [this] { tellOfMovedAsideSettings(m_defaults, *m_alerts); }, Qt::QueuedConnection);
+        this, [this] { tellOfUnreadSettings(m_defaults, *m_alerts); }, Qt::QueuedConnection);
 }
 
 void MainInterface::testWindowLoaded()

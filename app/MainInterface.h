@@ -31,6 +31,7 @@ class RBColourPicker;
 class QAction;
 class RenamePopoverView;
 class ScheduleManager;
+class SettingsSaveNotice;
 class SettingsTransfer;
 class SettingsWindowController;
 class ScriptingAdaptor;
@@ -63,9 +64,9 @@ public:
     // stored, moves the discovery broadcasts (to a simulator's hub, say).
     static EngineRoom::Options engineOptionsFrom(const UserDefaults &defaults);
 
-    // Where alerts of the start and of the settings export and import go (a message box
-    // over the window unless set); when the settings file had to be moved aside, the
-    // launch says so there once.
+    // Where alerts of the start, of the settings export and import and of settings that
+    // could not be saved go (a message box over the window unless set); when the
+    // settings file could not be read, the launch says so there once.
     void setAlertPresenter(AlertPresenter *alerts);
 
     void start();
@@ -146,6 +147,8 @@ private:
     std::unique_ptr<SettingsWindowController> m_levelWindow;
     std::unique_ptr<ListeningMode> m_listeningMode;
     std::unique_ptr<SettingsTransfer> m_settingsTransfer;
+    // A change of the settings that could not be saved is told in an alert.
+    std::unique_ptr<SettingsSaveNotice> m_saveNotice;
     std::unique_ptr<PreferencesWindow> m_preferences;
     std::unique_ptr<GlobalHotKeys> m_globalHotKeys;
     std::unique_ptr<HotKeyController> m_hotKeys;

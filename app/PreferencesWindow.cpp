@@ -2,7 +2,14 @@
 
 #include "app/DefaultsBindings.h"
 #include "app/HotKeyController.h"
+#include "app/PresetMenus.h"
 #include "app/PresetRecord.h"
+#include "app/ProcessMode.h"
+#include "colour/RBColorWell.h"
+#include "engine/RecordKeys.h"
+#include "foundation/UserDefaults.h"
+#include "panel/LampControlStrip.h"
+#include "panel/ManualController.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -69,42 +76,42 @@ QWidget *PreferencesWindow::makeGeneralTab()
 
     auto *heartbeat = numberBox(0.1, 10, 0.1, u"×"_s);
     heartbeat->setToolTip(u"How much more often than usual the lamps are asked how they are"_s);
-    m_bindings->bind(heartbeat, u"heartbeatSpeed"_s);
+    m_bindings->bind(heartbeat, RecordKeys::heartbeatSpeedKey);
     form->addRow(u"Lamp polling speed:"_s, heartbeat);
 
     auto *transition = numberBox(0, 60, 0.1, u" s"_s);
-    m_bindings->bind(transition, u"defaultTransition"_s);
+    m_bindings->bind(transition, RecordKeys::defaultTransitionKey);
     form->addRow(u"Colour change transition:"_s, transition);
 
     auto *presetTransition = numberBox(0, 600, 0.5, u" s"_s);
     presetTransition->setToolTip(u"For presets without a transition of their own"_s);
-    m_bindings->bind(presetTransition, u"presetTransition"_s, DefaultsBindings::NumberAs::Text);
+    m_bindings->bind(presetTransition, PresetRecord::presetTransitionKey, DefaultsBindings::NumberAs::Text);
     form->addRow(u"Preset transition:"_s, presetTransition);
 
     auto *scrollSpeed = numberBox(0.1, 10, 0.1);
-    m_bindings->bind(scrollSpeed, u"scrollToDimTrackingSpeed"_s);
+    m_bindings->bind(scrollSpeed, RBColorWell::ScrollSpeedKey);
     form->addRow(u"Scroll-wheel dimming speed:"_s, scrollSpeed);
 
     auto *picker = choiceBox({{u"Colour well and sliders"_s, 0}, {u"Sliders only"_s, 1}});
-    m_bindings->bindItemData(picker, u"colourPickerType"_s);
+    m_bindings->bindItemData(picker, RBColorWell::ColourPickerTypeKey);
     form->addRow(u"Strip colour controls:"_s, picker);
 
     auto *groupPower = choiceBox({{u"Any of its lamps is on"_s, 0},
                                   {u"More than half of its lamps are on"_s, 1},
                                   {u"All of its lamps are on"_s, 2}});
-    m_bindings->bindItemData(groupPower, u"groupPowerStateBasedOn"_s);
+    m_bindings->bindItemData(groupPower, RecordKeys::groupPowerStateBasedOnKey);
     form->addRow(u"A group shows as on when:"_s, groupPower);
 
     auto *groupSettings = new QCheckBox(u"Switching a group on also sends its colour and brightness"_s);
-    m_bindings->bind(groupSettings, u"groupOnOffChangesSettings"_s);
+    m_bindings->bind(groupSettings, LampControlStrip::GroupOnOffChangesSettingsKey);
     form->addRow(groupSettings);
 
     auto *badge = new QCheckBox(u"Show the number of lit lamps on the icon"_s);
-    m_bindings->bind(badge, u"badgeIcon"_s);
+    m_bindings->bind(badge, ManualController::BadgeIconKey);
     form->addRow(badge);
 
     auto *hideDock = new QCheckBox(u"Keep out of the taskbar; the tray icon carries the application"_s);
-    m_bindings->bind(hideDock, u"hideDockIcon"_s);
+    m_bindings->bind(hideDock, hideDockIconKey);
     form->addRow(hideDock);
     form->addRow(note(u"Takes effect at the next start."_s));
 
@@ -114,7 +121,7 @@ QWidget *PreferencesWindow::makeGeneralTab()
     form->addRow(u"Sound trigger preset:"_s, m_presetPopUp);
 
     auto *verbosity = choiceBox({{u"Errors only"_s, 0}, {u"Ordinary"_s, 1}, {u"Detailed"_s, 2}, {u"Every message"_s, 3}});
-    m_bindings->bindItemData(verbosity, u"verbosity"_s);
+    m_bindings->bindItemData(verbosity, UserDefaults::verbosityKey);
     form->addRow(u"Console log detail:"_s, verbosity);
     form->addRow(note(u"Detailed and every-message logging are lowered to ordinary at the next start."_s));
     return page;
@@ -127,11 +134,11 @@ QWidget *PreferencesWindow::makeLampsTab()
     auto *addresses = new QLineEdit;
     addresses->setPlaceholderText(u"e.g. 192.168.1.20, 192.168.1.21"_s);
     addresses->setToolTip(u"Lamps are looked for at these addresses instead of by broadcast"_s);
-    m_bindings->bind(addresses, u"manualIPAddresses"_s);
+    m_bindings->bind(addresses, RecordKeys::manualIPAddressesKey);
     form->addRow(u"Lamp addresses:"_s, addresses);
     auto *noBroadcast = new QCheckBox(u"This network does not pass broadcasts: look for lamps among the computer's "
                                       u"neighbours instead"_s);
-    m_bindings->bind(noBroadcast, u"noBroadcastSupport"_s);
+    m_bindings->bind(noBroadcast, RecordKeys::noBroadcastSupportKey);
     form->addRow(noBroadcast);
     form->addRow(note(u"Used when no lamp addresses are given."_s));
     return page;

@@ -61,10 +61,10 @@ PresetController::~PresetController()
     delete m_presetNamingPanel;
 }
 
-void PresetController::setHotKeyHooks(std::function<void()> saveHotKeyPreferences,
-                                      std::function<void(const QString &, const QString &)> updateHotkeysFor)
+void PresetController::setHotKeyHooks(std::function<PlistDict()> hotKeyPreferences,
+                                      std::function<PlistDict(const QString &, const QString &)> updateHotkeysFor)
 {
-    m_saveHotKeyPreferences = std::move(saveHotKeyPreferences);
+    m_hotKeyPreferences = std::move(hotKeyPreferences);
     m_updateHotkeysFor = std::move(updateHotkeysFor);
 }
 
@@ -137,7 +137,7 @@ void PresetController::savePreset(const QString &name)
         preset.insert(PresetRecord::inclusionKey, inclusion);
     }
     presets.append(preset);
-    PresetRecord::storePresetList(m_defaults, presets);
+    storePresets(presets);
     presetRefresh();
 }
 
@@ -158,7 +158,7 @@ void PresetController::updatePreset()
     }
     preset.insert(PresetRecord::stripsKey, strips);
     presets.replace(last, preset);
-    PresetRecord::storePresetList(m_defaults, presets);
+    storePresets(presets);
     presetRefresh();
 }
 
@@ -185,14 +185,11 @@ void PresetController::setPresetName(int row, const QString &name)
         return;
     PlistDict preset = presets.at(row).toDict();
     const QString oldName = preset.string(PresetRecord::nameKey);
-    // What the hot-key pop-ups show now is stored before the rename rewrites the stored
-    // titles; storing it again afterwards would put the old name back.
-    if (m_saveHotKeyPreferences)
-        m_saveHotKeyPreferences();
-    if (m_updateHotkeysFor)
-        m_updateHotkeysFor(oldName, name);
+    // What the hot-key pop-ups show now is stored with the rename, whose titles replace
+    // the old ones there.
+    const PlistDict renamed = m_updateHotkeysFor ? m_updateHotkeysFor(oldName, name) : PlistDict();
     preset.insert(PresetRecord::nameKey, name);
-    PresetRecord::storePresetList(m_defaults, presets);
+    storePresets(presets, renamed);
     rebuildAfterChange();
 }
 
@@ -202,7 +199,7 @@ void PresetController::setPresetTransition(int row, const QString &text)
     if (row < 0 || row >= presets.size())
         return;
     presets.at(row).toDict().insert(PresetRecord::transitionKey, realFromText(text.trimmed()));
-    PresetRecord::storePresetList(m_defaults, presets);
+    storePresets(presets);
     presetRefresh();
 }
 
@@ -225,11 +222,9 @@ void PresetController::deletePreset()
     const int soundTrigger = PresetRecord::soundTriggerPosition(m_defaults);
     if (const int moved = PresetRecord::positionAfterRemoval(soundTrigger, *row); moved != soundTrigger)
         alongside.insert(PresetRecord::soundTriggerPresetKey, moved);
-    PresetRecord::storePresetList(m_defaults, presets, alongside);
+    storePresets(presets, alongside);
     m_controller.setLastSelectedPreset(PresetRecord::positionAfterRemoval(m_controller.lastSelectedPreset(), *row));
     m_inclusionPreset = PresetRecord::positionAfterRemoval(m_inclusionPreset, *row);
-    if (m_saveHotKeyPreferences)
-        m_saveHotKeyPreferences();
     m_controller.populatePresetPullDown();
     m_engine.deleteScene(preset.value(PresetRecord::idKey));
     m_controller.populateLampsPopUp();
@@ -246,9 +241,18 @@ QHash<QString, LampControlStrip *> PresetController::lampStripsByID() const
 
 void PresetController::presetRefresh()
 {
-    if (m_saveHotKeyPreferences)
-        m_saveHotKeyPreferences();
+    if (m_hotKeyPreferences)
+        m_defaults.setValues(m_hotKeyPreferences());
     rebuildAfterChange();
+}
+
+void PresetController::storePresets(const PlistArray &presets, PlistDict with)
+{
+    PlistDict change = m_hotKeyPreferences ? m_hotKeyPreferences() : PlistDict();
+    for (const QString &key : with.keys())
+        change.insert(key, with.value(key));
+    change.insert(PresetRecord::presetsKey, presets);
+    m_defaults.setValues(change);
 }
 
 void PresetController::rebuildAfterChange()

@@ -49,10 +49,11 @@ public:
     void setInclusionPopover(AppPopover *popover);
     // Where the pop-over is placed.
     void setLayoutManager(LayoutManager *layoutManager) { m_layoutManager = layoutManager; }
-    // The hot keys' part of a change of names or of the list: storing the pop-ups'
-    // choices, and carrying a rename into the stored assignments.
-    void setHotKeyHooks(std::function<void()> saveHotKeyPreferences,
-                        std::function<void(const QString &oldName, const QString &newName)> updateHotkeysFor);
+    // The hot keys' part of a change of names or of the list: the pop-ups' choices, and
+    // a rename carried into the assignments, each answered as the settings to store,
+    // which are stored with the change of the list in one write.
+    void setHotKeyHooks(std::function<PlistDict()> hotKeyPreferences,
+                        std::function<PlistDict(const QString &oldName, const QString &newName)> updateHotkeysFor);
     // The clock that dates new presets (tests fix it).
     void setClock(std::function<QDateTime()> clock) { m_clock = std::move(clock); }
 
@@ -102,6 +103,8 @@ private:
     std::optional<int> selectedRow() const;
     // The preset whose lamps are being chosen, while it is still in `presets`.
     std::optional<PlistDict> inclusionPreset(const PlistArray &presets) const;
+    // Stores the list, the hot-key choices and `with` in one change.
+    void storePresets(const PlistArray &presets, PlistDict with = {});
     void rebuildAfterChange();
     // The lamp strips on show by identifier, the first strip of each.
     QHash<QString, LampControlStrip *> lampStripsByID() const;
@@ -116,8 +119,8 @@ private:
     QPointer<PresetSheet> m_presetNamingPanel;
     QPointer<AppPopover> m_presetInclusionPopover;
     QPointer<LayoutManager> m_layoutManager;
-    std::function<void()> m_saveHotKeyPreferences;
-    std::function<void(const QString &, const QString &)> m_updateHotkeysFor;
+    std::function<PlistDict()> m_hotKeyPreferences;
+    std::function<PlistDict(const QString &, const QString &)> m_updateHotkeysFor;
     std::function<QDateTime()> m_clock;
     // The preset whose lamps are being chosen: its position, -1 for none, kept in step
     // with deletions, and its "ID", against a list replaced meanwhile (an import).

@@ -186,8 +186,8 @@ void PresetMenus::restoreSelections()
 {
     // A title that names no item leaves the pop-up without a choice rather than on its
     // first item.
-    if (m_modifier && !m_defaults.value(u"modifier"_s).isNull())
-        m_modifier->setCurrentIndex(m_modifier->findText(m_defaults.stringForKey(u"modifier"_s),
+    if (m_modifier && !m_defaults.value(modifierSettingKey).isNull())
+        m_modifier->setCurrentIndex(m_modifier->findText(m_defaults.stringForKey(modifierSettingKey),
                                                          Qt::MatchFixedString | Qt::MatchCaseSensitive));
     for (std::size_t key = 0; key < HotKeyCount; ++key) {
         const QString &setting = hotKeySettingKeys()[key];

@@ -34,6 +34,8 @@ public:
     static constexpr int MenuGroupSize = 1000;
     // The hot-key settings in key order: "f1clip" ... "f8clip", "f13clip" ... "f19clip".
     static const std::array<QString, HotKeyCount> &hotKeySettingKeys();
+    // The title of the hot keys' modifier.
+    inline static const QString modifierSettingKey = QStringLiteral("modifier");
 
     // What the items do; a missing one leaves its items without an action.
     struct Actions

@@ -44,7 +44,7 @@ void PresetController::implementPreset(int position)
         applied.insert(lampID);
         PlistDict settings = entry.deepCopy();
         settings.remove(RecordKeys::labelKey);
-        settings.insert(LampControlStrip::DurationKey, transition);
+        settings.insert(RecordKeys::durationKey, transition);
         if (settings.contains(RecordKeys::onoffKey) && !settings.boolean(RecordKeys::onoffKey)) {
             if (LampControlStrip *strip = strips.value(lampID))
                 strip->stopEffect();
@@ -58,7 +58,7 @@ void PresetController::implementPreset(int position)
         if (!applied.contains(PresetRecord::lampOfEntryID(zoneID)))
             continue;
         PlistDict settings = entry.deepCopy();
-        settings.insert(LampControlStrip::DurationKey, transition);
+        settings.insert(RecordKeys::durationKey, transition);
         logLine(LogLevel::Packet, u"sending settings %1 to zone %2"_s.arg(describe(settings), zoneID));
         m_engine.sendSettingsToLamp(settings, zoneID);
     }

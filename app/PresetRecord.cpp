@@ -25,7 +25,8 @@ void copyKeys(const PlistDict &from, PlistDict &to, std::initializer_list<QStrin
 
 void copyColour(const PlistDict &from, PlistDict &to)
 {
-    copyKeys(from, to, {u"brightness"_s, u"colour"_s, u"saturation"_s, u"warmth"_s});
+    copyKeys(from, to,
+             {RecordKeys::brightnessKey, RecordKeys::colourKey, RecordKeys::saturationKey, RecordKeys::warmthKey});
 }
 
 } // namespace
@@ -36,15 +37,13 @@ PlistArray presetList(const UserDefaults &defaults)
     return stored.isArray() ? stored.toArray() : PlistArray();
 }
 
-void storePresetList(UserDefaults &defaults, const PlistArray &presets, const PlistDict &alongside)
+bool storePresetList(UserDefaults &defaults, const PlistArray &presets, const PlistDict &alongside)
 {
-    if (alongside.isEmpty()) {
-        defaults.setValue(presetsKey, presets);
-        return;
-    }
+    if (alongside.isEmpty())
+        return defaults.setValue(presetsKey, presets);
     PlistDict changes = alongside.deepCopy();
     changes.insert(presetsKey, presets);
-    defaults.setValues(changes);
+    return defaults.setValues(changes);
 }
 
 int positionAfterRemoval(int position, int removed)

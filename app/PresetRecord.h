@@ -41,8 +41,9 @@ inline constexpr double fallbackTransition = 0.5;
 
 // The stored list, as a copy the caller may change; empty when there is none.
 PlistArray presetList(const UserDefaults &defaults);
-// Stores the list, and with it, as one change, the entries of `alongside`.
-void storePresetList(UserDefaults &defaults, const PlistArray &presets, const PlistDict &alongside = {});
+// Stores the list, and with it, as one change, the entries of `alongside`; false when
+// the store could not save them (see UserDefaults::setValue).
+bool storePresetList(UserDefaults &defaults, const PlistArray &presets, const PlistDict &alongside = {});
 
 // The position a preset at `position` moves to when the preset at `removed` is taken
 // out of the list: one down when it stood after it, -1 (none) when it was that one.

@@ -9,8 +9,8 @@ using namespace Qt::StringLiterals;
 
 ProcessMode processModeFromDefaults(const UserDefaults &defaults)
 {
-    const QString key = u"hideDockIcon"_s;
-    return defaults.isStored(key) && defaults.boolForKey(key) ? ProcessMode::MenuBarOnly : ProcessMode::Foreground;
+    return defaults.isStored(hideDockIconKey) && defaults.boolForKey(hideDockIconKey) ? ProcessMode::MenuBarOnly
+                                                                                       : ProcessMode::Foreground;
 }
 
 void applyProcessMode(ProcessMode mode, QWidget *controlWindow, bool trayAvailable)

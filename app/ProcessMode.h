@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QString>
+
 class QWidget;
 class UserDefaults;
 
@@ -8,6 +10,8 @@ class UserDefaults;
 // otherwise (also when the key is absent) the window is an ordinary one in the
 // taskbar. Read once, at launch; a change takes effect at the next launch.
 enum class ProcessMode { Foreground, MenuBarOnly };
+
+inline const QString hideDockIconKey = QStringLiteral("hideDockIcon");
 
 ProcessMode processModeFromDefaults(const UserDefaults &defaults);
 

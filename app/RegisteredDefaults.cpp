@@ -1,8 +1,15 @@
 #include "app/RegisteredDefaults.h"
 
+#include "app/PresetRecord.h"
 #include "app/SettingsFile.h"
+#include "app/UpdateWindowController.h"
+#include "colour/RBColorWell.h"
+#include "engine/RecordKeys.h"
 #include "foundation/UserDefaults.h"
+#include "panel/LampControlStrip.h"
 #include "schedules/ChartBlocks.h"
+#include "schedules/ScheduleManager.h"
+#include "schedules/SunTimes.h"
 
 using namespace Qt::StringLiterals;
 
@@ -10,29 +17,29 @@ PlistDict RegisteredDefaults::applicationDefaults()
 {
     PlistDict defaults;
     defaults.insert(u"transitionMins"_s, u"30"_s);
-    defaults.insert(u"presetTransition"_s, u"0.5"_s);
+    defaults.insert(PresetRecord::presetTransitionKey, u"0.5"_s);
     defaults.insert(u"silenceWarnings"_s, u"1"_s);
-    defaults.insert(u"sunrisetype"_s, u"0"_s);
-    defaults.insert(u"dayornight"_s, u"0"_s);
+    defaults.insert(SunTimes::SunriseTypeKey, u"0"_s);
+    defaults.insert(ScheduleManager::DayOrNightKey, u"0"_s);
     defaults.insert(ChartBlocks::SelectedWeekdayKey, u"64"_s);
     defaults.insert(ChartBlocks::ShowWeekKey, 0);
     defaults.insert(u"makeLightStrips"_s, true);
-    defaults.insert(u"heartbeatSpeed"_s, 1.0);
-    defaults.insert(u"scrollToDimTrackingSpeed"_s, 2.0);
-    defaults.insert(u"defaultTransition"_s, 0.4);
+    defaults.insert(RecordKeys::heartbeatSpeedKey, 1.0);
+    defaults.insert(RBColorWell::ScrollSpeedKey, 2.0);
+    defaults.insert(RecordKeys::defaultTransitionKey, 0.4);
     defaults.insert(SettingsFile::exportPresetsKey, true);
     defaults.insert(SettingsFile::exportSchedulesKey, true);
     defaults.insert(SettingsFile::exportEffectsKey, true);
     defaults.insert(SettingsFile::exportHotkeysKey, true);
-    defaults.insert(u"groupPowerStateBasedOn"_s, 1);
-    defaults.insert(u"groupOnOffChangesSettings"_s, false);
+    defaults.insert(RecordKeys::groupPowerStateBasedOnKey, 1);
+    defaults.insert(LampControlStrip::GroupOnOffChangesSettingsKey, false);
     return defaults;
 }
 
 PlistDict RegisteredDefaults::updateCheckDefaults()
 {
     PlistDict defaults;
-    defaults.insert(u"automaticUpdateCheck"_s, true);
+    defaults.insert(UpdateWindowController::automaticCheckKey, true);
     return defaults;
 }
 
@@ -48,8 +55,7 @@ void RegisteredDefaults::registerUpdateCheckDefaults(UserDefaults &defaults)
 
 void RegisteredDefaults::capStoredVerbosity(UserDefaults &defaults)
 {
-    const QString key = u"verbosity"_s;
-    const PlistValue stored = defaults.storedValue(key);
+    const PlistValue stored = defaults.storedValue(UserDefaults::verbosityKey);
     if (!stored.isNull() && stored.toInteger() >= 2)
-        defaults.setValue(key, 1);
+        defaults.setValue(UserDefaults::verbosityKey, 1);
 }

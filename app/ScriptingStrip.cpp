@@ -21,7 +21,7 @@ QString ScriptingStrip::name() const
 
 QString ScriptingStrip::label() const
 {
-    return m_controlStrip ? m_controlStrip->objectForKey(LampControlStrip::LabelKey).toString() : QString();
+    return m_controlStrip ? m_controlStrip->objectForKey(RecordKeys::labelKey).toString() : QString();
 }
 
 QString ScriptingStrip::ID() const
@@ -43,24 +43,24 @@ int ScriptingStrip::hue() const
 {
     if (!m_controlStrip)
         return 0;
-    const float hue = static_cast<float>(m_controlStrip->objectForKey(LampControlStrip::ColourKey).toReal());
+    const float hue = static_cast<float>(m_controlStrip->objectForKey(RecordKeys::colourKey).toReal());
     const float truncated = std::isfinite(hue) ? std::trunc(std::clamp(hue, 0.0f, 65535.0f)) : 0.0f;
     return static_cast<int>(truncated / 255.0f);
 }
 
 int ScriptingStrip::whiteness() const
 {
-    return wholePartOf(LampControlStrip::SaturationKey);
+    return wholePartOf(RecordKeys::saturationKey);
 }
 
 int ScriptingStrip::brightness() const
 {
-    return wholePartOf(LampControlStrip::BrightnessKey);
+    return wholePartOf(RecordKeys::brightnessKey);
 }
 
 bool ScriptingStrip::state() const
 {
-    return m_controlStrip && m_controlStrip->objectForKey(LampControlStrip::OnOffKey).toBool();
+    return m_controlStrip && m_controlStrip->objectForKey(RecordKeys::onoffKey).toBool();
 }
 
 bool ScriptingStrip::send(const QString &key, const PlistValue &value)
@@ -77,24 +77,24 @@ bool ScriptingStrip::setHue(int hue)
 {
     if (hue < 0 || hue > MaximumHue)
         return false;
-    return send(LampControlStrip::ColourKey, static_cast<double>(static_cast<float>(hue) * 255.0f));
+    return send(RecordKeys::colourKey, static_cast<double>(static_cast<float>(hue) * 255.0f));
 }
 
 bool ScriptingStrip::setWhiteness(int whiteness)
 {
     if (whiteness < 0 || whiteness > MaximumLevel)
         return false;
-    return send(LampControlStrip::SaturationKey, whiteness);
+    return send(RecordKeys::saturationKey, whiteness);
 }
 
 bool ScriptingStrip::setBrightness(int brightness)
 {
     if (brightness < 0 || brightness > MaximumLevel)
         return false;
-    return send(LampControlStrip::BrightnessKey, brightness);
+    return send(RecordKeys::brightnessKey, brightness);
 }
 
 bool ScriptingStrip::setState(bool on)
 {
-    return send(LampControlStrip::OnOffKey, on);
+    return send(RecordKeys::onoffKey, on);
 }

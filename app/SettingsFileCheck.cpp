@@ -2,11 +2,13 @@
 
 #include "app/PresetMenus.h"
 #include "app/PresetRecord.h"
+#include "app/ProcessMode.h"
 #include "app/RegisteredDefaults.h"
 #include "effects/EffectRecord.h"
 #include "effects/EffectStore.h"
 #include "foundation/PlistFile.h"
 #include "foundation/SettingKind.h"
+#include "foundation/UserDefaults.h"
 #include "schedules/Action.h"
 
 #include <QHash>
@@ -88,8 +90,8 @@ const KindTable &preferenceKinds()
             const PlistValue::Type type = registered.value(key).type();
             table.insert(key, type == PlistValue::Type::Boolean ? SettingKind::Flag : SettingKind::Number);
         }
-        table.insert(u"verbosity"_s, SettingKind::Number);
-        table.insert(u"hideDockIcon"_s, SettingKind::Flag);
+        table.insert(UserDefaults::verbosityKey, SettingKind::Number);
+        table.insert(hideDockIconKey, SettingKind::Flag);
         return table;
     }();
     return kinds;

@@ -5,14 +5,17 @@
 
 using namespace Qt::StringLiterals;
 
-void tellOfMovedAsideSettings(const UserDefaults &defaults, AlertPresenter &alerts)
+void tellOfUnreadSettings(const UserDefaults &defaults, AlertPresenter &alerts)
 {
-    const QString kept = defaults.movedAsidePath();
-    if (kept.isEmpty())
+    QString text;
+    if (const QString kept = defaults.movedAsidePath(); !kept.isEmpty()) {
+        text = u"Glowmere could not read its settings file (%1) and started with the standard settings. The "
+               u"unreadable file was kept as:\n%2"_s.arg(defaults.movedAsideReason(), kept);
+    } else if (const QString reason = defaults.unreadableReason(); !reason.isEmpty()) {
+        text = u"Glowmere could not read its settings at %1 (%2) and started with the standard settings. It leaves "
+               u"what is there as it is, and saves nothing until it can read it."_s.arg(defaults.filePath(), reason);
+    } else {
         return;
-    alerts.runModalAlert(u"Your settings could not be read"_s,
-                         u"Glowmere could not read its settings file (%1) and started with the standard "
-                         u"settings. The unreadable file was kept as:\n%2"_s
-                             .arg(defaults.movedAsideReason(), kept),
-                         {u"OK"_s});
+    }
+    alerts.runModalAlert(u"Your settings could not be read"_s, text, {u"OK"_s});
 }

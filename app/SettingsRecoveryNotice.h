@@ -3,6 +3,7 @@
 class AlertPresenter;
 class UserDefaults;
 
-// When the settings file could not be read at start and was moved aside, tells the
-// user once, with the path of the kept copy; does nothing otherwise.
-void tellOfMovedAsideSettings(const UserDefaults &defaults, AlertPresenter &alerts);
+// When the settings file could not be read at start, tells the user once: where the
+// unreadable file was kept, or why what is at the settings path could not be read and
+// was left as it is. Does nothing when the file was read (or there was none).
+void tellOfUnreadSettings(const UserDefaults &defaults, AlertPresenter &alerts);

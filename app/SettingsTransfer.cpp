@@ -185,12 +185,15 @@ bool SettingsTransfer::importSettings()
         tellImportFailed(*path, u"it holds no settings that an import changes"_s);
         return false;
     }
-    if (!m_defaults.setValues(check.accepted)) {
-        tellImportFailed(*path, u"the settings could not be stored"_s);
+    // The store tells the user of a save that failed; what it keeps for the run is shown.
+    const bool saved = m_defaults.setValues(check.accepted);
+    refreshAfterImport();
+    if (!saved) {
+        logLine(LogLevel::Error, u"Import: the settings of \"%1\" could not be saved"_s.arg(
+                                     SettingKinds::printable(shownName(*path))));
         return false;
     }
     logLine(LogLevel::Ordinary, u"Import: %1 settings imported"_s.arg(check.accepted.size()));
-    refreshAfterImport();
     return true;
 }
 

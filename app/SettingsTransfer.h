@@ -64,7 +64,8 @@ public:
     // alert).
     bool exportSettings();
     // Asks for a ".plist" file and for confirmation, stores the schedules, then stores
-    // what the file holds. False when nothing was imported.
+    // what the file holds. False when nothing was imported, or when the settings store
+    // could not save it (which the store announces).
     bool importSettings();
 
     // A "File" menu with the two items.

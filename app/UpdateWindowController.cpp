@@ -29,7 +29,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const QString automaticCheckKey = u"automaticUpdateCheck"_s;
 const QString alertTitle = u"Update check"_s;
 constexpr qint64 maxSignatureBytes = 1024;
 

@@ -48,6 +48,9 @@ public:
     using Opener = WebPages::Opener;
     using Terminate = std::function<void()>;
 
+    // Checks for a new version at launch when set.
+    inline static const QString automaticCheckKey = QStringLiteral("automaticUpdateCheck");
+
     // The largest download accepted.
     static constexpr qint64 maxDownloadBytes = 512LL * 1024 * 1024;
 

@@ -19,7 +19,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const QString ScrollSpeedKey = u"scrollToDimTrackingSpeed"_s;
 constexpr float FallbackScrollSpeed = 1.5f;
 // Qt counts wheel rotation in eighths of a degree; one notch of a wheel is 120.
 constexpr float AngleDeltaPerLine = 120.0f;

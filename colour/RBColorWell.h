@@ -40,6 +40,11 @@ public:
     static QString qvColorPboardType();
     // The side length of the drag image.
     static constexpr int SwatchSize = 15;
+    // How fast the scroll wheel dims a well.
+    inline static const QString ScrollSpeedKey = QStringLiteral("scrollToDimTrackingSpeed");
+    // Other than 0: the strips and the schedule editor go without colour wells, with
+    // their sliders only.
+    inline static const QString ColourPickerTypeKey = QStringLiteral("colourPickerType");
 
     explicit RBColorWell(QWidget *parent = nullptr);
     ~RBColorWell() override;

@@ -50,7 +50,7 @@ qsizetype lampLimit()
 EngineRoom::Options EngineRoom::optionsFromDefaults(const UserDefaults &defaults)
 {
     Options options;
-    if (const QString broadcast = defaults.stringForKey(u"broadcastAddress"_s); !broadcast.isEmpty())
+    if (const QString broadcast = defaults.stringForKey(RecordKeys::broadcastAddressKey); !broadcast.isEmpty())
         options.broadcastAddress = broadcast;
     return options;
 }
@@ -63,7 +63,7 @@ EngineRoom::EngineRoom(UserDefaults &defaults, Options options, QObject *parent)
 {
     if (m_options.startQueue)
         startQueingSystem();
-    if (m_defaults.value(u"noBroadcastSupport"_s).toBool() && getManualIPs().isEmpty())
+    if (m_defaults.value(RecordKeys::noBroadcastSupportKey).toBool() && getManualIPs().isEmpty())
         findLIFXDevices();
 }
 
@@ -163,7 +163,7 @@ int EngineRoom::statePollsPerSlowPoll() const
 
 double EngineRoom::heartbeatSpeed() const
 {
-    const QString key = u"heartbeatSpeed"_s;
+    const QString &key = RecordKeys::heartbeatSpeedKey;
     const double speed = m_defaults.value(key).isNull() ? 1.0 : m_defaults.doubleForKey(key);
     if (!(speed >= slowestHeartbeatSpeed))
         return slowestHeartbeatSpeed;
@@ -264,7 +264,7 @@ std::optional<QSet<QString>> EngineRoom::knownIPs() const
 QSet<QString> EngineRoom::getManualIPs() const
 {
     QSet<QString> addresses =
-        DiscoveryAddresses::manualAddressesFromText(m_defaults.stringForKey(u"manualIPAddresses"_s));
+        DiscoveryAddresses::manualAddressesFromText(m_defaults.stringForKey(RecordKeys::manualIPAddressesKey));
     for (auto it = addresses.begin(); it != addresses.end();) {
         if (DiscoveryAddresses::isDottedIPv4(*it)) {
             ++it;
@@ -358,14 +358,14 @@ QSet<QString> EngineRoom::serviceDestinations() const
     const QSet<QString> manual = getManualIPs();
     if (!manual.isEmpty())
         return manual;
-    if (m_defaults.value(u"noBroadcastSupport"_s).toBool())
+    if (m_defaults.value(RecordKeys::noBroadcastSupportKey).toBool())
         return knownAddressesSnapshot();
     return {m_options.broadcastAddress};
 }
 
 QSet<QString> EngineRoom::requestDestinations() const
 {
-    if (m_defaults.value(u"noBroadcastSupport"_s).toBool())
+    if (m_defaults.value(RecordKeys::noBroadcastSupportKey).toBool())
         return knownAddressesSnapshot();
     const QSet<QString> manual = getManualIPs();
     if (!manual.isEmpty())

@@ -34,7 +34,7 @@ SendQueue::Kind queueKind(quint16 type)
 
 std::optional<double> storedTransition(const UserDefaults &defaults)
 {
-    const PlistValue value = defaults.value(u"defaultTransition"_s);
+    const PlistValue value = defaults.value(RecordKeys::defaultTransitionKey);
     if (value.isNull())
         return std::nullopt;
     return value.toReal();

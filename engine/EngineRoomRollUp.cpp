@@ -103,7 +103,7 @@ PlistDict EngineRoom::settingsForGroup(const QString &groupID) const
     std::optional<PlistDict> settings = foldedColour(*members);
     if (!settings)
         return defaultSettings();
-    const PlistValue rule = m_defaults.value(u"groupPowerStateBasedOn"_s);
+    const PlistValue rule = m_defaults.value(RecordKeys::groupPowerStateBasedOnKey);
     settings->insert(onoffKey, groupPower(rule.isNull() ? 1 : rule.toInteger(), membersOn(*members), members->size()));
     return *settings;
 }

@@ -5,7 +5,7 @@
 #include <array>
 
 // The keys of the engine's lamp, zone, group, location and tag records, read by every
-// part of the engine and by the panel.
+// part of the engine and by the panel, and of the settings the engine reads.
 namespace RecordKeys {
 
 // Lamp records.
@@ -44,5 +44,13 @@ inline const QString integerIdKey = QStringLiteral("integerId");
 
 // Tag records.
 inline const QString tagKey = QStringLiteral("tag");
+
+// Settings the engine reads.
+inline const QString heartbeatSpeedKey = QStringLiteral("heartbeatSpeed");
+inline const QString defaultTransitionKey = QStringLiteral("defaultTransition");
+inline const QString groupPowerStateBasedOnKey = QStringLiteral("groupPowerStateBasedOn");
+inline const QString noBroadcastSupportKey = QStringLiteral("noBroadcastSupport");
+inline const QString manualIPAddressesKey = QStringLiteral("manualIPAddresses");
+inline const QString broadcastAddressKey = QStringLiteral("broadcastAddress");
 
 } // namespace RecordKeys

@@ -17,8 +17,14 @@ struct PlistReadLimits {
 };
 
 struct PlistReadResult {
+    // Of readFile(): whether there was a file to read. Missing: nothing is at the path.
+    // Unopened: what is there is not a regular file (a folder, a named pipe, a device, a
+    // symbolic link that leads nowhere) or could not be opened; `error` says which.
+    enum class File { Read, Missing, Unopened };
+
     PlistValue value;
     QString error; // empty on success; a clear one-line reason otherwise
+    File file = File::Read;
     bool ok() const { return error.isEmpty(); }
 };
 
@@ -37,21 +43,26 @@ struct PlistReadResult {
 namespace PlistFile {
 // Reads XML or binary, told apart by the first bytes.
 PlistReadResult parse(const QByteArray &bytes, const PlistReadLimits &limits = {});
+// Reads only a regular file (following symbolic links), and never waits: a named pipe
+// or a device at the path is refused, not opened for reading.
 PlistReadResult readFile(const QString &path, const PlistReadLimits &limits = {});
 
-// Each returns empty bytes and sets `error` when `value` cannot be written: a null top
-// value or array element, a date out of range, text holding U+0000, or nesting deeper
-// than the default read limit (a value that contains itself ends there too). toXml()
-// also refuses text holding a character its XML cannot carry (a C0 control other than
-// tab and line feed, U+FFFE or U+FFFF): other XML readers would refuse the file, or
-// read a carriage return as a line feed.
+// Each returns empty bytes and sets `error` when `value` cannot be written, or could not
+// be read back within the default read limits: a null top value or array element, a
+// date out of range, text holding U+0000, nesting deeper than the depth limit (a value
+// that contains itself ends there too), more values than the object limit, or more
+// bytes than the size limit. toXml() also refuses text holding a character its XML
+// cannot carry (a C0 control other than tab and line feed, U+FFFE or U+FFFF): other XML
+// readers would refuse the file, or read a carriage return as a line feed.
 QByteArray toXml(const PlistValue &value, QString *error = nullptr);
 QByteArray toBinary(const PlistValue &value, QString *error = nullptr);
-// XML, or the binary form when some text holds a character XML cannot carry; every
-// reader of property lists takes both, and neither loses such text.
+// XML, or the binary form when some text holds a character XML cannot carry or the XML
+// would be larger than the size limit; every reader of property lists takes both, and
+// neither loses such text.
 QByteArray toXmlOrBinary(const PlistValue &value, QString *error = nullptr);
 
-// Empty when `value` can be written; otherwise the reason toXmlOrBinary() would give.
+// Empty when `value` can be written; otherwise the reason toXmlOrBinary() would give,
+// the size limit aside (only writing tells the size).
 QString checkWritable(const PlistValue &value);
 
 // Writes `bytes` to a new file beside `path`, flushes it to disk, then renames it over

@@ -52,7 +52,7 @@ bool fitsXml(QChar c)
 
 struct Build {
     PlistNodes::DateForm dates;
-    int maxDepth;
+    const PlistReadLimits &limits;
     QString *error;
     bool xmlUnfit = false;
 
@@ -95,8 +95,8 @@ struct Build {
         case PlistValue::Type::Uid:
             return plist_new_uid(value.toUid().value);
         case PlistValue::Type::Array: {
-            if (depth + 1 > maxDepth) {
-                *error = depthError(maxDepth);
+            if (depth + 1 > limits.maxDepth) {
+                *error = depthError(limits.maxDepth);
                 return nullptr;
             }
             PlistNodes::NodePtr array = own(plist_new_array());
@@ -110,8 +110,8 @@ struct Build {
             return array.release();
         }
         case PlistValue::Type::Dictionary: {
-            if (depth + 1 > maxDepth) {
-                *error = depthError(maxDepth);
+            if (depth + 1 > limits.maxDepth) {
+                *error = depthError(limits.maxDepth);
                 return nullptr;
             }
             PlistNodes::NodePtr dict = own(plist_new_dict());
@@ -134,6 +134,29 @@ struct Build {
         return nullptr;
     }
 };
+
+// The values `value` holds, itself included, as the readers count them (keys aside and
+// null entries of dictionaries, which are not written, too), counted up to `cap`. Below
+// `maxDepth` levels nothing more is counted: building the tree refuses such nesting,
+// and a value that holds itself ends there.
+qint64 countValues(const PlistValue &value, int depth, int maxDepth, qint64 cap)
+{
+    qint64 count = 1;
+    if (depth >= maxDepth)
+        return count;
+    const auto add = [&](const PlistValue &child) {
+        if (count <= cap && !child.isNull())
+            count += countValues(child, depth + 1, maxDepth, cap - count);
+    };
+    if (value.type() == PlistValue::Type::Array) {
+        for (const PlistValue &element : value.toArray().values())
+            add(element);
+    } else if (value.type() == PlistValue::Type::Dictionary) {
+        for (const PlistValue &entry : value.toDict().entries())
+            add(entry);
+    }
+    return count;
+}
 
 class TreeReader
 {
@@ -214,19 +237,11 @@ private:
         case PLIST_ARRAY: {
             if (!enterContainer(depth))
                 return {};
-            // The iterator follows the sibling links: indexing is linear per element
-            // on trees from the binary parser.
             PlistArray array;
-            plist_array_iter it = nullptr;
-            plist_array_new_iter(node, &it);
-            while (it && m_error.isEmpty()) {
-                plist_t item = nullptr;
-                plist_array_next_item(node, it, &item);
-                if (!item)
-                    break;
+            PlistNodes::forEachElement(node, [&](plist_t item) {
                 array.append(value(item, depth + 1));
-            }
-            std::free(it);
+                return m_error.isEmpty();
+            });
             return array;
         }
         case PLIST_DICT:
@@ -242,21 +257,10 @@ private:
         if (!enterContainer(depth))
             return {};
         PlistDict dict;
-        plist_dict_iter it = nullptr;
-        plist_dict_new_iter(node, &it);
-        while (it && m_error.isEmpty()) {
-            char *key = nullptr;
-            plist_t item = nullptr;
-            plist_dict_next_item(node, it, &key, &item);
-            if (!item) {
-                std::free(key);
-                break;
-            }
-            const QString name = QString::fromUtf8(key);
-            std::free(key);
-            dict.insert(name, value(item, depth + 1));
-        }
-        std::free(it);
+        PlistNodes::forEachEntry(node, [&](const char *key, plist_t item) {
+            dict.insert(QString::fromUtf8(key), value(item, depth + 1));
+            return m_error.isEmpty();
+        });
         if (m_uidDictionaries && dict.size() == 1 && dict.value(u"CF$UID"_s).type() == PlistValue::Type::Integer)
             return PlistUid{static_cast<quint64>(dict.integer(u"CF$UID"_s))};
         return dict;
@@ -301,11 +305,49 @@ private:
 
 void PlistNodes::NodeDeleter::operator()(void *node) const { plist_free(static_cast<plist_t>(node)); }
 
-PlistNodes::NodePtr PlistNodes::fromValue(const PlistValue &value, DateForm dates, int maxDepth, QString *error,
-                                          bool *xmlUnfit)
+// The iterators follow the sibling links: indexing is linear per element on trees from
+// the binary parser.
+void PlistNodes::forEachElement(void *array, const std::function<bool(void *item)> &visit)
+{
+    plist_array_iter it = nullptr;
+    plist_array_new_iter(static_cast<plist_t>(array), &it);
+    while (it) {
+        plist_t item = nullptr;
+        plist_array_next_item(static_cast<plist_t>(array), it, &item);
+        if (!item || !visit(item))
+            break;
+    }
+    std::free(it);
+}
+
+void PlistNodes::forEachEntry(void *dictionary, const std::function<bool(const char *key, void *item)> &visit)
+{
+    plist_dict_iter it = nullptr;
+    plist_dict_new_iter(static_cast<plist_t>(dictionary), &it);
+    while (it) {
+        char *key = nullptr;
+        plist_t item = nullptr;
+        plist_dict_next_item(static_cast<plist_t>(dictionary), it, &key, &item);
+        const bool more = item && visit(key, item);
+        std::free(key);
+        if (!more)
+            break;
+    }
+    std::free(it);
+}
+
+PlistNodes::NodePtr PlistNodes::fromValue(const PlistValue &value, DateForm dates, const PlistReadLimits &limits,
+                                          QString *error, bool *xmlUnfit)
 {
     QString reason;
-    Build build{dates, maxDepth, &reason};
+    // Counted first: libplist takes long over a huge list before it would be refused.
+    if (countValues(value, 0, limits.maxDepth, limits.maxObjects) > limits.maxObjects) {
+        if (error)
+            *error = u"holds more than %1 values, more than a property list may hold to be read back"_s.arg(
+                limits.maxObjects);
+        return nullptr;
+    }
+    Build build{dates, limits, &reason};
     NodePtr node = own(build.node(value, 0));
     if (!node && error)
         *error = reason;

@@ -18,7 +18,8 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const QString verbosityKey = u"verbosity"_s;
+const QString keptForTheRun = u"; the change is kept for this run, and the next change tries again to save it"_s;
+const QString notMade = u"; the change was not made"_s;
 
 // Empty when `value` can be stored under `key` and saved in the domain's file.
 QString refusalFor(const QString &key, const PlistValue &value)
@@ -32,7 +33,12 @@ QString refusalFor(const QString &key, const PlistValue &value)
 
 UserDefaults::UserDefaults(const QString &filePath, QObject *parent) : QObject(parent), m_filePath(filePath)
 {
-    load();
+    removeStaleSaveCopies();
+    QStringList loaded;
+    m_attached = attach(&loaded);
+    if (!m_attached)
+        logLine(LogLevel::Error, u"User defaults: %1; it is left as it is, and nothing is saved until it can be read"_s
+                                     .arg(m_unreadableReason));
 }
 
 UserDefaults::~UserDefaults() = default;
@@ -58,25 +64,52 @@ UserDefaults &UserDefaults::standard()
 
 QString UserDefaults::filePath() const { return m_filePath; }
 
-void UserDefaults::load()
+bool UserDefaults::attach(QStringList *changed)
 {
-    removeStaleSaveCopies();
-    if (!QFile::exists(m_filePath))
-        return;
     const PlistReadResult read = PlistFile::readFile(m_filePath);
-    if (read.ok() && read.value.isDict()) {
-        m_stored = read.value.toDict();
-        return;
+    QString unreadable;
+    if (read.file == PlistReadResult::File::Unopened) {
+        unreadable = read.error;
+    } else if (read.file == PlistReadResult::File::Read) {
+        if (read.ok() && read.value.isDict()) {
+            takeStoredFile(read.value.toDict(), changed);
+        } else {
+            QString error;
+            if (!moveAside(read.ok() ? u"its top value is not a dictionary"_s : read.error, &error))
+                unreadable = error;
+        }
     }
-    QFile probe(m_filePath);
-    if (!probe.open(QIODevice::ReadOnly)) {
-        // Unreadable rather than broken: leave it where it is, and do not overwrite it.
-        m_saveBlocked = true;
-        logLine(LogLevel::Error, u"User defaults: cannot open %1 (%2); settings will not be saved during this run"_s
-                                     .arg(m_filePath, probe.errorString()));
-        return;
+    const std::lock_guard lock(m_mutex);
+    m_unreadableReason = unreadable;
+    return unreadable.isEmpty();
+}
+
+// At start nothing is stored yet; a file read only later is taken under what the run
+// has changed meanwhile.
+void UserDefaults::takeStoredFile(const PlistDict &file, QStringList *changed)
+{
+    QMap<QString, PlistValue> entries = file.entries();
+    const std::lock_guard lock(m_mutex);
+    for (const QString &key : std::as_const(m_changedUnread)) {
+        if (m_stored.contains(key))
+            entries.insert(key, m_stored.value(key));
+        else
+            entries.remove(key);
     }
-    moveAside(read.ok() ? u"its top value is not a dictionary"_s : read.error);
+    m_changedUnread.clear();
+    PlistDict taken;
+    for (auto it = entries.cbegin(); it != entries.cend(); ++it) {
+        taken.insert(it.key(), it.value());
+        if (!(m_stored.value(it.key()) == it.value()))
+            changed->append(it.key());
+    }
+    for (const QString &key : m_stored.keys()) {
+        if (!entries.contains(key))
+            changed->append(key);
+    }
+    for (const QString &key : std::as_const(*changed))
+        m_wrongKindLogged.remove(key);
+    m_stored = taken;
 }
 
 // A save writes a complete copy beside the file and renames it over the file; a run
@@ -99,24 +132,27 @@ void UserDefaults::removeStaleSaveCopies() const
     }
 }
 
-void UserDefaults::moveAside(const QString &reason)
+bool UserDefaults::moveAside(const QString &reason, QString *error)
 {
     const QString base = m_filePath + u".corrupt-"_s + QDateTime::currentDateTime().toString(u"yyyyMMdd-hhmmss"_s);
     QString aside = base;
     for (int n = 1; QFile::exists(aside); ++n)
         aside = base + u'-' + QString::number(n);
-    if (QFile::rename(m_filePath, aside)) {
-        m_movedAsidePath = aside;
-        m_movedAsideReason = reason;
+    QFile file(m_filePath);
+    if (file.rename(aside)) {
+        {
+            const std::lock_guard lock(m_mutex);
+            m_movedAsidePath = aside;
+            m_movedAsideReason = reason;
+        }
         logLine(LogLevel::Error,
                 u"User defaults: %1 could not be read (%2); moved it aside to %3 and continuing with the registered values"_s
                     .arg(m_filePath, reason, aside));
-        return;
+        return true;
     }
-    m_saveBlocked = true;
-    logLine(LogLevel::Error, u"User defaults: %1 could not be read (%2) nor moved aside to %3; continuing with the "
-                             u"registered values and saving nothing during this run"_s
-                                 .arg(m_filePath, reason, aside));
+    *error =
+        u"%1 could not be read (%2) nor moved aside to %3 (%4)"_s.arg(m_filePath, reason, aside, file.errorString());
+    return false;
 }
 
 void UserDefaults::registerDefaults(const PlistDict &defaults)
@@ -220,22 +256,34 @@ PlistDict UserDefaults::dictionaryForKey(const QString &key) const
     return valueOfKind(key, SettingKind::Dictionary).toDict();
 }
 
-QString UserDefaults::movedAsidePath() const { return m_movedAsidePath; }
-QString UserDefaults::movedAsideReason() const { return m_movedAsideReason; }
-
-void UserDefaults::setValue(const QString &key, const PlistValue &value)
+QString UserDefaults::movedAsidePath() const
 {
-    if (!value.isNull()) {
-        const QString refused = refusalFor(key, value);
-        if (!refused.isEmpty()) {
-            logLine(LogLevel::Error, u"User defaults: \"%1\" not stored: %2"_s.arg(key, refused));
-            return;
-        }
-    }
-    change(key, value.deepCopy());
+    const std::lock_guard lock(m_mutex);
+    return m_movedAsidePath;
 }
 
-void UserDefaults::removeValue(const QString &key) { change(key, PlistValue()); }
+QString UserDefaults::movedAsideReason() const
+{
+    const std::lock_guard lock(m_mutex);
+    return m_movedAsideReason;
+}
+
+QString UserDefaults::unreadableReason() const
+{
+    const std::lock_guard lock(m_mutex);
+    return m_unreadableReason;
+}
+
+bool UserDefaults::setValue(const QString &key, const PlistValue &value)
+{
+    if (!value.isNull()) {
+        if (const QString refused = refusalFor(key, value); !refused.isEmpty())
+            return refuse(u"\"%1\" not stored: %2"_s.arg(key, refused), refused);
+    }
+    return change(key, value.deepCopy());
+}
+
+bool UserDefaults::removeValue(const QString &key) { return change(key, PlistValue()); }
 
 bool UserDefaults::setValues(const PlistDict &values)
 {
@@ -243,17 +291,12 @@ bool UserDefaults::setValues(const PlistDict &values)
     const QMap<QString, PlistValue> entries = values.entries();
     for (auto it = entries.cbegin(); it != entries.cend(); ++it) {
         if (!it.value().isNull()) {
-            const QString refused = refusalFor(it.key(), it.value());
-            if (!refused.isEmpty()) {
-                logLine(LogLevel::Error, u"User defaults: \"%1\" not stored, nor any value with it: %2"_s.arg(it.key(), refused));
-                return false;
-            }
+            if (const QString refused = refusalFor(it.key(), it.value()); !refused.isEmpty())
+                return refuse(u"\"%1\" not stored, nor any value with it: %2"_s.arg(it.key(), refused), refused);
         }
         changes.insert(it.key(), it.value().deepCopy());
     }
-    if (!changes.isEmpty())
-        change(changes, u"%1 values"_s.arg(changes.size()));
-    return true;
+    return changes.isEmpty() || change(changes, u"%1 values"_s.arg(changes.size()));
 }
 
 PlistDict UserDefaults::storedSnapshot() const
@@ -269,48 +312,94 @@ PlistDict UserDefaults::storedSnapshot() const
     return snapshot;
 }
 
-void UserDefaults::change(const QString &key, const PlistValue &value)
+bool UserDefaults::change(const QString &key, const PlistValue &value)
 {
     QMap<QString, PlistValue> changes;
     changes.insert(key, value);
-    change(changes, u"\"%1\""_s.arg(key));
+    return change(changes, u"\"%1\""_s.arg(key));
 }
 
-void UserDefaults::change(const QMap<QString, PlistValue> &changes, const QString &what)
+bool UserDefaults::change(const QMap<QString, PlistValue> &changes, const QString &what)
 {
-    PlistDict domain; // a shallow copy of the persistent domain as this change leaves it
-    quint64 generation = 0;
-    bool blocked = false;
+    QStringList changed; // keys whose value is new, for valueChanged()
+    QString failure;
+    bool refused = false;
     {
-        const std::lock_guard lock(m_mutex);
-        for (auto it = changes.cbegin(); it != changes.cend(); ++it) {
-            if (it.value().isNull())
-                m_stored.remove(it.key());
-            else
-                m_stored.insert(it.key(), it.value());
-            m_wrongKindLogged.remove(it.key());
+        const std::lock_guard save(m_saveMutex);
+        if (!m_attached)
+            m_attached = attach(&changed);
+        QStringList changing;
+        PlistDict domain; // a shallow copy of the persistent domain as this change leaves it
+        {
+            const std::lock_guard lock(m_mutex);
+            for (auto it = changes.cbegin(); it != changes.cend(); ++it) {
+                if (!(m_stored.value(it.key()) == it.value()))
+                    changing.append(it.key());
+            }
+            if (changing.isEmpty() && changed.isEmpty() && !m_unsaved)
+                return true;
+            const QMap<QString, PlistValue> entries = m_stored.entries();
+            for (auto it = entries.cbegin(); it != entries.cend(); ++it)
+                domain.insert(it.key(), it.value());
         }
-        generation = ++m_generation;
-        blocked = m_saveBlocked;
-        const QMap<QString, PlistValue> entries = m_stored.entries();
-        for (auto it = entries.cbegin(); it != entries.cend(); ++it)
-            domain.insert(it.key(), it.value());
-    }
-    if (!blocked) {
+        for (const QString &key : std::as_const(changing)) {
+            if (changes.value(key).isNull())
+                domain.remove(key);
+            else
+                domain.insert(key, changes.value(key));
+        }
+        // What could not be read back is not written, nor kept: it would stop every
+        // later save too.
         QString error;
         const QByteArray bytes = PlistFile::toXmlOrBinary(domain, &error);
-        const std::lock_guard lock(m_saveMutex);
-        // A later change may already have saved a newer domain; this one is then stale.
-        if (generation > m_savedGeneration) {
-            if (bytes.isEmpty() || !PlistFile::writeFileAtomically(m_filePath, bytes, &error))
-                logLine(LogLevel::Error, u"User defaults: could not save %1: %2"_s.arg(what, error));
-            m_savedGeneration = generation;
+        if (bytes.isEmpty()) {
+            refused = true;
+            failure = error;
+        } else {
+            {
+                const std::lock_guard lock(m_mutex);
+                for (const QString &key : std::as_const(changing)) {
+                    if (changes.value(key).isNull())
+                        m_stored.remove(key);
+                    else
+                        m_stored.insert(key, changes.value(key));
+                    m_wrongKindLogged.remove(key);
+                }
+                if (!m_attached)
+                    failure = m_unreadableReason + keptForTheRun;
+            }
+            changed.append(changing);
+            if (!m_attached) {
+                for (const QString &key : std::as_const(changing))
+                    m_changedUnread.insert(key);
+                m_unsaved = true;
+            } else if (PlistFile::writeFileAtomically(m_filePath, bytes, &error)) {
+                m_unsaved = false;
+                ++m_saveCount;
+            } else {
+                m_unsaved = true;
+                failure = error + keptForTheRun;
+            }
         }
     }
-    if (changes.contains(verbosityKey))
+    if (changed.contains(verbosityKey))
         followVerbosity();
-    for (auto it = changes.cbegin(); it != changes.cend(); ++it)
-        Q_EMIT valueChanged(it.key());
+    for (const QString &key : std::as_const(changed))
+        Q_EMIT valueChanged(key);
+    if (failure.isEmpty())
+        return true;
+    if (refused)
+        return refuse(u"%1 not stored: %2"_s.arg(what, failure), failure);
+    logLine(LogLevel::Error, u"User defaults: could not save %1: %2"_s.arg(what, failure));
+    Q_EMIT saveFailed(m_filePath, failure);
+    return false;
+}
+
+bool UserDefaults::refuse(const QString &logged, const QString &reason)
+{
+    logLine(LogLevel::Error, u"User defaults: "_s + logged);
+    Q_EMIT saveFailed(m_filePath, reason + notMade);
+    return false;
 }
 
 void UserDefaults::followVerbosity()

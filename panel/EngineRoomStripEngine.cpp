@@ -1,6 +1,7 @@
 #include "panel/EngineRoomStripEngine.h"
 
 #include "engine/EngineRoom.h"
+#include "engine/RecordKeys.h"
 
 using namespace Qt::StringLiterals;
 
@@ -108,8 +109,8 @@ std::optional<PlistDict> EngineRoomStripEngine::currentSettingsForStrip(const QS
         if (!isNumber)
             return std::nullopt;
         std::optional<PlistDict> found;
-        for (const PlistValue &entry : lamp->array(u"zones"_s).values()) {
-            if (entry.isDict() && entry.toDict().integer(u"zone"_s) == zone)
+        for (const PlistValue &entry : lamp->array(RecordKeys::zonesKey).values()) {
+            if (entry.isDict() && entry.toDict().integer(RecordKeys::zoneKey) == zone)
                 found = entry.toDict().deepCopy();
         }
         return found;
@@ -119,10 +120,10 @@ std::optional<PlistDict> EngineRoomStripEngine::currentSettingsForStrip(const QS
         break;
     }
     std::optional<PlistDict> lamp = m_engine->lampWithID(stripID);
-    if (lamp && lamp->contains(u"zones"_s)) {
+    if (lamp && lamp->contains(RecordKeys::zonesKey)) {
         PlistDict rolled = m_engine->settingsForMultiZoneLamp(*lamp);
-        if (lamp->contains(u"onoff"_s))
-            rolled.insert(u"onoff"_s, lamp->value(u"onoff"_s));
+        if (lamp->contains(RecordKeys::onoffKey))
+            rolled.insert(RecordKeys::onoffKey, lamp->value(RecordKeys::onoffKey));
         return rolled;
     }
     return lamp ? std::optional<PlistDict>(lamp->deepCopy()) : std::nullopt;

@@ -23,18 +23,7 @@
 
 using namespace Qt::StringLiterals;
 
-const QString LampControlStrip::BrightnessKey = u"brightness"_s;
-const QString LampControlStrip::ColourKey = u"colour"_s;
-const QString LampControlStrip::SaturationKey = u"saturation"_s;
-const QString LampControlStrip::WarmthKey = u"warmth"_s;
-const QString LampControlStrip::OnOffKey = u"onoff"_s;
-const QString LampControlStrip::LabelKey = u"label"_s;
-const QString LampControlStrip::DurationKey = u"duration"_s;
-const QString LampControlStrip::IDKey = u"id"_s;
-
 namespace {
-
-const QString GroupOnOffChangesSettingsKey = u"groupOnOffChangesSettings"_s;
 
 struct ValueRange {
     int maximum;
@@ -402,10 +391,10 @@ bool LampControlStrip::isValueControl(Control control)
 PlistDict LampControlStrip::fullSettings() const
 {
     PlistDict settings;
-    settings.insert(BrightnessKey, value(Brightness));
-    settings.insert(SaturationKey, value(Saturation));
-    settings.insert(ColourKey, value(Colour));
-    settings.insert(WarmthKey, static_cast<qint64>(value(Warmth)));
+    settings.insert(RecordKeys::brightnessKey, value(Brightness));
+    settings.insert(RecordKeys::saturationKey, value(Saturation));
+    settings.insert(RecordKeys::colourKey, value(Colour));
+    settings.insert(RecordKeys::warmthKey, static_cast<qint64>(value(Warmth)));
     return settings;
 }
 
@@ -510,7 +499,7 @@ void LampControlStrip::routeLampControl(Control control, StripEngine &engine)
         if (powerIsOn()) {
             engine.lampOn(m_ID, true);
             const std::optional<PlistDict> lamp = engine.lampWithID(m_ID);
-            if (!lamp || !lamp->contains(u"zones"_s))
+            if (!lamp || !lamp->contains(RecordKeys::zonesKey))
                 engine.sendSettingsToLamp(fullSettings(), m_ID);
         } else {
             stopEffect();
@@ -518,16 +507,16 @@ void LampControlStrip::routeLampControl(Control control, StripEngine &engine)
         }
         return;
     case Control::Brightness:
-        single.insert(BrightnessKey, value(Brightness));
+        single.insert(RecordKeys::brightnessKey, value(Brightness));
         break;
     case Control::Whiteness:
-        single.insert(SaturationKey, value(Saturation));
+        single.insert(RecordKeys::saturationKey, value(Saturation));
         break;
     case Control::Hue:
-        single.insert(ColourKey, value(Colour));
+        single.insert(RecordKeys::colourKey, value(Colour));
         break;
     case Control::Warmth:
-        single.insert(WarmthKey, static_cast<qint64>(value(Warmth)));
+        single.insert(RecordKeys::warmthKey, static_cast<qint64>(value(Warmth)));
         break;
     case Control::Well:
         single = fullSettings();
@@ -550,7 +539,7 @@ void LampControlStrip::routeGroupControl(Control control, StripEngine &engine)
             engine.sendSettingsToGroup(fullSettings(), m_ID);
         if (owner) {
             PlistDict power;
-            power.insert(OnOffKey, on);
+            power.insert(RecordKeys::onoffKey, on);
             owner->sendSettingsToStripsInGroup(power, m_ID);
         }
         return;
@@ -660,7 +649,8 @@ void LampControlStrip::applyEngineState()
     if (!state)
         return;
     PlistDict settings;
-    for (const QString &key : {BrightnessKey, ColourKey, SaturationKey, WarmthKey, OnOffKey}) {
+    for (const QString &key : {RecordKeys::brightnessKey, RecordKeys::colourKey, RecordKeys::saturationKey,
+                               RecordKeys::warmthKey, RecordKeys::onoffKey}) {
         if (state->contains(key))
             settings.insert(key, state->value(key));
     }

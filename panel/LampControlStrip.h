@@ -3,6 +3,7 @@
 #include "colour/FilteredTarget.h"
 #include "colour/WarmthColour.h"
 #include "effects/EffectRunnerDelegate.h"
+#include "engine/RecordKeys.h"
 #include "engine/StripIdentity.h"
 #include "effects/RunningEffect.h"
 #include "foundation/PlistValue.h"
@@ -73,14 +74,8 @@ public:
     // A monotonic clock in milliseconds; tests give a fake one.
     using Clock = std::function<qint64()>;
 
-    static const QString BrightnessKey;
-    static const QString ColourKey;
-    static const QString SaturationKey;
-    static const QString WarmthKey;
-    static const QString OnOffKey;
-    static const QString LabelKey;
-    static const QString DurationKey;
-    static const QString IDKey;
+    // When set, a group's power toggle also sends the group's settings.
+    inline static const QString GroupOnOffChangesSettingsKey = QStringLiteral("groupOnOffChangesSettings");
 
     explicit LampControlStrip(const QString &stripID = QString(), QObject *parent = nullptr);
     ~LampControlStrip() override;

@@ -93,13 +93,13 @@ void LampControlStrip::effectRunnerHasColourForUserInfo(const WarmthColour &colo
 
     const double brightness = static_cast<double>(shown.brightnessComponent());
     PlistDict step;
-    step.insert(BrightnessKey, brightness * 255.0);
-    step.insert(ColourKey, static_cast<double>(shown.hueComponent()) * 65535.0);
-    step.insert(SaturationKey, 255.0 - static_cast<double>(shown.saturationComponent()) * 255.0);
-    step.insert(OnOffKey, brightness >= 0.001);
-    step.insert(WarmthKey, shown.kelvin() ? WarmthColour::MaximumKelvin - WarmthColour::boundedKelvin(*shown.kelvin())
-                                          : qint64(5500));
-    step.insert(DurationKey, 0.1);
+    step.insert(RecordKeys::brightnessKey, brightness * 255.0);
+    step.insert(RecordKeys::colourKey, static_cast<double>(shown.hueComponent()) * 65535.0);
+    step.insert(RecordKeys::saturationKey, 255.0 - static_cast<double>(shown.saturationComponent()) * 255.0);
+    step.insert(RecordKeys::onoffKey, brightness >= 0.001);
+    step.insert(RecordKeys::warmthKey,
+                shown.kelvin() ? WarmthColour::MaximumKelvin - WarmthColour::boundedKelvin(*shown.kelvin()) : qint64(5500));
+    step.insert(RecordKeys::durationKey, 0.1);
     implementSettingsFromDictionaryWithTransitionTime(step);
 }
 

@@ -21,8 +21,8 @@ qint64 wholePart(double value)
 
 LampControlStrip::Value LampControlStrip::valueOfKey(const QString &key, bool *known)
 {
-    static const std::array<const QString *, ValueCount> keys = {&BrightnessKey, &ColourKey, &SaturationKey,
-                                                                 &WarmthKey};
+    static const std::array<const QString *, ValueCount> keys = {&RecordKeys::brightnessKey, &RecordKeys::colourKey,
+                                                                 &RecordKeys::saturationKey, &RecordKeys::warmthKey};
     for (int i = 0; i < ValueCount; ++i) {
         if (*keys[static_cast<size_t>(i)] == key) {
             *known = true;
@@ -37,7 +37,8 @@ void LampControlStrip::applySettings(const PlistDict &settings)
 {
     // The order matters: the first changed key that acts puts the strip under
     // embargo, and the later ones then only move the controls.
-    for (const QString &key : {BrightnessKey, ColourKey, SaturationKey, WarmthKey}) {
+    for (const QString &key :
+         {RecordKeys::brightnessKey, RecordKeys::colourKey, RecordKeys::saturationKey, RecordKeys::warmthKey}) {
         if (!settings.contains(key))
             continue;
         const double incoming = settings.real(key);
@@ -56,16 +57,16 @@ void LampControlStrip::applySettings(const PlistDict &settings)
         if (!m_embargo)
             handle(controlOfValue(which));
     }
-    if (settings.contains(OnOffKey)) {
-        const bool on = settings.boolean(OnOffKey);
+    if (settings.contains(RecordKeys::onoffKey)) {
+        const bool on = settings.boolean(RecordKeys::onoffKey);
         if (on != powerIsOn()) {
             setPowerOn(on);
             if (!m_embargo)
                 handle(Control::Power);
         }
     }
-    if (settings.contains(LabelKey))
-        setLabelText(settings.string(LabelKey));
+    if (settings.contains(RecordKeys::labelKey))
+        setLabelText(settings.string(RecordKeys::labelKey));
     wellFollowsSliders();
 }
 
@@ -100,24 +101,24 @@ void LampControlStrip::implementSettingsFromDictionaryWithoutActingObservingEmba
 
 void LampControlStrip::implementSettingsFromDictionaryWithTransitionTime(const PlistDict &settings)
 {
-    double duration = settings.contains(DurationKey) ? settings.real(DurationKey) : 0.0;
+    double duration = settings.contains(RecordKeys::durationKey) ? settings.real(RecordKeys::durationKey) : 0.0;
     if (!std::isfinite(duration) || duration < 0.0)
         duration = 0.0;
     const bool wasUnderEmbargo = m_embargo;
     m_embargo = true;
 
     PlistDict step;
-    if (settings.contains(OnOffKey))
-        step.insert(OnOffKey, settings.boolean(OnOffKey));
-    if (settings.contains(BrightnessKey))
-        step.insert(BrightnessKey, settings.value(BrightnessKey));
-    if (settings.contains(SaturationKey))
-        step.insert(SaturationKey, wholePart(settings.real(SaturationKey)));
-    if (settings.contains(ColourKey))
-        step.insert(ColourKey, settings.value(ColourKey));
-    if (settings.contains(WarmthKey))
-        step.insert(WarmthKey, settings.value(WarmthKey));
-    step.insert(DurationKey, duration);
+    if (settings.contains(RecordKeys::onoffKey))
+        step.insert(RecordKeys::onoffKey, settings.boolean(RecordKeys::onoffKey));
+    if (settings.contains(RecordKeys::brightnessKey))
+        step.insert(RecordKeys::brightnessKey, settings.value(RecordKeys::brightnessKey));
+    if (settings.contains(RecordKeys::saturationKey))
+        step.insert(RecordKeys::saturationKey, wholePart(settings.real(RecordKeys::saturationKey)));
+    if (settings.contains(RecordKeys::colourKey))
+        step.insert(RecordKeys::colourKey, settings.value(RecordKeys::colourKey));
+    if (settings.contains(RecordKeys::warmthKey))
+        step.insert(RecordKeys::warmthKey, settings.value(RecordKeys::warmthKey));
+    step.insert(RecordKeys::durationKey, duration);
 
     // A group strip's members are not updated: each follows its lamp's reports.
     if (isGroup())
@@ -134,21 +135,21 @@ void LampControlStrip::implementSettingsFromDictionaryWithTransitionTime(const P
 PlistDict LampControlStrip::getDictionary() const
 {
     PlistDict record;
-    record.insert(LabelKey, m_labelText);
-    record.insert(OnOffKey, powerIsOn());
-    record.insert(BrightnessKey, value(Brightness));
-    record.insert(ColourKey, value(Colour));
-    record.insert(SaturationKey, value(Saturation));
-    record.insert(WarmthKey, wholePart(value(Warmth)));
-    record.insert(IDKey, m_ID);
+    record.insert(RecordKeys::labelKey, m_labelText);
+    record.insert(RecordKeys::onoffKey, powerIsOn());
+    record.insert(RecordKeys::brightnessKey, value(Brightness));
+    record.insert(RecordKeys::colourKey, value(Colour));
+    record.insert(RecordKeys::saturationKey, value(Saturation));
+    record.insert(RecordKeys::warmthKey, wholePart(value(Warmth)));
+    record.insert(RecordKeys::idKey, m_ID);
     return record;
 }
 
 PlistValue LampControlStrip::objectForKey(const QString &key) const
 {
-    if (key == LabelKey)
+    if (key == RecordKeys::labelKey)
         return m_labelText;
-    if (key == OnOffKey)
+    if (key == RecordKeys::onoffKey)
         return powerIsOn();
     bool known = false;
     const Value which = valueOfKey(key, &known);
@@ -159,11 +160,11 @@ PlistValue LampControlStrip::objectForKey(const QString &key) const
 
 void LampControlStrip::setObjectForKey(const PlistValue &value, const QString &key)
 {
-    if (key == LabelKey) {
+    if (key == RecordKeys::labelKey) {
         setLabelText(value.toString());
         return;
     }
-    if (key == OnOffKey) {
+    if (key == RecordKeys::onoffKey) {
         setPowerOn(value.toBool());
         return;
     }

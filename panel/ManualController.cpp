@@ -3,6 +3,7 @@
 #include "colour/RBButtonBackground.h"
 #include "effects/EffectStore.h"
 #include "engine/EngineRoom.h"
+#include "engine/RecordKeys.h"
 #include "foundation/Log.h"
 #include "foundation/UserDefaults.h"
 #include "panel/ControlStripView.h"
@@ -226,7 +227,7 @@ void ManualController::addStatusMenuEntry(LampControlStrip *strip)
 {
     if (!m_statusMenu)
         return;
-    QAction *entry = m_statusMenu->addAction(menuTextFor(strip->objectForKey(LampControlStrip::LabelKey).toString()));
+    QAction *entry = m_statusMenu->addAction(menuTextFor(strip->objectForKey(RecordKeys::labelKey).toString()));
     strip->setStatusBarMenuItem(entry);
 }
 
@@ -244,7 +245,7 @@ void ManualController::buildLampStrips(const std::optional<PlistArray> &lamps)
         return;
     for (qsizetype i = 0; i < lamps->size(); ++i) {
         const PlistDict lamp = lamps->at(i).toDict();
-        if (!lamp.contains(LampControlStrip::IDKey))
+        if (!lamp.contains(RecordKeys::idKey))
             continue;
         appendStrip(makeControlStripForLampOfType(lamp, StripType::Lamp), static_cast<int>(i), true);
     }
@@ -272,7 +273,7 @@ void ManualController::fillMenusOfKind(StripType type, const std::optional<Plist
     deleteMenu->clear();
     for (qsizetype i = 0; records && i < records->size(); ++i) {
         const PlistDict record = records->at(i).toDict();
-        const MenuRecord item{record.string(LampControlStrip::IDKey), record.string(u"label"_s)};
+        const MenuRecord item{record.string(RecordKeys::idKey), record.string(RecordKeys::labelKey)};
         addMenuItem(editMenu, item, [this, type](const MenuRecord &chosen) { startEditing(type, chosen); });
         addMenuItem(deleteMenu, item, [this, type](const MenuRecord &chosen) { removeMembership(type, chosen); });
     }
@@ -290,11 +291,11 @@ void ManualController::buildGroupKind(StripType type, int &counter)
         return;
     for (qsizetype i = 0; i < records->size(); ++i) {
         const PlistDict record = records->at(i).toDict();
-        const QString recordID = record.string(LampControlStrip::IDKey);
+        const QString recordID = record.string(RecordKeys::idKey);
         if (recordID.isEmpty())
             continue;
         PlistDict merged = record.deepCopy();
-        merged.insert(LampControlStrip::IDKey, recordID);
+        merged.insert(RecordKeys::idKey, recordID);
         const PlistDict settings = type == StripType::Group      ? m_engineRoom.settingsForGroup(recordID)
                                    : type == StripType::Location ? m_engineRoom.settingsForLocation(recordID)
                                                                  : m_engineRoom.settingsForTag(recordID);
@@ -307,34 +308,34 @@ void ManualController::buildGroupKind(StripType type, int &counter)
 void ManualController::buildAllLampsStrip()
 {
     PlistDict record;
-    record.insert(LampControlStrip::IDKey, u"0"_s);
+    record.insert(RecordKeys::idKey, u"0"_s);
     const PlistDict settings = m_engineRoom.settingsForGroup(u"0"_s);
     for (const QString &key : settings.keys())
         record.insert(key, settings.value(key));
-    record.insert(LampControlStrip::LabelKey, u"All"_s);
+    record.insert(RecordKeys::labelKey, u"All"_s);
     appendStrip(makeControlStripForLampOfType(record, StripType::Group), 0, true);
 }
 
 void ManualController::buildZoneStrips(int &counter)
 {
     const std::optional<PlistDict> lamp = m_engineRoom.lampWithID(m_geFilterFish->ID);
-    if (!lamp || !lamp->contains(u"zones"_s))
+    if (!lamp || !lamp->contains(RecordKeys::zonesKey))
         return;
-    const PlistArray zones = lamp->array(u"zones"_s);
+    const PlistArray zones = lamp->array(RecordKeys::zonesKey);
     QList<PlistDict> sorted;
     for (qsizetype i = 0; i < zones.size(); ++i)
         sorted.append(zones.at(i).toDict());
     std::stable_sort(sorted.begin(), sorted.end(), [](const PlistDict &a, const PlistDict &b) {
-        return a.integer(u"zone"_s) < b.integer(u"zone"_s);
+        return a.integer(RecordKeys::zoneKey) < b.integer(RecordKeys::zoneKey);
     });
-    const bool on = lamp->boolean(LampControlStrip::OnOffKey);
-    const QString lampID = lamp->string(LampControlStrip::IDKey);
+    const bool on = lamp->boolean(RecordKeys::onoffKey);
+    const QString lampID = lamp->string(RecordKeys::idKey);
     for (const PlistDict &zone : std::as_const(sorted)) {
-        const qint64 number = zone.integer(u"zone"_s);
+        const qint64 number = zone.integer(RecordKeys::zoneKey);
         PlistDict record = zone.deepCopy();
-        record.insert(LampControlStrip::OnOffKey, on);
-        record.insert(LampControlStrip::IDKey, u"%1-%2"_s.arg(lampID).arg(number));
-        record.insert(LampControlStrip::LabelKey, u"zone %1"_s.arg(number));
+        record.insert(RecordKeys::onoffKey, on);
+        record.insert(RecordKeys::idKey, u"%1-%2"_s.arg(lampID).arg(number));
+        record.insert(RecordKeys::labelKey, u"zone %1"_s.arg(number));
         appendStrip(makeControlStripForLampOfType(record, StripType::Zone), counter++, false);
     }
 }
@@ -528,7 +529,7 @@ void ManualController::sendSettingsToStripsInGroup(const PlistDict &settings, co
     if (!members)
         return;
     for (qsizetype i = 0; i < members->size(); ++i) {
-        LampControlStrip *strip = getStripWithID(members->at(i).toDict().string(LampControlStrip::IDKey));
+        LampControlStrip *strip = getStripWithID(members->at(i).toDict().string(RecordKeys::idKey));
         if (!strip)
             continue;
         strip->implementSettingsFromDictionaryWithoutActing(settings);

@@ -68,11 +68,10 @@ public:
     // The five categories the toggle buttons choose.
     enum Category { Lamps, Groups, Locations, Tags, All, CategoryCount };
 
-    // Settings of how the panel shows, followed as soon as they change.
-    // Non-zero: the strips work with their sliders only, without a colour well.
-    static const QString ColourPickerTypeKey;
-    // On: the status item's icon (and the launcher's) counts the lit lamps.
-    static const QString BadgeIconKey;
+    // Settings of how the panel shows, followed as soon as they change: besides the
+    // colour well's "colourPickerType" (non-zero: the strips work with their sliders
+    // only), when on, the status item's icon (and the launcher's) counts the lit lamps.
+    inline static const QString BadgeIconKey = QStringLiteral("badgeIcon");
 
     // `stripEngine` is what the strips command (normally an adapter over `engine`).
     ManualController(EngineRoom &engine, WeakDelegate<StripEngine> stripEngine, UserDefaults &defaults,

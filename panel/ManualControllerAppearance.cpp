@@ -2,12 +2,10 @@
 // rebuild.
 #include "panel/ManualController.h"
 
+#include "colour/RBColorWell.h"
 #include "foundation/UserDefaults.h"
 
 using namespace Qt::StringLiterals;
-
-const QString ManualController::ColourPickerTypeKey = u"colourPickerType"_s;
-const QString ManualController::BadgeIconKey = u"badgeIcon"_s;
 
 namespace {
 
@@ -18,12 +16,12 @@ const QString GroupPowerStateBasedOnKey = u"groupPowerStateBasedOn"_s;
 
 bool ManualController::stripsHaveColourWells() const
 {
-    return m_defaults.value(ColourPickerTypeKey).toInteger() == 0;
+    return m_defaults.value(RBColorWell::ColourPickerTypeKey).toInteger() == 0;
 }
 
 void ManualController::followSetting(const QString &key)
 {
-    if (key == ColourPickerTypeKey) {
+    if (key == RBColorWell::ColourPickerTypeKey) {
         const bool wells = stripsHaveColourWells();
         if (wells == m_colourWellsShown)
             return;

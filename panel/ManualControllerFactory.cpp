@@ -54,7 +54,7 @@ int capabilitiesOf(const PlistDict &record)
 
 LampControlStrip *ManualController::makeControlStripForLampOfType(const PlistDict &record, StripType type)
 {
-    const QString stripID = record.string(LampControlStrip::IDKey);
+    const QString stripID = record.string(RecordKeys::idKey);
     LampControlStrip *strip = recycledStripForIDOfType(stripID, type);
     strip->reactivateWithEngineRoom(m_stripEngine);
     strip->setUserDefaults(&m_defaults);
@@ -70,8 +70,8 @@ LampControlStrip *ManualController::makeControlStripForLampOfType(const PlistDic
     if (view)
         wireControls(*strip, record, type);
 
-    const QString label = record.string(LampControlStrip::LabelKey);
-    strip->setObjectForKey(label.isEmpty() ? stripID : label, LampControlStrip::LabelKey);
+    const QString label = record.string(RecordKeys::labelKey);
+    strip->setObjectForKey(label.isEmpty() ? stripID : label, RecordKeys::labelKey);
     // Applying no settings still runs the steps every report ends with: the well takes
     // the sliders' colour and warmth, and the whiteness bar the hue of its saturated end.
     strip->implementSettingsFromDictionaryWithoutActing(PlistDict());
@@ -87,9 +87,9 @@ LampControlStrip *ManualController::makeControlStripForLampOfType(const PlistDic
 void ManualController::wireControls(LampControlStrip &strip, const PlistDict &record, StripType type)
 {
     ControlStripView *view = strip.getControlStripView();
-    strip.setObjectForKey(record.boolean(LampControlStrip::OnOffKey), LampControlStrip::OnOffKey);
-    for (const QString &key : {LampControlStrip::BrightnessKey, LampControlStrip::ColourKey,
-                               LampControlStrip::SaturationKey, LampControlStrip::WarmthKey}) {
+    strip.setObjectForKey(record.boolean(RecordKeys::onoffKey), RecordKeys::onoffKey);
+    for (const QString &key : {RecordKeys::brightnessKey, RecordKeys::colourKey,
+                               RecordKeys::saturationKey, RecordKeys::warmthKey}) {
         if (record.contains(key))
             strip.setObjectForKey(record.value(key), key);
     }
@@ -125,9 +125,9 @@ void ManualController::wireControls(LampControlStrip &strip, const PlistDict &re
             well->setPopover(m_newColourPickerPopover);
             well->setCapabilities(LampCapabilities::fromInt(capabilitiesOf(record)));
             well->setColor(WarmthColour::fromHsb(
-                static_cast<float>(record.real(LampControlStrip::ColourKey) / 65535.0),
-                static_cast<float>((255.0 - record.real(LampControlStrip::SaturationKey)) / 255.0),
-                static_cast<float>(record.real(LampControlStrip::BrightnessKey) / 255.0), 1.0f,
+                static_cast<float>(record.real(RecordKeys::colourKey) / 65535.0),
+                static_cast<float>((255.0 - record.real(RecordKeys::saturationKey)) / 255.0),
+                static_cast<float>(record.real(RecordKeys::brightnessKey) / 255.0), 1.0f,
                 WarmthColour::Space::CalibratedRGB));
         }
     }

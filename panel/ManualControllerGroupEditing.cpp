@@ -142,7 +142,7 @@ std::optional<QString> ManualController::knownLabel(StripType kind, const QStrin
                                                                         : m_engineRoom.groupWithID(recordID);
     if (!record)
         return std::nullopt;
-    return record->string(LampControlStrip::LabelKey);
+    return record->string(RecordKeys::labelKey);
 }
 
 // ---- menus of a group strip's action buttons ----
@@ -218,7 +218,7 @@ QList<LampControlStrip *> ManualController::getStripsInGroup(const QString &grou
     if (!members)
         return strips;
     for (const PlistValue &member : members->values()) {
-        if (LampControlStrip *strip = getStripWithID(member.toDict().string(LampControlStrip::IDKey)))
+        if (LampControlStrip *strip = getStripWithID(member.toDict().string(RecordKeys::idKey)))
             strips.append(strip);
     }
     return strips;
@@ -291,8 +291,8 @@ void ManualController::startEditing(StripType kind, const MenuRecord &record)
     QList<LampControlStrip *> strips;
     for (const PlistValue &value : members ? members->values() : QList<PlistValue>()) {
         const PlistDict member = value.toDict();
-        const QString lampID = member.string(LampControlStrip::IDKey);
-        logLine(LogLevel::Detailed, u"%1, %2"_s.arg(lampID, member.string(LampControlStrip::LabelKey)));
+        const QString lampID = member.string(RecordKeys::idKey);
+        logLine(LogLevel::Detailed, u"%1, %2"_s.arg(lampID, member.string(RecordKeys::labelKey)));
         if (LampControlStrip *strip = getStripWithID(lampID))
             strips.append(strip);
     }

@@ -23,7 +23,7 @@ void ManualController::navigateFromButton(const QAbstractButton *sender, const Q
     const auto *strip = view ? dynamic_cast<const LampControlStrip *>(view->target()) : nullptr;
     if (!strip)
         return;
-    navigate(description.arg(strip->objectForKey(LampControlStrip::LabelKey).toString()), static_cast<int>(type),
+    navigate(description.arg(strip->objectForKey(RecordKeys::labelKey).toString()), static_cast<int>(type),
              strip->getID());
 }
 

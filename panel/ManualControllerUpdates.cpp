@@ -57,14 +57,14 @@ void ManualController::lampZoneStatesChanged() { updateLamps(m_engineRoom.lights
 PlistDict ManualController::updateRecordFrom(const PlistDict &source, bool withLabel)
 {
     PlistDict update;
-    update.insert(LampControlStrip::OnOffKey, source.boolean(LampControlStrip::OnOffKey));
-    for (const QString &key : {LampControlStrip::BrightnessKey, LampControlStrip::ColourKey,
-                               LampControlStrip::SaturationKey, LampControlStrip::WarmthKey}) {
+    update.insert(RecordKeys::onoffKey, source.boolean(RecordKeys::onoffKey));
+    for (const QString &key : {RecordKeys::brightnessKey, RecordKeys::colourKey,
+                               RecordKeys::saturationKey, RecordKeys::warmthKey}) {
         if (source.contains(key))
             update.insert(key, source.real(key));
     }
-    if (withLabel && source.contains(LampControlStrip::LabelKey))
-        update.insert(LampControlStrip::LabelKey, source.string(LampControlStrip::LabelKey));
+    if (withLabel && source.contains(RecordKeys::labelKey))
+        update.insert(RecordKeys::labelKey, source.string(RecordKeys::labelKey));
     return update;
 }
 
@@ -87,7 +87,7 @@ void ManualController::updateLamps(const std::optional<PlistArray> &lamps)
     if (lamps) {
         for (qsizetype i = 0; i < lamps->size(); ++i) {
             const PlistDict lamp = lamps->at(i).toDict();
-            const QString lampID = lamp.string(LampControlStrip::IDKey);
+            const QString lampID = lamp.string(RecordKeys::idKey);
             LampControlStrip *strip = getStripWithID(lampID);
             if (!strip)
                 continue;
@@ -95,8 +95,8 @@ void ManualController::updateLamps(const std::optional<PlistArray> &lamps)
             // whether or not the lamp has told its state and label yet.
             if (lamp.contains(RecordKeys::zonesKey))
                 showMultizone(*strip, lamp.array(RecordKeys::zonesKey).size());
-            if (!lamp.contains(LampControlStrip::OnOffKey) || !lamp.contains(LampControlStrip::BrightnessKey)
-                || !lamp.contains(LampControlStrip::LabelKey))
+            if (!lamp.contains(RecordKeys::onoffKey) || !lamp.contains(RecordKeys::brightnessKey)
+                || !lamp.contains(RecordKeys::labelKey))
                 continue;
             pushUpdate(lampID, false, updateRecordFrom(lamp, true));
         }
@@ -109,7 +109,7 @@ void ManualController::updateGroupStrips(const std::optional<PlistArray> &record
     if (!records)
         return;
     for (qsizetype i = 0; i < records->size(); ++i) {
-        const QString recordID = records->at(i).toDict().string(LampControlStrip::IDKey);
+        const QString recordID = records->at(i).toDict().string(RecordKeys::idKey);
         if (getGroupStripWithID(recordID))
             pushUpdate(recordID, true, updateRecordFrom((m_engineRoom.*rollUp)(recordID), false));
     }
@@ -144,7 +144,7 @@ int ManualController::countLampsLit()
     int lit = 0;
     if (const std::optional<PlistArray> lamps = m_engineRoom.lightsArray()) {
         for (qsizetype i = 0; i < lamps->size(); ++i)
-            lit += lamps->at(i).toDict().boolean(LampControlStrip::OnOffKey) ? 1 : 0;
+            lit += lamps->at(i).toDict().boolean(RecordKeys::onoffKey) ? 1 : 0;
     }
     m_lightsOn = lit;
     return lit;
@@ -188,8 +188,8 @@ void ManualController::allBlink()
     if (const std::optional<PlistArray> lamps = m_engineRoom.lightsArray()) {
         for (qsizetype i = 0; i < lamps->size(); ++i) {
             const PlistDict lamp = lamps->at(i).toDict();
-            if (lamp.boolean(LampControlStrip::OnOffKey))
-                lit.append(lamp.string(LampControlStrip::IDKey));
+            if (lamp.boolean(RecordKeys::onoffKey))
+                lit.append(lamp.string(RecordKeys::idKey));
         }
     }
     for (const QString &lampID : std::as_const(lit))

@@ -1,5 +1,6 @@
 #include "schedules/ChartBlocks.h"
 
+#include "engine/RecordKeys.h"
 #include "foundation/Log.h"
 #include "foundation/UserDefaults.h"
 #include "schedules/WeekdayMask.h"
@@ -194,9 +195,9 @@ ChartBlockList blocksForRow(const ChartRow &row, const Period &period, const Str
         give(first, *last);
     } else if (const auto settings = stripSettings ? stripSettings(row.lampID) : std::nullopt) {
         // The strips keep whiteness where the chart wants saturation.
-        const PlistValue colour = settings->value(u"colour"_s);
-        const PlistValue brightness = settings->value(u"brightness"_s);
-        const PlistValue whiteness = settings->value(u"saturation"_s);
+        const PlistValue colour = settings->value(RecordKeys::colourKey);
+        const PlistValue brightness = settings->value(RecordKeys::brightnessKey);
+        const PlistValue whiteness = settings->value(RecordKeys::saturationKey);
         if (!colour.isNull())
             first.colour = colour.toReal();
         if (!brightness.isNull())

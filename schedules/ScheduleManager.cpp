@@ -3,6 +3,7 @@
 #include "app/AppPopover.h"
 #include "colour/RBColorWell.h"
 #include "engine/JsonReader.h"
+#include "engine/RecordKeys.h"
 #include "foundation/Log.h"
 #include "foundation/UserDefaults.h"
 #include "panel/MessageBoxAlertPresenter.h"
@@ -66,7 +67,7 @@ void ScheduleManager::awakeFromNib()
     checkSunTimesAtLaunch();
     // With another colour picker chosen the editor has no colour well; otherwise the
     // well reports its colour here.
-    if (m_defaults.integerForKey(u"colourPickerType"_s) != 0)
+    if (m_defaults.integerForKey(RBColorWell::ColourPickerTypeKey) != 0)
         m_editorView->removeColourWell();
     else if (RBColorWell *well = m_editorView->controls().colourWell)
         well->setFilteredTarget(this);
@@ -117,12 +118,12 @@ void ScheduleManager::loadFromStore()
     }
 }
 
-void ScheduleManager::saveActions()
+bool ScheduleManager::saveActions()
 {
     // Before the list was loaded there is nothing of this run to store, and an empty
     // list must not replace the stored one.
     if (!m_loaded)
-        return;
+        return true;
     PlistArray records;
     for (const auto &action : std::as_const(m_collection)) {
         // A new schedule joins the store once committed: until then it holds only the
@@ -131,7 +132,7 @@ void ScheduleManager::saveActions()
             continue;
         records.append(action->getDictionary());
     }
-    m_defaults.setValue(ScheduleListKey, records);
+    return m_defaults.setValue(ScheduleListKey, records);
 }
 
 void ScheduleManager::reloadActions()
@@ -178,11 +179,11 @@ PlistDict ScheduleManager::colourSettingsFromAction(const Action &action)
     // Schedules count saturation, the settings whiteness.
     PlistDict settings;
     if (const PlistValue colour = action.objectForKey(ActionKeys::Colour); !colour.isNull())
-        settings.insert(u"colour"_s, colour.toReal());
+        settings.insert(RecordKeys::colourKey, colour.toReal());
     if (const PlistValue brightness = action.objectForKey(ActionKeys::Brightness); !brightness.isNull())
-        settings.insert(u"brightness"_s, brightness.toReal());
-    settings.insert(u"saturation"_s, 255.0 - action.objectForKey(ActionKeys::Saturation).toReal());
+        settings.insert(RecordKeys::brightnessKey, brightness.toReal());
+    settings.insert(RecordKeys::saturationKey, 255.0 - action.objectForKey(ActionKeys::Saturation).toReal());
     if (const PlistValue warmth = action.objectForKey(ActionKeys::Warmth); !warmth.isNull())
-        settings.insert(u"warmth"_s, warmth.toReal());
+        settings.insert(RecordKeys::warmthKey, warmth.toReal());
     return settings;
 }

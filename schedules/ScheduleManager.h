@@ -88,6 +88,8 @@ public:
     // The longest a firing may come after its minute began, on a computer that stayed
     // awake, and still be carried out.
     static constexpr qint64 LateLimitSecs = 5 * 60;
+    // How the editor links on and off times to sunset and sunrise: 0 on at sunset.
+    inline static const QString DayOrNightKey = QStringLiteral("dayornight");
 
     explicit ScheduleManager(UserDefaults &defaults, QObject *parent = nullptr);
     ~ScheduleManager() override;
@@ -171,9 +173,9 @@ public:
     void removeAction(const Action *action);
     void actionsEdited();
     // Stores the list under "Orbisan actions", a new schedule not yet committed left
-    // out; replaces it from there (after an import). A deletion and a switch of the
-    // "enabled" box are stored at once.
-    void saveActions();
+    // out (false when the store could not save it); replaces it from there (after an
+    // import). A deletion and a switch of the "enabled" box are stored at once.
+    bool saveActions();
     void reloadActions();
 
     // ---- the scheduler ----

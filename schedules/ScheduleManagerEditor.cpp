@@ -174,7 +174,7 @@ void ScheduleManager::showStoredSunTimes()
 {
     const ScheduleEditorControls &c = m_editorView->controls();
     // Lamps on through the night unless "dayornight" says through the day.
-    const bool night = m_defaults.integerForKey(u"dayornight"_s) == 0;
+    const bool night = m_defaults.integerForKey(DayOrNightKey) == 0;
     const auto fill = [this](QLineEdit *field, const QString &key) {
         if (!m_defaults.isStored(key))
             return;

@@ -3,6 +3,7 @@
 #include "schedules/ScheduleManager.h"
 
 #include "app/AppPopover.h"
+#include "app/PresetRecord.h"
 #include "colour/RBColorWell.h"
 #include "foundation/Log.h"
 #include "foundation/UserDefaults.h"
@@ -155,7 +156,7 @@ void ScheduleManager::populateLampsPopUp()
 {
     const ScheduleTargetLists lists = m_targets ? m_targets->targetLists() : ScheduleTargetLists{};
     const QList<ScheduleTargetPopUp::Item> items =
-        ScheduleTargetPopUp::items(lists, m_defaults.arrayForKey(u"presets"_s));
+        ScheduleTargetPopUp::items(lists, PresetRecord::presetList(m_defaults));
     QComboBox &popUp = *m_editorView->controls().lampPopup;
     // While a schedule is edited, a refill (every panel build makes one) must not
     // move it to another target.

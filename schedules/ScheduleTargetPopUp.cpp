@@ -1,6 +1,8 @@
 #include "schedules/ScheduleTargetPopUp.h"
 
+#include "app/PresetRecord.h"
 #include "engine/EngineRoom.h"
+#include "engine/RecordKeys.h"
 #include "foundation/Log.h"
 #include "schedules/Action.h"
 
@@ -13,7 +15,7 @@ namespace ScheduleTargetPopUp {
 namespace {
 
 void addRecords(QList<Item> &out, const std::optional<PlistArray> &records, const QString &prefix,
-                qint64 (*tagOf)(const PlistDict &), const QString &labelKey = u"label"_s)
+                qint64 (*tagOf)(const PlistDict &), const QString &labelKey = RecordKeys::labelKey)
 {
     if (!records)
         return;
@@ -48,7 +50,8 @@ void selectMissing(QComboBox &popUp, const QString &title, const QVariant &tag)
 
 qint64 presetTag(const PlistDict &preset)
 {
-    return preset.contains(u"integerId"_s) ? preset.integer(u"integerId"_s) : preset.integer(u"ID"_s);
+    return preset.contains(PresetRecord::integerIdKey) ? preset.integer(PresetRecord::integerIdKey)
+                                                      : preset.integer(PresetRecord::idKey);
 }
 
 QList<Item> items(const ScheduleTargetLists &lists, const PlistArray &presets)
@@ -59,7 +62,7 @@ QList<Item> items(const ScheduleTargetLists &lists, const PlistArray &presets)
     addRecords(out, lists.locations, u"location: "_s, &EngineRoom::integerTagForLocation);
     addRecords(out, lists.tags, u"tag: "_s, &EngineRoom::integerTagForTag);
     out.append({AllLampsTitle, 0});
-    addRecords(out, presets, u"preset: "_s, &presetTag, u"name"_s);
+    addRecords(out, presets, u"preset: "_s, &presetTag, PresetRecord::nameKey);
     return out;
 }
 

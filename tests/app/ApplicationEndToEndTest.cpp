@@ -172,7 +172,7 @@ TEST_F(ApplicationEndToEnd, TheAssembledApplicationBuildsItsPanelAndCommandsTheL
     field->setText(u"Reading lamp"_s);
     QTest::keyClick(field, Qt::Key_Return);
     EXPECT_TRUE(QTest::qWaitFor([&] { return !popover->isVisible(); }, 2000));
-    EXPECT_EQ(first->objectForKey(LampControlStrip::LabelKey).toString(), u"Reading lamp"_s);
+    EXPECT_EQ(first->objectForKey(RecordKeys::labelKey).toString(), u"Reading lamp"_s);
     EXPECT_TRUE(QTest::qWaitFor([&] { return !sim.received(LifxMessage::DeviceSetLabel).isEmpty(); }, 5000));
 
     // A click on a strip's colour well opens the shared picker beside it; a click on the

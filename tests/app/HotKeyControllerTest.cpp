@@ -141,7 +141,12 @@ TEST_F(HotKeyControllerTest, StoringKeepsEachChoiceAndARenameReachesOnlyItsKeys)
     EXPECT_FALSE(defaults->isStored(u"f5clip"_s));
     EXPECT_EQ(defaults->stringForKey(u"f8clip"_s), u"Reading"_s);
 
-    controller->updateHotkeysFor(u"Reading"_s, u"Evening"_s);
+    // The settings as the rename leaves them are answered, for the rename to store
+    // with the preset.
+    const PlistDict renamed = controller->updateHotkeysFor(u"Reading"_s, u"Evening"_s);
+    EXPECT_EQ(renamed.string(u"f13clip"_s), u"Evening"_s);
+    EXPECT_EQ(renamed.string(u"f8clip"_s), u"Evening"_s);
+    ASSERT_TRUE(defaults->setValues(renamed));
     EXPECT_EQ(defaults->stringForKey(u"f13clip"_s), u"Evening"_s);
     EXPECT_EQ(ui.key(13).currentText(), u"Evening"_s);
     EXPECT_EQ(defaults->stringForKey(u"f8clip"_s), u"Evening"_s);

@@ -88,14 +88,22 @@ protected:
     {
         presets->setHotKeyHooks(
             [this] {
+                PlistDict choices;
                 for (std::size_t key = 0; key < PresetMenus::HotKeyCount; ++key)
                     if (hotKeys[key]->currentIndex() >= 0)
-                        defaults->setValue(PresetMenus::hotKeySettingKeys()[key], hotKeys[key]->currentText());
+                        choices.insert(PresetMenus::hotKeySettingKeys()[key], hotKeys[key]->currentText());
+                return choices;
             },
             [this](const QString &oldName, const QString &newName) {
-                for (const QString &key : PresetMenus::hotKeySettingKeys())
-                    if (defaults->stringForKey(key) == oldName && !defaults->value(key).isNull())
-                        defaults->setValue(key, newName);
+                PlistDict renamed;
+                for (std::size_t key = 0; key < PresetMenus::HotKeyCount; ++key) {
+                    const QString &setting = PresetMenus::hotKeySettingKeys()[key];
+                    const QString assigned = hotKeys[key]->currentIndex() >= 0 ? hotKeys[key]->currentText()
+                                                                                : defaults->stringForKey(setting);
+                    if (assigned == oldName)
+                        renamed.insert(setting, newName);
+                }
+                return renamed;
             });
     }
 

@@ -5,17 +5,20 @@
 #include "foundation/PlistFile.h"
 #include "foundation/UserDefaults.h"
 #include "tests/app/ApplicationProcess.h"
+#include "tests/support/GuardedFifo.h"
 #include "tests/support/RecordingAlerts.h"
 
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <csignal>
+#include <optional>
 
 using namespace Qt::StringLiterals;
 
@@ -77,6 +80,53 @@ TEST(SettingsRecovery, TheUserIsToldOnceWhereTheUnreadableFileWasKept)
     glowmere.start();
     QTest::qWait(200);
     EXPECT_TRUE(quiet.asked.isEmpty());
+}
+
+// What is no file at the settings path is never waited on nor replaced; the window
+// says once what is there and why it is not read.
+TEST(SettingsRecovery, WhatIsNoFileAtTheSettingsPathIsLeftAsItIsAndToldOfOnce)
+{
+    const struct {
+        const char *name;
+        bool pipe; // else a symbolic link that leads nowhere
+        QString reason;
+        bool (*intact)(const QFileInfo &);
+    } cases[] = {
+        {"named pipe", true, u"is a named pipe, not a file"_s,
+         [](const QFileInfo &at) { return at.exists() && !at.isFile(); }},
+        {"symbolic link that leads nowhere", false, u"which does not exist"_s,
+         [](const QFileInfo &at) { return at.isSymLink(); }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir config;
+        const QString file = config.filePath(u"Glowmere/Glowmere.plist"_s);
+        ASSERT_TRUE(QDir().mkpath(config.filePath(u"Glowmere"_s)));
+        std::optional<GuardedFifo> fifo;
+        if (c.pipe)
+            fifo.emplace(file);
+        else
+            ASSERT_TRUE(QFile::link(config.filePath(u"gone/Glowmere.plist"_s), file));
+        QElapsedTimer clock;
+        clock.start();
+        UserDefaults defaults(file);
+        // Not saved, but in effect for the run: the launch check would leave this machine.
+        EXPECT_FALSE(defaults.setValue(u"automaticUpdateCheck"_s, false));
+        RecordingAlerts alerts;
+        MainInterface glowmere(defaults, loopbackOptions());
+        glowmere.setAlertPresenter(&alerts);
+        glowmere.start();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !alerts.asked.isEmpty(); }, 5000));
+        EXPECT_LT(clock.elapsed(), 4000) << "the start waited";
+        QTest::qWait(100);
+        ASSERT_EQ(alerts.asked.size(), 1);
+        EXPECT_EQ(alerts.asked.at(0).title, u"Your settings could not be read"_s);
+        EXPECT_TRUE(alerts.asked.at(0).text.contains(file)) << alerts.asked.at(0).text.toStdString();
+        EXPECT_TRUE(alerts.asked.at(0).text.contains(c.reason)) << alerts.asked.at(0).text.toStdString();
+        EXPECT_TRUE(glowmere.window().isVisible());
+        EXPECT_TRUE(c.intact(QFileInfo(file)));
+        EXPECT_TRUE(keptAside(file).isEmpty());
+    }
 }
 
 TEST(SettingsRecovery, TheProgramStartsOnAFileThatWouldStopTheLibrary)

@@ -9,7 +9,6 @@
 #include "app/PresetTableModel.h"
 #include "app/RegisteredDefaults.h"
 #include "app/SettingsFile.h"
-#include "app/SettingsFilePicker.h"
 #include "app/SettingsTransfer.h"
 #include "effects/LightingEffectManager.h"
 #include "panel/LayoutManager.h"
@@ -19,6 +18,7 @@
 #include "schedules/ScheduleManager.h"
 #include "schedules/ScheduleTableModel.h"
 #include "tests/app/PresetTestSupport.h"
+#include "tests/app/ScriptedPicker.h"
 #include "tests/foundation/BinaryPlistBuilder.h"
 #include "tests/foundation/IndependentPlistReader.h"
 #include "tests/foundation/StderrCapture.h"
@@ -46,21 +46,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
-class ScriptedPicker final : public SettingsFilePicker
-{
-public:
-    std::optional<QString> chooseExportLocation(QWidget *, const QString &suggestedName) override
-    {
-        suggested = suggestedName;
-        return exportPath;
-    }
-    std::optional<QString> chooseImportFile(QWidget *) override { return importPath; }
-
-    std::optional<QString> exportPath;
-    std::optional<QString> importPath;
-    QString suggested;
-};
 
 // The value as the independent reader's JSON shows it.
 QJsonValue asJson(const PlistValue &value)

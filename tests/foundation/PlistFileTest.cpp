@@ -2,14 +2,17 @@
 
 #include "tests/foundation/BinaryPlistBuilder.h"
 #include "tests/foundation/IndependentPlistReader.h"
+#include "tests/support/GuardedFifo.h"
 
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QTemporaryDir>
+#include <QtEndian>
 
 #include <bit>
 #include <cmath>
@@ -277,6 +280,74 @@ TEST(PlistFile, TextXmlCannotCarryIsWrittenInBinaryThatOtherReadersTake)
     ASSERT_TRUE(IndependentPlistReader::readWithPlistlib(xml).has_value());
     EXPECT_EQ(IndependentPlistReader::readWithPlistlib(xml)->object().value(u"label"_s).toString(),
               plain.string(u"label"_s));
+}
+
+// The binary form is the program's own writing: another reader takes it, long lists
+// and text get their counts after the marker, and equal values are written once.
+TEST(PlistFile, TheBinaryFormIsOneOtherReadersTakeAndSharesEqualValues)
+{
+    PlistDict record = sampleRecord();
+    // The reader's JSON has no dates nor infinities.
+    record.remove(u"when"_s);
+    record.remove(u"reals"_s);
+    PlistArray many;
+    for (int i = 0; i < 1000; ++i)
+        many.append(u"the same text, %1"_s.arg(i % 2));
+    record.insert(u"many"_s, many);
+    record.insert(u"long text, past fourteen characters"_s, QString(300, u'é'));
+    const QByteArray binary = PlistFile::toBinary(record);
+    EXPECT_EQ(PlistFile::parse(binary).value, PlistValue(record));
+
+    const std::optional<QJsonDocument> independent = IndependentPlistReader::readWithPlistlib(binary, true);
+    ASSERT_TRUE(independent.has_value()) << "plistlib refused the file";
+    const QJsonObject read = independent->object();
+    EXPECT_EQ(read.value(u"name"_s).toString(), record.string(u"name"_s));
+    EXPECT_EQ(read.value(u"long text, past fourteen characters"_s).toString(), QString(300, u'é'));
+    EXPECT_EQ(read.value(u"many"_s).toArray().size(), 1000);
+    EXPECT_EQ(read.value(u"many"_s).toArray().at(999).toString(), u"the same text, 1"_s);
+    EXPECT_EQ(read.value(u"integers"_s).toArray().at(3).toDouble(), -123456789012.0);
+    EXPECT_EQ(read.value(u"data"_s).toObject().value(u"$data"_s).toString(),
+              QString::fromLatin1(record.data(u"data"_s).toBase64()));
+    EXPECT_EQ(read.value(u"steps"_s).toArray().at(2).toObject().value(u"index"_s).toInt(), 2);
+
+    // The trailer's object count: the thousand texts are two objects.
+    const quint64 objects = qFromBigEndian<quint64>(binary.constData() + binary.size() - 24);
+    EXPECT_LT(objects, 100u);
+}
+
+TEST(PlistFile, ReadsOnlyRegularFilesAndNeverWaits)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString fifo = dir.filePath(u"pipe.plist"_s);
+    const GuardedFifo guard(fifo);
+    ASSERT_TRUE(guard.made());
+    ASSERT_TRUE(QDir().mkpath(dir.filePath(u"folder.plist"_s)));
+    ASSERT_TRUE(QFile::link(dir.filePath(u"nowhere/x.plist"_s), dir.filePath(u"link.plist"_s)));
+    ASSERT_TRUE(PlistFile::writeFileAtomically(dir.filePath(u"real.plist"_s), PlistFile::toXml(sampleRecord())));
+    ASSERT_TRUE(QFile::link(dir.filePath(u"real.plist"_s), dir.filePath(u"to-real.plist"_s)));
+    using File = PlistReadResult::File;
+    const struct {
+        const char *name;
+        File file;
+        QString reason;
+    } cases[] = {
+        {"pipe.plist", File::Unopened, u"is a named pipe, not a file"_s},
+        {"folder.plist", File::Unopened, u"is a folder, not a file"_s},
+        {"link.plist", File::Unopened, u"is a symbolic link to %1"_s.arg(dir.filePath(u"nowhere/x.plist"_s))},
+        {"missing.plist", File::Missing, u"missing.plist"_s},
+        {"to-real.plist", File::Read, QString()},
+    };
+    QElapsedTimer clock;
+    clock.start();
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const PlistReadResult read = PlistFile::readFile(dir.filePath(QString::fromLatin1(c.name)));
+        EXPECT_EQ(read.file, c.file);
+        EXPECT_EQ(read.ok(), c.reason.isEmpty());
+        EXPECT_TRUE(read.error.contains(c.reason)) << read.error.toStdString();
+    }
+    EXPECT_LT(clock.elapsed(), 2000) << "a read waited";
 }
 
 TEST(PlistFile, WritesFilesAtomicallyAndReadsThemBack)

@@ -5,10 +5,12 @@
 #include "tests/foundation/BinaryPlistBuilder.h"
 #include "tests/foundation/IndependentPlistReader.h"
 #include "tests/foundation/StderrCapture.h"
+#include "tests/support/GuardedFifo.h"
 
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonObject>
@@ -18,7 +20,9 @@
 #include <QTemporaryDir>
 
 #include <atomic>
+#include <functional>
 #include <limits>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -32,7 +36,8 @@ protected:
     QString path() const { return m_dir.filePath(u"Glowmere/Glowmere.plist"_s); }
     QStringList folderEntries() const
     {
-        return QDir(m_dir.filePath(u"Glowmere"_s)).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+        return QDir(m_dir.filePath(u"Glowmere"_s))
+            .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
     }
     PlistDict onDisk() const
     {
@@ -321,21 +326,86 @@ TEST_F(UserDefaultsTest, ValuesOfTheWrongKindAreLoggedOnceAndPassedOver)
     EXPECT_TRUE(again.text().contains(u"the text \"faster\""_s));
 }
 
-TEST_F(UserDefaultsTest, FileThatCannotBeOpenedIsNeverOverwritten)
+// Whatever cannot be read at the path is left as it is and nothing replaces it; the
+// user is told why at every change, and once it can be read, its values are taken
+// under the run's own changes and saving goes on.
+TEST_F(UserDefaultsTest, WhatCannotBeReadAtThePathIsNeverOverwrittenAndIsTriedAgain)
 {
-    // A folder where the file should be cannot be opened, nor moved aside harmlessly.
-    ASSERT_TRUE(QDir().mkpath(path()));
-    StderrCapture log;
-    UserDefaults defaults(path());
-    defaults.setValue(u"a"_s, 1);
-    const QString logged = log.text();
-    EXPECT_TRUE(logged.contains(u"will not be saved"_s)) << logged.toStdString();
-    EXPECT_EQ(defaults.integerForKey(u"a"_s), 1);
-    EXPECT_TRUE(QFileInfo(path()).isDir());
-    EXPECT_EQ(folderEntries(), QStringList{u"Glowmere.plist"_s});
+    const QString target = m_dir.filePath(u"elsewhere/Glowmere.plist"_s);
+    const struct {
+        const char *name;
+        std::function<void()> place;
+        QString reason;
+        std::function<bool(const QFileInfo &)> intact;
+        std::function<void()> mend; // makes the path readable, holding {"kept": 1, "a": 0}
+    } cases[] = {
+        {"folder", [&] { ASSERT_TRUE(QDir().mkpath(path())); }, u"is a folder, not a file"_s,
+         [](const QFileInfo &at) { return at.isDir(); },
+         [&] {
+             ASSERT_TRUE(QDir(path()).removeRecursively());
+             writeRaw(PlistFile::toXml(dictOf({{u"kept"_s, 1}, {u"a"_s, 0}})));
+         }},
+        {"symbolic link that leads nowhere",
+         [&] {
+             QDir().mkpath(m_dir.filePath(u"Glowmere"_s));
+             ASSERT_TRUE(QFile::link(target, path()));
+         },
+         u"is a symbolic link to %1, which does not exist"_s.arg(target),
+         [](const QFileInfo &at) { return at.isSymLink(); },
+         [&] {
+             const PlistDict held = dictOf({{u"kept"_s, 1}, {u"a"_s, 0}});
+             ASSERT_TRUE(PlistFile::writeFileAtomically(target, PlistFile::toXml(held)));
+         }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        c.place();
+        StderrCapture log;
+        UserDefaults defaults(path());
+        EXPECT_TRUE(defaults.unreadableReason().contains(c.reason)) << defaults.unreadableReason().toStdString();
+        QSignalSpy failed(&defaults, &UserDefaults::saveFailed);
+        EXPECT_FALSE(defaults.setValue(u"a"_s, 1));
+        EXPECT_FALSE(defaults.setValue(u"b"_s, 2));
+        EXPECT_TRUE(log.text().contains(c.reason));
+        ASSERT_EQ(failed.count(), 2);
+        EXPECT_EQ(failed.at(0).at(0).toString(), path());
+        EXPECT_TRUE(failed.at(0).at(1).toString().contains(c.reason)) << failed.at(0).at(1).toString().toStdString();
+        EXPECT_EQ(defaults.integerForKey(u"a"_s), 1); // in effect for the run
+        EXPECT_TRUE(c.intact(QFileInfo(path())));
+        EXPECT_EQ(folderEntries(), QStringList{u"Glowmere.plist"_s});
+        EXPECT_EQ(defaults.saveCount(), 0u);
+
+        c.mend();
+        QSignalSpy changed(&defaults, &UserDefaults::valueChanged);
+        EXPECT_TRUE(defaults.setValue(u"c"_s, 3));
+        EXPECT_TRUE(defaults.unreadableReason().isEmpty());
+        const PlistDict all = dictOf({{u"kept"_s, 1}, {u"a"_s, 1}, {u"b"_s, 2}, {u"c"_s, 3}});
+        EXPECT_EQ(defaults.storedSnapshot(), all);
+        EXPECT_EQ(UserDefaults(path()).storedSnapshot(), all);
+        EXPECT_EQ(changed.count(), 2) << "\"kept\" from the file, and \"c\"";
+        QFile::remove(path());
+        QFile::remove(target);
+    }
 }
 
-TEST_F(UserDefaultsTest, RefusesValuesThatCannotBeSavedAndLogsFailedSaves)
+TEST_F(UserDefaultsTest, ANamedPipeAtThePathIsNotWaitedOn)
+{
+    QDir().mkpath(m_dir.filePath(u"Glowmere"_s));
+    const GuardedFifo fifo(path());
+    ASSERT_TRUE(fifo.made());
+    QElapsedTimer clock;
+    clock.start();
+    std::optional<UserDefaults> defaults;
+    defaults.emplace(path());
+    EXPECT_LT(clock.elapsed(), 2000);
+    EXPECT_TRUE(defaults->unreadableReason().contains(u"is a named pipe, not a file"_s))
+        << defaults->unreadableReason().toStdString();
+    EXPECT_FALSE(defaults->setValue(u"a"_s, 1));
+    EXPECT_LT(clock.elapsed(), 2000);
+    EXPECT_TRUE(QFileInfo(path()).exists() && !QFileInfo(path()).isFile());
+}
+
+TEST_F(UserDefaultsTest, RefusesValuesThatCannotBeSavedAndAnnouncesFailedSaves)
 {
     UserDefaults defaults(path());
     defaults.setValue(u"presets"_s, u"before"_s);
@@ -344,25 +414,121 @@ TEST_F(UserDefaultsTest, RefusesValuesThatCannotBeSavedAndLogsFailedSaves)
     PlistArray withNull;
     withNull.append(PlistValue());
     StderrCapture log;
-    defaults.setValue(u"presets"_s, cycle);
-    defaults.setValue(u"presets"_s, withNull);
+    QSignalSpy failed(&defaults, &UserDefaults::saveFailed);
+    EXPECT_FALSE(defaults.setValue(u"presets"_s, cycle));
+    EXPECT_FALSE(defaults.setValue(u"presets"_s, withNull));
     defaults.registerDefaults(dictOf({{u"loop"_s, cycle}}));
     cycle.clear();
     EXPECT_EQ(defaults.stringForKey(u"presets"_s), u"before"_s);
     EXPECT_TRUE(defaults.value(u"loop"_s).isNull());
     EXPECT_EQ(onDisk(), dictOf({{u"presets"_s, u"before"_s}}));
 
-    // The folder turns into a file: the save fails, the value lives on in memory.
+    // The folder turns into a file: the save fails and is announced, the value lives on
+    // in memory, and the next change saves it once the folder is back.
     ASSERT_TRUE(QDir(m_dir.filePath(u"Glowmere"_s)).removeRecursively());
     QFile blocker(m_dir.filePath(u"Glowmere"_s));
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
     blocker.close();
-    defaults.setValue(u"presets"_s, u"after"_s);
+    EXPECT_FALSE(defaults.setValue(u"presets"_s, u"after"_s));
     const QString logged = log.text();
     EXPECT_EQ(defaults.stringForKey(u"presets"_s), u"after"_s);
     EXPECT_EQ(logged.count(u"not stored"_s), 2) << logged.toStdString();
     EXPECT_TRUE(logged.contains(u"not registered"_s)) << logged.toStdString();
     EXPECT_TRUE(logged.contains(u"could not save \"presets\""_s)) << logged.toStdString();
+    ASSERT_EQ(failed.count(), 3); // the two refused values, and the save
+    EXPECT_EQ(failed.at(2).at(0).toString(), path());
+    EXPECT_TRUE(failed.at(2).at(1).toString().contains(m_dir.filePath(u"Glowmere"_s)));
+
+    ASSERT_TRUE(QFile::remove(m_dir.filePath(u"Glowmere"_s)));
+    EXPECT_TRUE(defaults.setValue(u"other"_s, 1));
+    EXPECT_EQ(onDisk(), dictOf({{u"presets"_s, u"after"_s}, {u"other"_s, 1}}));
+}
+
+TEST_F(UserDefaultsTest, AChangeThatChangesNothingWritesNothing)
+{
+    UserDefaults defaults(path());
+    PlistArray presets;
+    presets.append(dictOf({{u"name"_s, u"Evening"_s}}));
+    ASSERT_TRUE(defaults.setValue(u"presets"_s, presets));
+    ASSERT_EQ(defaults.saveCount(), 1u);
+    QSignalSpy changed(&defaults, &UserDefaults::valueChanged);
+    PlistArray same;
+    same.append(dictOf({{u"name"_s, u"Evening"_s}}));
+    EXPECT_TRUE(defaults.setValue(u"presets"_s, same));
+    EXPECT_TRUE(defaults.removeValue(u"never stored"_s));
+    EXPECT_TRUE(defaults.setValues(dictOf({{u"presets"_s, same}, {u"absent"_s, PlistValue()}})));
+    EXPECT_EQ(defaults.saveCount(), 1u);
+    EXPECT_EQ(changed.count(), 0);
+
+    // Sixteen values in one change are one write.
+    PlistDict sixteen;
+    for (int i = 0; i < 16; ++i)
+        sixteen.insert(u"f%1clip"_s.arg(i), u"none"_s);
+    EXPECT_TRUE(defaults.setValues(sixteen));
+    EXPECT_EQ(defaults.saveCount(), 2u);
+    EXPECT_EQ(changed.count(), 16);
+}
+
+// With 100,000 presets the XML would be larger than the reader takes: the file is
+// written in binary, and read back whole.
+TEST_F(UserDefaultsTest, WhatIsWrittenAtTheSizeLimitIsReadBack)
+{
+    PlistArray presets;
+    for (int i = 0; i < 100'000; ++i) {
+        PlistArray strips;
+        strips.append(dictOf({{u"id"_s, u"d073d5%1"_s.arg(i % 1000, 6, 10, QChar(u'0'))},
+                              {u"brightness"_s, i % 256},
+                              {u"onoff"_s, true}}));
+        const QString stamp = u"2024%1"_s.arg(i, 10, 10, QChar(u'0'));
+        presets.append(dictOf({{u"name"_s, u"Preset number %1"_s.arg(i)},
+                               {u"ID"_s, stamp},
+                               {u"integerId"_s, stamp},
+                               {u"strips"_s, strips}}));
+    }
+    QString tooLarge;
+    ASSERT_TRUE(PlistFile::toXml(presets, &tooLarge).isEmpty());
+    ASSERT_TRUE(tooLarge.contains(u"more than the 33554432"_s)) << tooLarge.toStdString();
+    {
+        UserDefaults defaults(path());
+        ASSERT_TRUE(defaults.setValue(u"presets"_s, presets));
+    }
+    QFile file(path());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.read(8), QByteArray("bplist00"));
+    file.close();
+    UserDefaults again(path());
+    EXPECT_TRUE(again.movedAsidePath().isEmpty()) << again.movedAsideReason().toStdString();
+    EXPECT_TRUE(again.arrayForKey(u"presets"_s) == presets);
+}
+
+// A change past what could be read back is refused whole, and announced; what was
+// stored stays, on disk too.
+TEST_F(UserDefaultsTest, AChangeThatCouldNotBeReadBackIsRefused)
+{
+    UserDefaults defaults(path());
+    ASSERT_TRUE(defaults.setValue(u"kept"_s, 1));
+    PlistArray many;
+    for (qint64 i = 0; i <= PlistReadLimits{}.maxObjects; ++i)
+        many.append(i);
+    const struct {
+        const char *name;
+        PlistValue value;
+        QString reason;
+    } cases[] = {
+        {"too many values", many, u"more than 1000000 values"_s},
+        {"too many bytes", QByteArray(PlistReadLimits{}.maxBytes, 'x'), u"more than the 33554432"_s},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        QSignalSpy failed(&defaults, &UserDefaults::saveFailed);
+        EXPECT_FALSE(defaults.setValue(u"big"_s, c.value));
+        EXPECT_FALSE(defaults.setValues(dictOf({{u"big"_s, c.value}, {u"kept"_s, 2}})));
+        ASSERT_EQ(failed.count(), 2);
+        EXPECT_TRUE(failed.at(0).at(1).toString().contains(c.reason)) << failed.at(0).at(1).toString().toStdString();
+        EXPECT_TRUE(failed.at(0).at(1).toString().contains(u"the change was not made"_s));
+        EXPECT_EQ(defaults.storedSnapshot(), dictOf({{u"kept"_s, 1}}));
+        EXPECT_EQ(onDisk(), dictOf({{u"kept"_s, 1}}));
+    }
 }
 
 TEST_F(UserDefaultsTest, TheFileOnDiskIsAlwaysWhole)

@@ -186,7 +186,7 @@ TEST_F(GroupEditingTest, MakingAGroupSendsOneNewGuidToExactlyTheTickedLampsAndSh
     const QString newID = QString::fromLatin1(sent[0].guid.toHex());
     const LampControlStrip *strip = controller->getGroupStripWithID(newID);
     ASSERT_NE(strip, nullptr);
-    EXPECT_EQ(strip->objectForKey(LampControlStrip::LabelKey).toString(), u"Kitchen"_s);
+    EXPECT_EQ(strip->objectForKey(RecordKeys::labelKey).toString(), u"Kitchen"_s);
     EXPECT_EQ(sim.received(LifxMessage::DeviceSetLocation).size(), 0);
 }
 
@@ -432,7 +432,7 @@ TEST_F(GroupEditingTest, AGroupStripsChangeShowsOnItsOwnMembersWithoutSendingFor
         // Each row sets a brightness no strip has shown yet.
         for (int n = 0; n < 4; ++n) {
             const bool member = c.members.contains(n);
-            EXPECT_EQ(lampStrip(n)->objectForKey(LampControlStrip::BrightnessKey).toReal() == brightness, member)
+            EXPECT_EQ(lampStrip(n)->objectForKey(RecordKeys::brightnessKey).toReal() == brightness, member)
                 << "lamp " << n;
             if (member) {
                 EXPECT_TRUE(lampStrip(n)->isUnderEmbargo()) << "lamp " << n;

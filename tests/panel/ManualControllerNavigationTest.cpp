@@ -89,7 +89,7 @@ TEST_F(NavigationTest, DrillingIntoATagShowsTheLampsCarryingIt)
     const PlistDict tag = tags->at(0).toDict();
     const LampControlStrip *strip = controller->getGroupStripWithID(tag.string(u"id"_s));
     ASSERT_NE(strip, nullptr);
-    const QString label = strip->objectForKey(LampControlStrip::LabelKey).toString();
+    const QString label = strip->objectForKey(RecordKeys::labelKey).toString();
     drillInto(strip);
     EXPECT_EQ(controller->navigationFilter()->type, static_cast<int>(StripType::Tag));
     EXPECT_EQ(controller->navigationFilter()->ID, tag.string(u"id"_s));

@@ -125,11 +125,11 @@ TEST_F(ManualControllerTest, BuildsAStripPerLampGroupLocationTagAndAllWithTheirT
     EXPECT_EQ(all->getID(), u"0"_s);
     EXPECT_EQ(all->type(), StripType::Group);
     EXPECT_EQ(all->tag(), 0);
-    EXPECT_EQ(all->objectForKey(LampControlStrip::LabelKey).toString(), u"All"_s);
+    EXPECT_EQ(all->objectForKey(RecordKeys::labelKey).toString(), u"All"_s);
 
     // The multizone lamp shows its zones' drill-down and the light-strip indicator.
     const LampControlStrip *multizone = strips.at(3);
-    EXPECT_EQ(multizone->objectForKey(LampControlStrip::LabelKey).toString(), expected.at(3).label);
+    EXPECT_EQ(multizone->objectForKey(RecordKeys::labelKey).toString(), expected.at(3).label);
     EXPECT_EQ(toolTipOf(multizone, StripTag::DrillDownButton), u"View 8 zones"_s);
     EXPECT_EQ(toolTipOf(multizone, StripTag::KindIndicator), u"Light strip"_s);
     EXPECT_FALSE(multizone->getControlStripView()->controlWithTag(StripTag::DrillDownButton)->isHidden());
@@ -159,7 +159,7 @@ TEST_F(ManualControllerTest, BuildsAStripPerLampGroupLocationTagAndAllWithTheirT
             const LampControlStrip *strip = controller->getGroupStripWithID(record.string(u"id"_s));
             ASSERT_NE(strip, nullptr);
             EXPECT_EQ(strip->type(), kind.type);
-            EXPECT_EQ(strip->objectForKey(LampControlStrip::LabelKey).toString(), record.string(u"label"_s));
+            EXPECT_EQ(strip->objectForKey(RecordKeys::labelKey).toString(), record.string(u"label"_s));
             EXPECT_EQ(toolTipOf(strip, StripTag::KindIndicator), kind.indicator);
             // Each kind counts its own members.
             const QString recordID = record.string(u"id"_s);
@@ -212,10 +212,10 @@ TEST_F(ManualControllerTest, ZoneDrillDownShowsTheLampsZonesInOrder)
     for (int zone = 0; zone < 8; ++zone) {
         const LampControlStrip *strip = strips.at(zone);
         EXPECT_EQ(strip->getID(), u"%1-%2"_s.arg(lampID).arg(zone));
-        EXPECT_EQ(strip->objectForKey(LampControlStrip::LabelKey).toString(), u"zone %1"_s.arg(zone));
+        EXPECT_EQ(strip->objectForKey(RecordKeys::labelKey).toString(), u"zone %1"_s.arg(zone));
         EXPECT_EQ(strip->type(), StripType::Zone);
         EXPECT_EQ(strip->tag(), zone + 1);
-        EXPECT_EQ(strip->objectForKey(LampControlStrip::OnOffKey).toBool(), lampOn);
+        EXPECT_EQ(strip->objectForKey(RecordKeys::onoffKey).toBool(), lampOn);
         EXPECT_EQ(strip->statusBarMenuItem(), nullptr);
     }
 
@@ -412,7 +412,7 @@ TEST_F(ManualControllerTest, ReportedStatesReachTheStripsExceptOneUnderEmbargo)
     LampControlStrip *free = controller->getStripWithID(EngineRoom::getIDFromMAC(lamps[0].target));
     LampControlStrip *held = controller->getStripWithID(EngineRoom::getIDFromMAC(lamps[1].target));
     ASSERT_TRUE(free && held);
-    EXPECT_NEAR(free->objectForKey(LampControlStrip::BrightnessKey).toReal(), 255, 1);
+    EXPECT_NEAR(free->objectForKey(RecordKeys::brightnessKey).toReal(), 255, 1);
     held->imposeTemporaryEmbargo();
 
     for (int i = 0; i < 2; ++i) {
@@ -424,12 +424,12 @@ TEST_F(ManualControllerTest, ReportedStatesReachTheStripsExceptOneUnderEmbargo)
     // The label comes with a later report than the brightness.
     ASSERT_TRUE(QTest::qWaitFor(
         [&] {
-            return std::abs(free->objectForKey(LampControlStrip::BrightnessKey).toReal() - 128) < 2
-                && free->objectForKey(LampControlStrip::LabelKey).toString() == u"Renamed 0"_s;
+            return std::abs(free->objectForKey(RecordKeys::brightnessKey).toReal() - 128) < 2
+                && free->objectForKey(RecordKeys::labelKey).toString() == u"Renamed 0"_s;
         },
         10000));
-    EXPECT_NEAR(held->objectForKey(LampControlStrip::BrightnessKey).toReal(), 255, 1);
-    EXPECT_EQ(held->objectForKey(LampControlStrip::LabelKey).toString(), lamps[1].label);
+    EXPECT_NEAR(held->objectForKey(RecordKeys::brightnessKey).toReal(), 255, 1);
+    EXPECT_EQ(held->objectForKey(RecordKeys::labelKey).toString(), lamps[1].label);
     // The group strips and the all-lamps strip follow the roll-ups.
     QStringList groupIDs{u"0"_s};
     const PlistArray groups = *engine->groupsArray();
@@ -440,7 +440,7 @@ TEST_F(ManualControllerTest, ReportedStatesReachTheStripsExceptOneUnderEmbargo)
         ASSERT_NE(group, nullptr);
         EXPECT_TRUE(QTest::qWaitFor(
             [&] {
-                return std::abs(group->objectForKey(LampControlStrip::BrightnessKey).toReal()
+                return std::abs(group->objectForKey(RecordKeys::brightnessKey).toReal()
                                 - engine->settingsForGroup(groupID).real(u"brightness"_s))
                     < 2;
             },
@@ -491,7 +491,7 @@ TEST_F(ManualControllerTest, FillsTheApplicationsStatusMenuAfterItsHead)
     EXPECT_EQ(item.menu()->actions().first(), item.showManualControlAction());
     const LampControlStrip *named = nullptr;
     for (const LampControlStrip *strip : controller->collection())
-        if (strip->objectForKey(LampControlStrip::LabelKey).toString() == lamps[0].label)
+        if (strip->objectForKey(RecordKeys::labelKey).toString() == lamps[0].label)
             named = strip;
     ASSERT_NE(named, nullptr);
     const auto *label = qobject_cast<const QLabel *>(named->getControlStripView()->controlWithTag(StripTag::Label));

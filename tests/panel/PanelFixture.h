@@ -120,7 +120,7 @@ protected:
     {
         QStringList labels;
         for (const LampControlStrip *strip : controller->collection())
-            labels.append(strip->objectForKey(LampControlStrip::LabelKey).toString());
+            labels.append(strip->objectForKey(RecordKeys::labelKey).toString());
         return labels;
     }
 

@@ -1,6 +1,7 @@
 #include "tools/engine-probe/ProbeCommands.h"
 
 #include "engine/EngineRoom.h"
+#include "engine/RecordKeys.h"
 
 #include <cstdio>
 
@@ -22,12 +23,12 @@ std::optional<bool> switchValue(const QString &text)
 // key a number.
 std::optional<PlistValue> settingsValue(const QString &key, const QString &text)
 {
-    if (key == u"onoff"_s) {
+    if (key == RecordKeys::onoffKey) {
         if (const auto on = switchValue(text))
             return PlistValue(*on);
         return std::nullopt;
     }
-    if (key == u"label"_s || key == u"id"_s)
+    if (key == RecordKeys::labelKey || key == RecordKeys::idKey)
         return PlistValue(text);
     bool ok = false;
     if (const qint64 whole = text.toLongLong(&ok); ok)

@@ -87,7 +87,7 @@ int main(int argc, char **argv)
     const PlistDict given = read.value.toDict();
     for (const QString &key : given.keys())
         defaults.setValue(key, given.value(key));
-    Log::setVerbosity(static_cast<int>(defaults.value(u"verbosity"_s).toInteger()));
+    Log::setVerbosity(static_cast<int>(defaults.value(UserDefaults::verbosityKey).toInteger()));
 
     // As the application does: the "broadcastAddress" default, unless --broadcast says otherwise.
     EngineRoom::Options options = EngineRoom::optionsFromDefaults(defaults);

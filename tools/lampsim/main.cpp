@@ -1,4 +1,5 @@
 // lampsim: simulated LIFX lamps on loopback, for trying Glowmere without lamps.
+#include "engine/RecordKeys.h"
 #include "foundation/UserDefaults.h"
 #include "tools/lampsim/LampSimulator.h"
 #include "tools/lampsim/SimFleet.h"
@@ -106,9 +107,9 @@ int main(int argc, char **argv)
     }
     if (const QString file = parser.value(u"defaults"_s); !file.isEmpty()) {
         UserDefaults settings(file);
-        settings.setValue(u"manualIPAddresses"_s, PlistValue(SimFleet::manualAddresses(addresses)));
-        settings.setValue(u"broadcastAddress"_s, PlistValue(options.hubAddress));
-        if (UserDefaults(file).stringForKey(u"manualIPAddresses"_s) != SimFleet::manualAddresses(addresses))
+        settings.setValue(RecordKeys::manualIPAddressesKey, PlistValue(SimFleet::manualAddresses(addresses)));
+        settings.setValue(RecordKeys::broadcastAddressKey, PlistValue(options.hubAddress));
+        if (UserDefaults(file).stringForKey(RecordKeys::manualIPAddressesKey) != SimFleet::manualAddresses(addresses))
             return refuse(u"cannot write the settings file %1"_s.arg(file));
     }
     printLine(u"manualIPAddresses: "_s + SimFleet::manualAddresses(addresses));
