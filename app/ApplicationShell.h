@@ -3,7 +3,7 @@
 #include "app/PopoverSet.h"
 #include "app/ProcessMode.h"
 #include "app/ShutdownSequence.h"
-#include "app/WebPages.h"
+#include "update/WebPages.h"
 
 #include <QObject>
 

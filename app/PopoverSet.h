@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/AppPopover.h"
+#include "colour/AppPopover.h"
 
 #include <QPointer>
 #include <QSize>

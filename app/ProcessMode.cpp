@@ -1,5 +1,7 @@
 #include "app/ProcessMode.h"
 
+#include "settings/PreferencesWindow.h"
+
 #include "foundation/Log.h"
 #include "foundation/UserDefaults.h"
 
@@ -9,8 +11,8 @@ using namespace Qt::StringLiterals;
 
 ProcessMode processModeFromDefaults(const UserDefaults &defaults)
 {
-    return defaults.isStored(hideDockIconKey) && defaults.boolForKey(hideDockIconKey) ? ProcessMode::MenuBarOnly
-                                                                                       : ProcessMode::Foreground;
+    const QString &key = PreferencesWindow::hideDockIconKey;
+    return defaults.isStored(key) && defaults.boolForKey(key) ? ProcessMode::MenuBarOnly : ProcessMode::Foreground;
 }
 
 void applyProcessMode(ProcessMode mode, QWidget *controlWindow, bool trayAvailable)

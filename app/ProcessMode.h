@@ -11,8 +11,6 @@ class UserDefaults;
 // taskbar. Read once, at launch; a change takes effect at the next launch.
 enum class ProcessMode { Foreground, MenuBarOnly };
 
-inline const QString hideDockIconKey = QStringLiteral("hideDockIcon");
-
 ProcessMode processModeFromDefaults(const UserDefaults &defaults);
 
 // Applies `mode` to the control window before it is first shown: menu-bar-only makes

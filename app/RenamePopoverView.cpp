@@ -1,6 +1,6 @@
 #include "app/RenamePopoverView.h"
 
-#include "app/AppPopover.h"
+#include "colour/AppPopover.h"
 
 #include <QLabel>
 #include <QLineEdit>

@@ -1,7 +1,7 @@
-#include "app/BundleVersion.h"
-#include "app/Console.h"
 #include "app/MainInterface.h"
+#include "console/Console.h"
 #include "foundation/UserDefaults.h"
+#include "update/BundleVersion.h"
 
 #include <QApplication>
 

@@ -3,9 +3,9 @@
 // choices to select again, for two numbers of presets four times apart: 50,000 and
 // 200,000, or the number given and four times it. Linear filling takes about four times
 // as long for the larger list.
-#include "app/PresetMenus.h"
-#include "app/PresetRecord.h"
 #include "foundation/UserDefaults.h"
+#include "presets/PresetMenus.h"
+#include "presets/PresetRecord.h"
 
 #include <QApplication>
 #include <QComboBox>

@@ -6,13 +6,13 @@
 // must stay empty. A recall whose cost follows the lamps takes about four times as long
 // for four times the lamps. Run it inside a private network namespace:
 //   unshare --net --map-root-user sh -c 'ip link set lo up; ./preset_recall_bench'
-#include "app/PresetController.h"
-#include "app/PresetRecord.h"
 #include "bench/BenchPanel.h"
 #include "bench/CommandBenchLamps.h"
 #include "engine/EngineRoom.h"
 #include "foundation/AlertPresenter.h"
 #include "foundation/UserDefaults.h"
+#include "presets/PresetController.h"
+#include "presets/PresetRecord.h"
 #include "tools/lampsim/LampSimulator.h"
 
 #include <QApplication>

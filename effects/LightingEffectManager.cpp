@@ -1,10 +1,10 @@
 #include "effects/LightingEffectManager.h"
 
+#include "colour/MessageBoxAlertPresenter.h"
 #include "effects/EffectRecord.h"
 #include "effects/EffectStore.h"
 #include "effects/EffectsTableModel.h"
 #include "effects/LightingEffectController.h"
-#include "panel/MessageBoxAlertPresenter.h"
 
 #include <QDialog>
 #include <QDialogButtonBox>

@@ -2,7 +2,7 @@
 // its controls, the checks before it closes and the commit.
 #include "schedules/ScheduleManager.h"
 
-#include "app/AppPopover.h"
+#include "colour/AppPopover.h"
 #include "colour/RBColorWell.h"
 #include "foundation/Log.h"
 #include "foundation/UserDefaults.h"

@@ -1,11 +1,11 @@
 // The scheduler: the list of minutes, the aim of the timer and the firing.
+#include "presets/PresetRecord.h"
 #include "schedules/ActionKind.h"
 #include "schedules/ScheduleClock.h"
 #include "schedules/ScheduleManager.h"
 #include "schedules/ScheduleTargets.h"
 #include "schedules/ScheduleTime.h"
 #include "schedules/WeekdayMask.h"
-#include "app/PresetRecord.h"
 
 #include "foundation/Log.h"
 #include "foundation/UserDefaults.h"

@@ -2,12 +2,12 @@
 // target pop-up's items.
 #include "schedules/ScheduleManager.h"
 
-#include "app/AppPopover.h"
-#include "app/PresetRecord.h"
+#include "colour/AppPopover.h"
+#include "colour/MessageBoxAlertPresenter.h"
 #include "colour/RBColorWell.h"
 #include "foundation/Log.h"
 #include "foundation/UserDefaults.h"
-#include "panel/MessageBoxAlertPresenter.h"
+#include "presets/PresetRecord.h"
 #include "schedules/ActionWindowController.h"
 #include "schedules/ChartBlocks.h"
 #include "schedules/ChartPeriodControls.h"

@@ -1,9 +1,9 @@
 #include "schedules/ScheduleTargetPopUp.h"
 
-#include "app/PresetRecord.h"
 #include "engine/EngineRoom.h"
 #include "engine/RecordKeys.h"
 #include "foundation/Log.h"
+#include "presets/PresetRecord.h"
 #include "schedules/Action.h"
 
 #include <QComboBox>

@@ -1,8 +1,8 @@
-#include "app/BundleVersion.h"
 #include "app/LocationServices.h"
 #include "app/ProcessMode.h"
-#include "app/WebPages.h"
 #include "foundation/UserDefaults.h"
+#include "update/BundleVersion.h"
+#include "update/WebPages.h"
 
 #include <gtest/gtest.h>
 

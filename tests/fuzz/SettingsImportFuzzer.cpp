@@ -1,7 +1,7 @@
 // Fuzz target: settings files chosen for an import, read within the default bound and
 // checked whole, as Import Settings… does before it stores anything.
-#include "app/SettingsFile.h"
 #include "foundation/PlistFile.h"
+#include "settings/SettingsFile.h"
 
 #include <cstddef>
 #include <cstdint>

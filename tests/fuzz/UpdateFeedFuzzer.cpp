@@ -2,9 +2,9 @@
 // check uses them: the published version compared with this one, the notes' and the
 // download's addresses checked, the name a download is saved under. The input is read
 // as a feed and, besides, as text: its first line a version, the rest an address.
-#include "app/UpdateFeed.h"
-#include "app/UpdateUrls.h"
-#include "app/VersionComparison.h"
+#include "update/UpdateFeed.h"
+#include "update/UpdateUrls.h"
+#include "update/VersionComparison.h"
 
 #include <QDir>
 #include <QFileInfo>

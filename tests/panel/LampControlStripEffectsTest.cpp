@@ -1,9 +1,9 @@
 // Effects played on a strip, renaming its target, its status-bar icon and the
 // drag reports it passes on.
+#include "colour/MessageBoxAlertPresenter.h"
 #include "effects/EffectRecord.h"
 #include "effects/EffectRunner.h"
 #include "panel/ControlStripView.h"
-#include "panel/MessageBoxAlertPresenter.h"
 #include "panel/StripTag.h"
 #include "panel/StripTemplates.h"
 #include "tests/panel/StripFixture.h"

@@ -1,6 +1,6 @@
 #include "tests/schedules/ScheduleFixture.h"
 
-#include "app/AppPopover.h"
+#include "colour/AppPopover.h"
 #include "colour/RBColorWell.h"
 #include "schedules/ActionWindowController.h"
 #include "schedules/ScheduleEditorView.h"
