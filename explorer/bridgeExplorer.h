@@ -5,6 +5,7 @@
 
 #include <QAbstractItemModel>
 #include <QPointer>
+#include <QWidget>
 
 #include <functional>
 #include <memory>
@@ -12,7 +13,6 @@
 
 class EngineRoom;
 class QTreeView;
-class QWidget;
 
 // The lamp-data explorer: a window with an outline of what the engine knows about
 // every lamp, one branch per lamp named by its label, one entry per field with the

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "foundation/PlistValue.h"
+#include "panel/LayoutManager.h"
 #include "presets/PresetSheet.h"
 
 #include <QDateTime>
@@ -16,7 +17,6 @@ class AlertPresenter;
 class AppPopover;
 class EngineRoom;
 class LampControlStrip;
-class LayoutManager;
 class ManualController;
 class PresetManagementWindow;
 class PresetMenus;
