@@ -13,9 +13,16 @@
 
 // The keyboard extension's header names a member "explicit", which C++ does not allow;
 // the name is moved aside for the header alone, as Qt does for its own use of it.
+#if defined(__clang__)
+#pragma clang diagnostic push
+#pragma clang diagnostic ignored "-Wkeyword-macro"
+#endif
 #define explicit xkb_explicit
 #include <xcb/xkb.h>
 #undef explicit
+#if defined(__clang__)
+#pragma clang diagnostic pop
+#endif
 
 
 using namespace Qt::StringLiterals;
