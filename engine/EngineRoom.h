@@ -345,7 +345,9 @@ private:
     template <typename Build>
     void sendToLamp(const PlistDict &lamp, quint16 type, Delivery delivery, Build build,
                     std::optional<SendQueue::Kind> kind = std::nullopt);
-    void deliver(const std::shared_ptr<UdpSocket> &socket, const QString &address, quint16 type,
+    // The socket goes with a queued datagram, so that a caller off the main thread keeps
+    // none of its own (see SendQueue on where sockets are let go of).
+    void deliver(std::shared_ptr<UdpSocket> socket, const QString &address, quint16 type,
                  const QByteArray &datagram, Delivery delivery, SendQueue::Kind kind);
     PlistDict composedColour(const PlistDict &base, const PlistDict &settings) const;
     quint64 tagMaskOfLamp(const PlistDict &lamp) const;

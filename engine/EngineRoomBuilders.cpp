@@ -45,7 +45,8 @@ std::optional<double> storedTransition(const UserDefaults &defaults)
 // Sockets are made on the main thread only, where they deliver: a socket made on another
 // thread would be handed to the main thread through Qt's event queue. The main thread
 // makes them where they are first needed (discovery, startHeartbeat(), invalidateSockets(),
-// the commands); a request from another thread that finds none is dropped.
+// the commands); a request from another thread that finds none is dropped. They are let
+// go of there too: the send queue hands back those that other threads are done with.
 std::shared_ptr<UdpSocket> EngineRoom::broadcastSocket(bool create)
 {
     std::lock_guard lock(m_registryMutex);
@@ -87,7 +88,7 @@ std::shared_ptr<UdpSocket> EngineRoom::lampSocket(const QString &address)
     return socket;
 }
 
-void EngineRoom::deliver(const std::shared_ptr<UdpSocket> &socket, const QString &address, quint16 type,
+void EngineRoom::deliver(std::shared_ptr<UdpSocket> socket, const QString &address, quint16 type,
                          const QByteArray &datagram, Delivery delivery, SendQueue::Kind kind)
 {
     if (Log::enabled(LogLevel::Packet))
@@ -95,7 +96,7 @@ void EngineRoom::deliver(const std::shared_ptr<UdpSocket> &socket, const QString
                                                                                             : u"sending"_s,
                                                                 LifxMessage::name(type), address));
     if (delivery == Delivery::Queue) {
-        m_queue.enqueue(QueuedDatagram{socket, address, datagram}, kind);
+        m_queue.enqueue(QueuedDatagram{std::move(socket), address, datagram}, kind);
         return;
     }
     if (socket)

@@ -39,23 +39,35 @@ SendQueue::PollKey SendQueue::pollKey(const QueuedDatagram &datagram)
 
 bool SendQueue::enqueue(QueuedDatagram entry, Kind kind)
 {
-    std::lock_guard lock(m_mutex);
+    std::shared_ptr<UdpSocket> putAside;
+    bool placed = false;
+    {
+        std::lock_guard lock(m_mutex);
+        placed = place(std::move(entry), kind, putAside);
+    }
+    letGo(std::move(putAside));
+    return placed;
+}
+
+bool SendQueue::place(QueuedDatagram entry, Kind kind, std::shared_ptr<UdpSocket> &putAside)
+{
     const bool poll = kind == Kind::StatePoll || kind == Kind::SlowPoll;
     if (poll || kind == Kind::FirstRequest) {
         const PollKey key = pollKey(entry);
         const auto waiting = m_waitingPolls.find(key);
         if (waiting != m_waitingPolls.end() && poll) {
-            // The waiting entry stays as it is, with the socket it was made with: letting
-            // go of a socket here could close it on this thread.
+            // The waiting entry stays as it is, with the socket it was made with.
             if (kind == Kind::StatePoll && waiting->lane == Slow) {
                 auto node = m_polls[Slow].extract(waiting->entry);
                 waiting->entry = m_polls[State].insert(std::move(node)).position;
                 waiting->lane = State;
             }
+            putAside = std::move(entry.socket);
             return false;
         }
         if (waiting != m_waitingPolls.end()) {
             // The first request goes ahead in place of the waiting poll.
+            putAside = std::move(waiting->entry->second.socket);
             m_polls[waiting->lane].erase(waiting->entry);
             m_waitingPolls.erase(waiting);
             --m_size;
@@ -153,14 +165,32 @@ void SendQueue::run()
 
 void SendQueue::sendOne()
 {
-    const std::optional<QueuedDatagram> entry = takeNext();
+    std::optional<QueuedDatagram> entry = takeNext();
     if (!entry)
         return;
     logLine(LogLevel::Packet, u"unqueueing"_s);
     const QueuedDatagram &d = *entry;
-    if (!d.socket || d.data.isEmpty() || d.address.isEmpty())
-        return;
-    if (!d.socket->send(d.data, d.address, LifxMessage::lampPort))
+    if (d.socket && !d.data.isEmpty() && !d.address.isEmpty() &&
+        !d.socket->send(d.data, d.address, LifxMessage::lampPort))
         logLine(LogLevel::Ordinary,
                 u"Error sending packet: %1"_s.arg(u"the socket refused the datagram to %1"_s.arg(d.address)));
+    letGo(std::move(entry->socket));
+}
+
+void SendQueue::letGo(std::shared_ptr<UdpSocket> socket)
+{
+    if (!socket || std::this_thread::get_id() == m_makingThread)
+        return; // here, on the making thread, it is let go of on return
+    std::lock_guard lock(m_mutex);
+    m_handedBack.push_back(std::move(socket));
+    if (!std::exchange(m_wakeAsked, true))
+        m_wake.wake();
+}
+
+void SendQueue::releaseHandedBack()
+{
+    std::vector<std::shared_ptr<UdpSocket>> released; // let go of once the lock is released
+    std::lock_guard lock(m_mutex);
+    released.swap(m_handedBack);
+    m_wakeAsked = false;
 }

@@ -5,6 +5,7 @@
 #include <QString>
 
 #include "engine/StoppableThread.h"
+#include "platform/ThreadWake.h"
 
 #include <chrono>
 #include <deque>
@@ -12,6 +13,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -49,6 +51,12 @@ struct QueuedDatagram {
 // keeps its datagram, its socket and its place (or moves up to the state lane). Commands are never merged. A first request takes the place of a waiting poll
 // of its kind to that address. So polls waiting never outnumber the poll kinds times
 // the addresses polled.
+//
+// Sockets are let go of only on the thread that made the queue, where its owner makes
+// them: a socket that another thread is done with (the sending thread once it has sent,
+// a thread whose poll was merged into one waiting) is handed back to the making thread,
+// which lets go of it on its next turn. So a socket is never closed or deleted on the
+// sending thread.
 //
 // Thread-safe. The thread starts with start() and is stopped and joined by stop() or the
 // destructor.
@@ -110,10 +118,20 @@ private:
     };
 
     static PollKey pollKey(const QueuedDatagram &datagram);
+    // Under the lock: enqueue() but for the socket of an entry not kept (a merged poll, or
+    // the poll a first request replaces), which goes to `putAside`.
+    bool place(QueuedDatagram entry, Kind kind, std::shared_ptr<UdpSocket> &putAside);
+    // Lets go of a socket the queue is done with: at once on the making thread, else by
+    // handing it back. Never under the lock.
+    void letGo(std::shared_ptr<UdpSocket> socket);
+    // On the making thread: lets go of the sockets handed back.
+    void releaseHandedBack();
     void run();
     void sendOne();
 
     const std::chrono::milliseconds m_pacing;
+    const std::thread::id m_makingThread = std::this_thread::get_id();
+    ThreadWake m_wake{[this] { releaseHandedBack(); }}; // on the making thread
     mutable std::mutex m_mutex; // guards everything below
     std::deque<QueuedDatagram> m_ahead; // commands and first requests
     Polls m_polls[PollLaneCount];
@@ -126,5 +144,9 @@ private:
     qsizetype m_peak = 0;
     int m_statePollsPerSlowPoll = defaultStatePollsPerSlowPoll;
     int m_stateRun = 0; // state polls sent in a row while slow polls waited
+    // Handed back through the lock, which the thread checker sees; the making thread is
+    // woken through m_wake, not through Qt's event queue, whose lock it cannot see.
+    std::vector<std::shared_ptr<UdpSocket>> m_handedBack;
+    bool m_wakeAsked = false; // m_wake is to call releaseHandedBack()
     StoppableThread m_thread;
 };

@@ -18,7 +18,11 @@
 #include <QTest>
 #include <QtEndian>
 
+#include <chrono>
+#include <thread>
+
 using namespace Qt::StringLiterals;
+using namespace std::chrono_literals;
 
 namespace {
 
@@ -155,6 +159,52 @@ TEST(SendQueue, AnEntryWithoutASocketIsDroppedUnsent)
     queue.stop();
     EXPECT_EQ(lamp.received().first().data, commandDatagram(2));
     EXPECT_EQ(queue.size(), 0);
+}
+
+// A socket that the queue alone still holds is let go of on the thread that made the
+// queue, never on the thread that was done with it: the sending thread once the datagram
+// is sent, or a thread whose poll was merged into one already waiting.
+TEST(SendQueue, ASocketIsLetGoOfOnlyOnTheThreadThatMadeTheQueue)
+{
+    constexpr quint16 light = LifxMessage::LightGet;
+    struct Case {
+        const char *name;
+        bool sent;             // else merged
+        bool queueGoesAtOnce;  // before the making thread's next turn
+    };
+    for (const Case &c : {Case{"sent", true, false}, Case{"merged", false, false},
+                          Case{"merged, the queue going at once", false, true}}) {
+        SCOPED_TRACE(c.name);
+        auto queue = std::make_unique<SendQueue>(1ms);
+        std::shared_ptr<UdpSocket> socket = UdpSocket::create();
+        ASSERT_TRUE(socket);
+        const std::weak_ptr<UdpSocket> watched = socket;
+        if (c.sent) {
+            queue->enqueue({std::move(socket), u"127.0.0.41"_s, commandDatagram(1)}, SendQueue::Kind::Command);
+            queue->start();
+            // Without turning the event loop, which would let go of it.
+            const auto deadline = std::chrono::steady_clock::now() + 2s;
+            while (queue->size() > 0 && std::chrono::steady_clock::now() < deadline)
+                std::this_thread::sleep_for(1ms);
+            queue->stop(); // the sending thread is done with the entry
+            ASSERT_EQ(queue->size(), 0);
+        } else {
+            queue->enqueue(poll(light, 1), SendQueue::Kind::StatePoll);
+            std::thread([&queue, held = std::move(socket)]() mutable {
+                QueuedDatagram again = poll(light, 1);
+                again.socket = std::move(held);
+                EXPECT_FALSE(queue->enqueue(std::move(again), SendQueue::Kind::StatePoll));
+            }).join();
+        }
+        EXPECT_FALSE(watched.expired()) << "let go of on the other thread";
+        if (c.queueGoesAtOnce) {
+            queue.reset();
+            EXPECT_TRUE(watched.expired());
+            QCoreApplication::processEvents(); // nothing is left to run for the queue
+            continue;
+        }
+        EXPECT_TRUE(QTest::qWaitFor([&] { return watched.expired(); }, 2000));
+    }
 }
 
 // Where the heartbeat's address-directed requests go, for each combination of

@@ -20,6 +20,8 @@
 #include <QPushButton>
 #include <QtEndian>
 
+#include <algorithm>
+
 using namespace PanelTest;
 using namespace Qt::StringLiterals;
 
@@ -131,13 +133,19 @@ protected:
     }
 
     // What the lamps have been sent of `type`, once `count` have arrived and the queue
-    // has had the time for one more (it sends one every 0.1 s).
+    // has had the time for one more (it sends one every 0.1 s), in the order of the
+    // lamps' addresses: the simulator logs datagrams in the order it reads its lamps'
+    // sockets, which is the order they were sent in only while it keeps up.
     QList<Assignment> assignments(quint16 type, qsizetype count = 0)
     {
         EXPECT_TRUE(QTest::qWaitFor([&] { return sim.received(type).size() >= count; }, 5000));
         QTest::qWait(300);
+        QList<LampSimulator::LoggedDatagram> received = sim.received(type);
+        std::stable_sort(received.begin(), received.end(), [](const auto &a, const auto &b) {
+            return a.destination.toIPv4Address() < b.destination.toIPv4Address();
+        });
         QList<Assignment> sent;
-        for (const LampSimulator::LoggedDatagram &d : sim.received(type)) {
+        for (const LampSimulator::LoggedDatagram &d : received) {
             const QByteArray payload = d.bytes.mid(LifxMessage::headerSize);
             const QByteArray label = payload.mid(16, 32);
             sent.append({d.destination.toString(), payload.left(16),
