@@ -293,7 +293,7 @@ void MainInterface::wireShutdown()
     steps.unregisterHotKeys = [this] { m_hotKeys->unregisterHotKeys(); };
     steps.closeUpEngine = [this] { m_engine.closeUp(); };
     steps.saveWindowState = [this] { m_layoutManager->saveWindowState(); };
-    steps.saveSchedules = [this] { m_scheduleManager->saveActions(); };
+    steps.saveSchedules = [this] { m_scheduleManager->list().saveActions(); };
     steps.saveStripOrder = [this] { m_controller->saveStripOrder(); };
     m_shell->locationServices()->setRequiresLocation(
         [this] { return m_scheduleManager->requiresLocationManager(); });
@@ -317,10 +317,10 @@ void MainInterface::wireListening()
 void MainInterface::wireSettingsTransfer()
 {
     SettingsTransfer::Hooks hooks;
-    hooks.saveSchedules = [this] { m_scheduleManager->saveActions(); };
+    hooks.saveSchedules = [this] { m_scheduleManager->list().saveActions(); };
     hooks.populateLampsPopUp = [this] { m_controller->populateLampsPopUp(); };
     hooks.populatePresetPullDown = [this] { m_controller->populatePresetPullDown(); };
-    hooks.reloadSchedules = [this] { m_scheduleManager->reloadActions(); };
+    hooks.reloadSchedules = [this] { m_scheduleManager->list().reloadActions(); };
     hooks.reloadEffects = [this] { m_effectsManager->reloadTable(); };
     hooks.reloadPresetTable = [this] { m_presets->managementWindow().model()->reload(); };
     hooks.registerHotKeys = [this] { m_controller->registerHotKeys(); };

@@ -54,7 +54,7 @@ void addSchedules(ScheduleManager &manager, int schedules, int lamps)
 {
     const int kinds[] = {0, 0, 3, 5, 8};
     for (int i = 0; i < schedules; ++i) {
-        auto action = manager.newAction();
+        auto action = manager.list().newAction();
         const int lamp = i % lamps;
         const int kind = kinds[i % 5];
         action->setObjectForKey(kind, ActionKeys::Kind);
@@ -69,7 +69,7 @@ void addSchedules(ScheduleManager &manager, int schedules, int lamps)
         action->setObjectForKey(128 + i % 128, ActionKeys::Brightness);
         action->setObjectForKey(u"fx"_s, ActionKeys::EffectID);
         action->setObjectForKey(i % 3 != 0, ActionKeys::Weekdays[static_cast<std::size_t>(i % 7)]);
-        manager.addAction(action);
+        manager.list().addAction(action);
     }
 }
 

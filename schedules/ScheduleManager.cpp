@@ -19,9 +19,9 @@ using namespace Qt::StringLiterals;
 ScheduleManager::ScheduleManager(UserDefaults &defaults, QObject *parent)
     : QObject(parent)
     , m_defaults(defaults)
+    , m_list(defaults)
     , m_systemClock(std::make_unique<SystemScheduleClock>())
     , m_clock(m_systemClock.get())
-    , m_random(sharedScheduleRandom())
     , m_sunTimesTimeout(WebFetch::DefaultTimeout)
 {
     // A run-loop timer that also fires while a menu is open or a drag is tracked (Qt's
@@ -30,6 +30,9 @@ ScheduleManager::ScheduleManager(UserDefaults &defaults, QObject *parent)
     m_timer.setSingleShot(true);
     m_timer.setTimerType(Qt::PreciseTimer);
     connect(&m_timer, &QTimer::timeout, this, &ScheduleManager::timerFired);
+    connect(&m_list, &ScheduleList::timesChanged, this, &ScheduleManager::constructList);
+    connect(&m_list, &ScheduleList::actionsChanged, this, &ScheduleManager::clearRenderedEvents);
+    connect(&m_list, &ScheduleList::aboutToReload, this, &ScheduleManager::endEditingWithoutCommit);
     buildWindow();
     // The daily check needs no precision; a coarse hourly timer lets the system batch it.
     m_dailyTimer.setInterval(DailyCheckInterval);
@@ -58,11 +61,8 @@ void ScheduleManager::watchWake(const WakeNotifier &notifier)
 
 void ScheduleManager::awakeFromNib()
 {
-    if (m_loaded)
+    if (!m_list.load())
         return;
-    m_loaded = true;
-    loadFromStore();
-    m_tableModel->reload();
     constructList();
     checkSunTimesAtLaunch();
     // With another colour picker chosen the editor has no colour well; otherwise the
@@ -73,88 +73,10 @@ void ScheduleManager::awakeFromNib()
         well->setFilteredTarget(this);
 }
 
-std::shared_ptr<Action> ScheduleManager::newAction() const
-{
-    return std::make_shared<Action>(m_defaults, m_random);
-}
-
-std::shared_ptr<Action> ScheduleManager::actionWithDictionary(const PlistDict &record) const
-{
-    return std::make_shared<Action>(record, m_defaults, m_random);
-}
-
-void ScheduleManager::addAction(std::shared_ptr<Action> action)
-{
-    if (!action)
-        return;
-    m_collection.append(std::move(action));
-    actionsEdited();
-}
-
-void ScheduleManager::removeAction(const Action *action)
-{
-    const auto removed = m_collection.removeIf([action](const auto &entry) { return entry.get() == action; });
-    if (removed > 0)
-        actionsEdited();
-}
-
-void ScheduleManager::actionsEdited()
-{
-    clearRenderedEvents();
-    constructList();
-    Q_EMIT actionsChanged();
-}
-
-void ScheduleManager::loadFromStore()
-{
-    m_collection.clear();
-    const PlistArray stored = m_defaults.arrayForKey(ScheduleListKey);
-    for (const PlistValue &entry : stored.values()) {
-        if (!entry.isDict()) {
-            logLine(LogLevel::Ordinary, u"A stored schedule is not a record and was left out"_s);
-            continue;
-        }
-        m_collection.append(actionWithDictionary(entry.toDict()));
-    }
-}
-
-bool ScheduleManager::saveActions()
-{
-    // Before the list was loaded there is nothing of this run to store, and an empty
-    // list must not replace the stored one.
-    if (!m_loaded)
-        return true;
-    PlistArray records;
-    for (const auto &action : std::as_const(m_collection)) {
-        // A new schedule joins the store once committed: until then it holds only the
-        // initial values, whatever the editor shows.
-        if (isUncommittedNewItem(action.get()))
-            continue;
-        records.append(action->getDictionary());
-    }
-    return m_defaults.setValue(ScheduleListKey, records);
-}
-
-void ScheduleManager::reloadActions()
-{
-    m_loaded = true;
-    // A schedule being edited belongs to the list that was replaced.
-    endEditingWithoutCommit();
-    loadFromStore();
-    actionsEdited();
-}
-
-bool ScheduleManager::isUncommittedNewItem(const Action *action) const
-{
-    return m_newItemState && m_currentItem.get() == action;
-}
-
 void ScheduleManager::endEditingWithoutCommit()
 {
-    if (m_newItemState) {
-        const Action *made = m_currentItem.get();
-        m_collection.removeIf([made](const auto &entry) { return entry.get() == made; });
-    }
+    if (m_newItemState)
+        m_list.dropNewAction();
     m_currentItem.reset();
     m_newItemState.reset();
 }

@@ -9,7 +9,7 @@
 #include "schedules/Action.h"
 #include "schedules/ChartEvent.h"
 #include "schedules/ScheduleClock.h"
-#include "schedules/ScheduleRandom.h"
+#include "schedules/ScheduleList.h"
 #include "schedules/ScheduleSlot.h"
 #include "schedules/qvGanttChartDelegate.h"
 
@@ -47,8 +47,8 @@ class UserDefaults;
 class WakeNotifier;
 class WebFetch;
 
-// The owner of the schedules and their scheduler. It keeps the schedule list, stores it
-// under "Orbisan actions", and keeps one timer aimed at the next local date and minute
+// The owner of the schedules and their scheduler. It keeps the schedule list (stored
+// under "Orbisan actions"), and keeps one timer aimed at the next local date and minute
 // at which any schedule has a time; when it fires, the schedules due then are carried
 // out through the targets. Main thread only.
 //
@@ -100,8 +100,6 @@ public:
     // Not owned; must outlive this object. The computer's clock until one is set.
     void setClock(const ScheduleClock *clock);
     const ScheduleClock &clock() const { return *m_clock; }
-    // The generator that new schedules vary their times with.
-    void setRandom(ScheduleRandom random) { m_random = std::move(random); }
     // Re-aims whenever `notifier` tells of a wake.
     void watchWake(const WakeNotifier &notifier);
 
@@ -133,8 +131,6 @@ public:
     void create();
     void edit();
     void deleteSchedule();
-    // The "enabled" cell of `row` was clicked.
-    void toggleEnabled(int row);
 
     // ---- the editor ----
     ScheduleEditorView *editorView() const { return m_editorView; }
@@ -163,20 +159,8 @@ public:
     // At start, once: loads the stored list, aims the timer and, when a schedule follows
     // the sun and the day's times are missing or more than a day old, fetches them.
     void awakeFromNib();
-    const ActionList &collection() const { return m_collection; }
-    // A new schedule with the initial values, not yet in the list.
-    std::shared_ptr<Action> newAction() const;
-    std::shared_ptr<Action> actionWithDictionary(const PlistDict &record) const;
-    // Each change of the list, or of a schedule's times through actionsEdited(),
-    // re-aims the timer and emits actionsChanged().
-    void addAction(std::shared_ptr<Action> action);
-    void removeAction(const Action *action);
-    void actionsEdited();
-    // Stores the list under "Orbisan actions", a new schedule not yet committed left
-    // out (false when the store could not save it); replaces it from there (after an
-    // import). A deletion and a switch of the "enabled" box are stored at once.
-    bool saveActions();
-    void reloadActions();
+    ScheduleList &list() { return m_list; }
+    const ScheduleList &list() const { return m_list; }
 
     // ---- the scheduler ----
     // Rebuilds the list of minutes and aims the timer at the next due one.
@@ -279,8 +263,6 @@ public:
     const std::optional<SunTimesFailure> &sunTimesFailure() const { return m_sunTimesFailure; }
 
 Q_SIGNALS:
-    // The list or a schedule's times changed: whatever was drawn from them is stale.
-    void actionsChanged();
     // A fetch of the times ended, after whatever waited on it (a daily rewrite) ran.
     void sunTimesFetchFinished(ScheduleManager::FetchOutcome outcome);
 
@@ -308,9 +290,6 @@ private:
     void carryOut(const DueItem &item, QDate slotDate);
     void triggerPreset(const Action &action, const QString &lamp, const QString &lampID);
     void startEffect(const Action &action, const QString &lamp, const QString &lampID);
-    void loadFromStore();
-    // Whether `action` is the schedule create() made and no commit has kept yet.
-    bool isUncommittedNewItem(const Action *action) const;
     // No schedule is edited any more; a new one never committed leaves the list.
     void endEditingWithoutCommit();
     void buildWindow();
@@ -345,10 +324,10 @@ private:
     ActionList lampsOfPreset(const std::shared_ptr<Action> &action) const;
 
     UserDefaults &m_defaults;
+    ScheduleList m_list;
     std::unique_ptr<ScheduleClock> m_systemClock;
     const ScheduleClock *m_clock;
     ScheduleTargets *m_targets = nullptr;
-    ScheduleRandom m_random;
     WeakDelegate<AlertPresenter> m_alerts;
     std::function<void()> m_startLocationManager;
 
@@ -368,8 +347,6 @@ private:
     // unchanged is dropped again.
     std::optional<EditorState> m_newItemState;
 
-    ActionList m_collection;
-    bool m_loaded = false;
     QList<int> m_orderedList;
     QTimer m_timer;
     std::optional<ScheduleSlot> m_aimedSlot;

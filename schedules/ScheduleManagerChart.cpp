@@ -74,7 +74,7 @@ ScheduleManager::ActionList ScheduleManager::membersOfGroup(const std::shared_pt
     ActionList elements;
     for (const PlistValue &value : members->values()) {
         const PlistDict lamp = value.toDict();
-        auto element = newAction();
+        auto element = m_list.newAction();
         element->setObjectForKey(lamp.value(RecordKeys::idKey), ActionKeys::LampID);
         element->setObjectForKey(LampTitle.arg(lamp.string(RecordKeys::labelKey)), ActionKeys::Lamp);
         element->setObjectForKey(false, ActionKeys::Group);
@@ -102,7 +102,7 @@ ScheduleManager::ActionList ScheduleManager::lampsOfPreset(const std::shared_ptr
     const PlistDict source = action->getDictionary();
     ActionList elements;
     for (const PlistDict &entry : PresetRecord::includedLampEntries(presets.at(*position).toDict())) {
-        auto element = newAction();
+        auto element = m_list.newAction();
         element->setObjectForKey(entry.value(RecordKeys::idKey), ActionKeys::LampID);
         element->setObjectForKey(LampTitle.arg(entry.string(RecordKeys::labelKey)), ActionKeys::Lamp);
         element->setObjectForKey(entry.boolean(RecordKeys::onoffKey) ? 1 : 2, ActionKeys::Kind);
@@ -125,7 +125,7 @@ const std::optional<RenderedEvents> &ScheduleManager::getRenderedEvents()
     if (m_renderedEvents)
         return m_renderedEvents;
     QList<ChartEvent> events;
-    for (const auto &action : std::as_const(m_collection)) {
+    for (const auto &action : m_list.collection()) {
         if (action->isEnabled())
             events.append(ChartEvents::eventsOf(action, breakDownActionForRendering(action)));
     }

@@ -62,12 +62,11 @@ void ScheduleManager::create()
 {
     showScheduleWindow();
     finish();
-    auto action = newAction();
+    auto action = m_list.newAction();
     m_currentItem = action;
     setItem(*action);
-    // Listed from the start; it takes part in the scheduler once committed.
-    m_collection.append(action);
-    m_tableModel->reload();
+    // Listed from the start; it is stored once committed.
+    m_list.addNewAction(action);
     m_newItemState = editorState();
     showEditor({}, m_tableView->viewport(), Qt::RightEdge);
 }
@@ -75,10 +74,10 @@ void ScheduleManager::create()
 void ScheduleManager::edit()
 {
     const int row = selectedRow();
-    if (row < 0 || row >= m_collection.size())
+    if (row < 0 || row >= m_list.collection().size())
         return;
     finish();
-    m_currentItem = m_collection.at(row);
+    m_currentItem = m_list.collection().at(row);
     setItem(*m_currentItem);
     showEditor(m_tableView->visualRect(m_tableModel->index(row, 0)).united(
                    m_tableView->visualRect(m_tableModel->index(row, m_tableModel->columnCount() - 1))),
@@ -328,7 +327,6 @@ void ScheduleManager::finish()
     // a deliberate midnight schedule too.
     if (m_newItemState && !holdsBridgeIDs && *m_newItemState == editorState()) {
         endEditingWithoutCommit();
-        m_tableModel->reload();
         return;
     }
 
@@ -344,7 +342,8 @@ void ScheduleManager::finish()
 
     m_currentItem.reset();
     m_newItemState.reset();
-    saveActions();
+    m_list.keepNewAction();
+    m_list.saveActions();
     // Re-aims the scheduler; the table and the chart are drawn anew.
-    actionsEdited();
+    m_list.actionsEdited();
 }

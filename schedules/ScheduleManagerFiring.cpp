@@ -36,7 +36,7 @@ QString describeSlot(const ScheduleSlot &slot)
 bool ScheduleManager::rebuildOrderedList()
 {
     m_orderedList.clear();
-    for (const auto &action : std::as_const(m_collection)) {
+    for (const auto &action : m_list.collection()) {
         const ActionKindTimes times = timesUsedBy(action->kind());
         if (times.start) {
             if (const auto minute = action->firingMinute(Action::Part::Start))
@@ -156,7 +156,7 @@ bool ScheduleManager::isRelevant(const Action &action, Action::Part part, QDate 
 QList<ScheduleManager::DueItem> ScheduleManager::dueAt(const ScheduleSlot &slot) const
 {
     QList<DueItem> due;
-    for (const auto &action : std::as_const(m_collection)) {
+    for (const auto &action : m_list.collection()) {
         const ActionKindTimes times = timesUsedBy(action->kind());
         const bool varied = action->objectForKey(ActionKeys::Vary).toBool();
         for (const Action::Part part : {Action::Part::Start, Action::Part::End}) {

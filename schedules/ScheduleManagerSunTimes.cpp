@@ -54,7 +54,8 @@ std::optional<QString> scheduleTimeFrom(const QString &text)
 
 bool ScheduleManager::requiresLocationManager() const
 {
-    return std::any_of(m_collection.cbegin(), m_collection.cend(), [](const auto &action) {
+    const ActionList &list = m_list.collection();
+    return std::any_of(list.cbegin(), list.cend(), [](const auto &action) {
         return action->objectForKey(ActionKeys::LinkSunriseSunset).toBool();
     });
 }
@@ -261,7 +262,7 @@ void ScheduleManager::rewriteLinkedSchedules()
     const std::optional<QString> sunrise = scheduleTimeFrom(m_defaults.stringForKey(SunriseKey));
     const std::optional<QString> sunset = scheduleTimeFrom(m_defaults.stringForKey(SunsetKey));
     bool rewritten = false;
-    for (const auto &action : std::as_const(m_collection)) {
+    for (const auto &action : m_list.collection()) {
         if (!action->objectForKey(ActionKeys::LinkSunriseSunset).toBool())
             continue;
         // Whichever way the editor filled them, a linked schedule is on from sunset and
@@ -275,6 +276,6 @@ void ScheduleManager::rewriteLinkedSchedules()
     if (!rewritten)
         return;
     // Stored at once, so that a restart within the day keeps the new times.
-    saveActions();
-    actionsEdited();
+    m_list.saveActions();
+    m_list.actionsEdited();
 }

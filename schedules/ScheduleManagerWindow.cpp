@@ -40,7 +40,7 @@ void ScheduleManager::buildWindow()
     window->resize(640, 420);
     window->installEventFilter(this);
 
-    m_tableModel = new ScheduleTableModel(*this, window);
+    m_tableModel = new ScheduleTableModel(m_list, window);
     m_tableView = new QTableView(window);
     m_tableView->setModel(m_tableModel);
     m_tableView->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -50,7 +50,6 @@ void ScheduleManager::buildWindow()
     m_tableView->horizontalHeader()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
     m_tableView->verticalHeader()->hide();
     connect(m_tableView, &QTableView::doubleClicked, this, &ScheduleManager::edit);
-    connect(this, &ScheduleManager::actionsChanged, m_tableModel, &ScheduleTableModel::reload);
 
     m_keyResponder = new ScheduleKeyResponder(this);
     m_keyResponder->setOwner([this] { deleteSchedule(); });
@@ -74,8 +73,8 @@ void ScheduleManager::buildWindow()
     m_ganttChart = new qvGanttChart(m_defaults, window);
     m_ganttChart->setMinimumHeight(160);
     m_ganttChart->setDelegate(this);
-    connect(this, &ScheduleManager::actionsChanged, m_ganttChart, &qvGanttChart::refresh);
-    connect(this, &ScheduleManager::actionsChanged, this, &ScheduleManager::showChartPlaceholder);
+    connect(&m_list, &ScheduleList::actionsChanged, m_ganttChart, &qvGanttChart::refresh);
+    connect(&m_list, &ScheduleList::actionsChanged, this, &ScheduleManager::showChartPlaceholder);
     connect(&m_defaults, &UserDefaults::valueChanged, m_ganttChart, [this](const QString &key) {
         if (key == ChartBlocks::ShowWeekKey || key == ChartBlocks::SelectedWeekdayKey)
             m_ganttChart->refresh();
@@ -113,8 +112,9 @@ void ScheduleManager::buildWindow()
 
 void ScheduleManager::showChartPlaceholder()
 {
+    const ActionList &list = m_list.collection();
     const bool anyEnabled =
-        std::any_of(m_collection.cbegin(), m_collection.cend(), [](const auto &action) { return action->isEnabled(); });
+        std::any_of(list.cbegin(), list.cend(), [](const auto &action) { return action->isEnabled(); });
     m_ganttChart->setPlaceholderText(anyEnabled ? u"The enabled schedules switch no lamp that can be shown here."_s
                                                 : u"No schedule is enabled."_s);
 }
@@ -175,15 +175,12 @@ int ScheduleManager::selectedRow() const
 void ScheduleManager::deleteSchedule()
 {
     const int row = selectedRow();
-    if (row < 0 || row >= m_collection.size())
+    if (row < 0 || row >= m_list.collection().size())
         return;
-    const std::shared_ptr<Action> selected = m_collection.at(row);
-    const bool newItemDropped = m_newItemState.has_value();
+    const std::shared_ptr<Action> selected = m_list.collection().at(row);
     endEditingWithoutCommit();
-    if (newItemDropped)
-        m_tableModel->reload();
     // A new schedule never committed goes without asking: nothing of it was stored.
-    if (!m_collection.contains(selected))
+    if (!m_list.collection().contains(selected))
         return;
     AlertPresenter *presenter = alerts();
     if (!presenter)
@@ -196,20 +193,6 @@ void ScheduleManager::deleteSchedule()
         return;
     // The scheduler is aimed anew, whatever was drawn from the list is dropped, and the
     // store follows at once, so that an export made now leaves the schedule out.
-    removeAction(selected.get());
-    saveActions();
-}
-
-void ScheduleManager::toggleEnabled(int row)
-{
-    if (row < 0 || row >= m_collection.size())
-        return;
-    Action &action = *m_collection.at(row);
-    const bool enabled = action.isEnabled();
-    logLine(LogLevel::Packet, enabled ? u"unsetting enabled"_s : u"setting enabled"_s);
-    action.setEnabled(!enabled);
-    // The chart shows enabled schedules only; the scheduler checks "enabled" as it fires.
-    clearRenderedEvents();
-    Q_EMIT actionsChanged();
-    saveActions();
+    m_list.removeAction(selected.get());
+    m_list.saveActions();
 }

@@ -133,7 +133,7 @@ TEST_F(SettingsSavingTest, AFolderThatCannotBeWrittenIsToldAtEverySaveTheUserAsk
     EXPECT_TRUE(schedules.popoverShouldClose());
     ASSERT_TRUE(alertsBecome(4));
     toldOfTheFolder(3);
-    EXPECT_FALSE(schedules.saveActions());
+    EXPECT_FALSE(schedules.list().saveActions());
 
     // Once the folder can be written again, the next change saves all of it.
     ASSERT_TRUE(QFile::remove(folder()));

@@ -66,7 +66,7 @@ TEST_F(ChartBlocksTest, AScheduleAcrossMidnightIsCarriedIntoTheShownDay)
         auto action = onOff(u"A"_s, u"22:00"_s, u"06:00"_s, row.days);
         showPeriod(row.shown);
         EXPECT_EQ(blocksOfRow(0), row.expected) << row.days << ' ' << row.shown;
-        manager.removeAction(action.get());
+        list.removeAction(action.get());
     }
 }
 

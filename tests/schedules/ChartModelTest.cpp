@@ -60,7 +60,7 @@ protected:
         ScheduleManager scheduler(defaults);
         scheduler.setClock(&clock);
         scheduler.setTargets(&targets);
-        scheduler.addAction(action);
+        scheduler.list().addAction(action);
         const QDateTime end(monday.addDays(7), QTime(0, 0), clock.timeZone());
         QStringList minutes;
         for (auto at = scheduler.aimedAt(); at && *at < end; at = scheduler.aimedAt()) {
@@ -158,7 +158,7 @@ TEST_F(ChartModelTest, OneLampSchedulesBecomeEventsSortedByTime)
                                         {u"offtime"_s, QString::fromLatin1(row.off)}});
         setDays(*action, row.days);
         EXPECT_EQ(events(), row.expected) << row.kind << ' ' << row.on << '-' << row.off;
-        manager.removeAction(action.get());
+        list.removeAction(action.get());
     }
     EXPECT_FALSE(manager.getRenderedEvents().has_value());
 }
@@ -205,7 +205,7 @@ TEST_F(ChartModelTest, TheChartShowsWhenTheSchedulerCarriesEachKindOut)
         setDays(*action, row.days);
         EXPECT_EQ(chartedMinutes(), dueMinutes(action)) << row.what;
         EXPECT_FALSE(chartedMinutes().isEmpty()) << row.what;
-        manager.removeAction(action.get());
+        list.removeAction(action.get());
     }
 }
 
@@ -356,7 +356,7 @@ TEST_F(ChartModelTest, TheTableIsKeptUntilCleared)
     EXPECT_EQ(manager.getRenderedEvents()->first().events.first().time, 540);
 
     // Changes to the list clear it: a removed schedule is not left in the chart.
-    manager.removeAction(action.get());
+    list.removeAction(action.get());
     EXPECT_FALSE(manager.renderedEvents());
     EXPECT_FALSE(manager.getRenderedEvents());
 }

@@ -364,7 +364,7 @@ TEST_F(GanttChartTest, TheChartSaysSoWhenNoScheduleIsEnabled)
     add({{u"action"_s, 1}, {u"ontime"_s, u"06:00"_s}, {u"lampid"_s, u"d073"_s}, {u"enabled"_s, false}});
     manager.showScheduleWindow();
     EXPECT_EQ(manager.ganttChart()->placeholderText(), u"No schedule is enabled."_s);
-    manager.toggleEnabled(0);
+    list.toggleEnabled(0);
     EXPECT_EQ(manager.numberOfRowsInGanttChart(manager.ganttChart()), 1);
 
     // The placeholder stands in for the grid.

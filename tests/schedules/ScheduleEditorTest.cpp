@@ -48,15 +48,15 @@ protected:
     // Stores schedules and loads them as the start does.
     void storeSchedules(std::initializer_list<std::initializer_list<std::pair<QString, PlistValue>>> schedules)
     {
-        PlistArray list;
+        PlistArray records;
         for (const auto &values : schedules) {
-            PlistDict record = manager.newAction()->getDictionary();
+            PlistDict record = list.newAction()->getDictionary();
             for (const auto &[key, value] : values)
                 record.insert(key, value);
-            list.append(record);
+            records.append(record);
         }
-        defaults.setValue(ScheduleListKey, list);
-        manager.reloadActions();
+        defaults.setValue(ScheduleListKey, records);
+        list.reloadActions();
     }
     void selectRow(int row) { manager.tableView()->selectRow(row); }
     void chooseKind(int kind)
@@ -101,7 +101,7 @@ TEST_F(ScheduleEditorTest, ThePopoverStaysOpenWhileAShownTimeIsInvalid)
     c.onTime->setText(u"25:99"_s);
     EXPECT_FALSE(popover.performClose());
     EXPECT_TRUE(popover.isShown());
-    EXPECT_EQ(manager.currentItem(), manager.collection().at(0));
+    EXPECT_EQ(manager.currentItem(), list.collection().at(0));
     EXPECT_EQ(storedRecord(0).string(u"offtime"_s), u"08:00"_s);
     // Each bad field is marked, and the editor says why.
     ScheduleEditorView &view = *manager.editorView();
@@ -141,7 +141,7 @@ TEST_F(ScheduleEditorTest, ACommitWritesEveryKeyFromTheControls)
                      {u"ontime"_s, u"06:00"_s},
                      {u"randomisedontime"_s, u"06:10"_s},
                      {u"vary"_s, true}}});
-    QSignalSpy changed(&manager, &ScheduleManager::actionsChanged);
+    QSignalSpy changed(&list, &ScheduleList::actionsChanged);
     selectRow(0);
     manager.edit();
     c.name->setText(u"Evening glow"_s);
@@ -181,12 +181,12 @@ TEST_F(ScheduleEditorTest, ACommitWritesEveryKeyFromTheControls)
 TEST_F(ScheduleEditorTest, OnlyANewScheduleLeftAsMadeIsDropped)
 {
     storeSchedules({{{u"name"_s, u"Midnight"_s}}}); // 00:00 and 00:00, stored on purpose
-    QSignalSpy changed(&manager, &ScheduleManager::actionsChanged);
+    QSignalSpy changed(&list, &ScheduleList::actionsChanged);
 
     manager.create();
-    EXPECT_EQ(manager.collection().size(), 2);
+    EXPECT_EQ(list.collection().size(), 2);
     EXPECT_TRUE(manager.popoverShouldClose());
-    EXPECT_EQ(manager.collection().size(), 1);
+    EXPECT_EQ(list.collection().size(), 1);
     EXPECT_FALSE(defaults.isStored(ScheduleListKey) && defaults.arrayForKey(ScheduleListKey).size() != 1);
     EXPECT_EQ(changed.count(), 0);
 
@@ -194,7 +194,7 @@ TEST_F(ScheduleEditorTest, OnlyANewScheduleLeftAsMadeIsDropped)
     manager.create();
     c.name->setText(u"Night light"_s);
     EXPECT_TRUE(manager.popoverShouldClose());
-    ASSERT_EQ(manager.collection().size(), 2);
+    ASSERT_EQ(list.collection().size(), 2);
     EXPECT_EQ(storedRecord(1).string(u"name"_s), u"Night light"_s);
     EXPECT_EQ(storedRecord(1).string(u"ontime"_s), u"00:00"_s);
 
@@ -202,7 +202,7 @@ TEST_F(ScheduleEditorTest, OnlyANewScheduleLeftAsMadeIsDropped)
     selectRow(0);
     manager.edit();
     EXPECT_TRUE(manager.popoverShouldClose());
-    ASSERT_EQ(manager.collection().size(), 2);
+    ASSERT_EQ(list.collection().size(), 2);
     EXPECT_EQ(storedRecord(0).string(u"name"_s), u"Midnight"_s);
 }
 
@@ -214,16 +214,16 @@ TEST_F(ScheduleEditorTest, ANewScheduleNeverCommittedIsStoredOnNoPath)
     // Quitting, or an export, stores the list while the new schedule's editor is open,
     // changed or not: it holds only the initial values until a commit.
     manager.create();
-    manager.saveActions();
+    list.saveActions();
     EXPECT_EQ(defaults.arrayForKey(ScheduleListKey), before);
     c.name->setText(u"Typed, not committed"_s);
-    manager.saveActions();
+    list.saveActions();
     EXPECT_EQ(defaults.arrayForKey(ScheduleListKey), before);
 
     // An import stores the list first, then reloads it: the new schedule is gone.
-    manager.saveActions();
-    manager.reloadActions();
-    EXPECT_EQ(manager.collection().size(), 1);
+    list.saveActions();
+    list.reloadActions();
+    EXPECT_EQ(list.collection().size(), 1);
     EXPECT_EQ(manager.currentItem(), nullptr);
 
     // Deleting another schedule while a new one is open drops the new one too.
@@ -231,7 +231,7 @@ TEST_F(ScheduleEditorTest, ANewScheduleNeverCommittedIsStoredOnNoPath)
     selectRow(0);
     alerts.answers = {0};
     manager.deleteSchedule();
-    EXPECT_TRUE(manager.collection().isEmpty());
+    EXPECT_TRUE(list.collection().isEmpty());
     EXPECT_TRUE(defaults.arrayForKey(ScheduleListKey).isEmpty());
 }
 
@@ -418,7 +418,7 @@ TEST_F(ScheduleEditorTest, DeletingAsksFirstAndReaimsTheScheduler)
 {
     storeSchedules({{{u"name"_s, u"Wake"_s}, {u"action"_s, 1}, {u"ontime"_s, u"07:00"_s}},
                     {{u"name"_s, u"Sleep"_s}, {u"action"_s, 2}, {u"offtime"_s, u"23:00"_s}}});
-    QSignalSpy changed(&manager, &ScheduleManager::actionsChanged);
+    QSignalSpy changed(&list, &ScheduleList::actionsChanged);
 
     // The delete keys with no row selected do nothing.
     QTest::keyClick(manager.tableView(), Qt::Key_Delete);
@@ -432,13 +432,13 @@ TEST_F(ScheduleEditorTest, DeletingAsksFirstAndReaimsTheScheduler)
                                                        u"are you sure you want to remove the schedule Sleep"_s,
                                                        {u"OK"_s, u"Cancel"_s},
                                                        1}));
-    EXPECT_EQ(manager.collection().size(), 2);
+    EXPECT_EQ(list.collection().size(), 2);
     EXPECT_EQ(changed.count(), 0);
 
     alerts.answers = {0};
     manager.deleteSchedule();
-    ASSERT_EQ(manager.collection().size(), 1);
-    EXPECT_EQ(manager.collection().at(0)->objectForKey(u"name"_s).toString(), u"Wake"_s);
+    ASSERT_EQ(list.collection().size(), 1);
+    EXPECT_EQ(list.collection().at(0)->objectForKey(u"name"_s).toString(), u"Wake"_s);
     EXPECT_EQ(manager.orderedList(), QList<int>{420});
     EXPECT_EQ(changed.count(), 1);
     EXPECT_EQ(manager.tableModel()->rowCount(), 1);
@@ -450,28 +450,28 @@ TEST_F(ScheduleEditorTest, DeletingAsksFirstAndReaimsTheScheduler)
 TEST_F(ScheduleEditorTest, TheEnabledColumnTogglesAndClearsTheChartsEvents)
 {
     storeSchedules({{{u"name"_s, u"Wake"_s}, {u"action"_s, 1}, {u"ontime"_s, u"07:00"_s}}});
-    QSignalSpy changed(&manager, &ScheduleManager::actionsChanged);
+    QSignalSpy changed(&list, &ScheduleList::actionsChanged);
     ScheduleTableModel &model = *manager.tableModel();
     EXPECT_EQ(model.data(model.index(0, 0), Qt::CheckStateRole), QVariant(Qt::Checked));
     EXPECT_EQ(model.data(model.index(0, 1)).toString(), u"Wake"_s);
-    EXPECT_EQ(model.data(model.index(0, 2)).toString(), manager.collection().at(0)->getDescription());
+    EXPECT_EQ(model.data(model.index(0, 2)).toString(), list.collection().at(0)->getDescription());
 
     // The value handed in does not count: the cell toggles.
     model.setData(model.index(0, 0), Qt::Checked, Qt::CheckStateRole);
-    EXPECT_FALSE(manager.collection().at(0)->isEnabled());
+    EXPECT_FALSE(list.collection().at(0)->isEnabled());
     EXPECT_EQ(model.data(model.index(0, 0), Qt::CheckStateRole), QVariant(Qt::Unchecked));
     EXPECT_EQ(changed.count(), 1);
     EXPECT_FALSE(storedRecord(0).boolean(u"enabled"_s)) << "stored at once";
 
     model.setData(model.index(0, 1), u"Renamed"_s, Qt::EditRole);
-    EXPECT_EQ(manager.collection().at(0)->objectForKey(u"name"_s).toString(), u"Wake"_s);
+    EXPECT_EQ(list.collection().at(0)->objectForKey(u"name"_s).toString(), u"Wake"_s);
     EXPECT_EQ(changed.count(), 1);
 }
 
 TEST_F(ScheduleEditorTest, ReloadingReaimsTheScheduler)
 {
     storeSchedules({{{u"action"_s, 1}, {u"ontime"_s, u"07:00"_s}}});
-    QSignalSpy changed(&manager, &ScheduleManager::actionsChanged);
+    QSignalSpy changed(&list, &ScheduleList::actionsChanged);
     manager.create();
     storeSchedules({{{u"action"_s, 1}, {u"ontime"_s, u"09:30"_s}}});
     EXPECT_EQ(manager.orderedList(), QList<int>{570});

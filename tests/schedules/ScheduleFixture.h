@@ -120,10 +120,11 @@ protected:
         : clock(zone)
         , defaults(dir.filePath(QStringLiteral("settings.plist")))
         , manager(defaults)
+        , list(manager.list())
     {
         manager.setClock(&clock);
         manager.setTargets(&targets);
-        manager.setRandom([this] { return m_draws.isEmpty() ? 30u : m_draws.takeFirst(); });
+        list.setRandom([this] { return m_draws.isEmpty() ? 30u : m_draws.takeFirst(); });
     }
 
     // Stores "effects" with one record per name and identifier.
@@ -145,10 +146,10 @@ protected:
     // A new schedule with `values` over the initial ones, added to the list.
     std::shared_ptr<Action> add(std::initializer_list<std::pair<QString, PlistValue>> values)
     {
-        auto action = manager.newAction();
+        auto action = list.newAction();
         for (const auto &[key, value] : values)
             action->setObjectForKey(value, key);
-        manager.addAction(action);
+        list.addAction(action);
         return action;
     }
 
@@ -177,6 +178,7 @@ protected:
     UserDefaults defaults;
     RecordingTargets targets;
     ScheduleManager manager;
+    ScheduleList &list;
 
 private:
     QList<quint32> m_draws;

@@ -51,10 +51,10 @@ TEST_F(SchedulerTest, AimsAtTheNextMinuteAfterTheCurrentOne)
         scheduler.setClock(&clock);
         clock.setLocal(Wednesday, row.now);
         for (const QString &time : row.times) {
-            auto action = scheduler.newAction();
+            auto action = scheduler.list().newAction();
             action->setObjectForKey(1, u"action"_s);
             action->setObjectForKey(time, u"ontime"_s);
-            scheduler.addAction(action);
+            scheduler.list().addAction(action);
         }
         EXPECT_EQ(scheduler.aimedInterval() / 1000, row.seconds) << row.now.toString().toStdString();
         EXPECT_EQ(scheduler.aimedSlot()->minute, row.minute);
@@ -94,12 +94,12 @@ TEST_F(SchedulerTest, FiresOnTheTickedWeekdaysOnly)
         scheduler.setTargets(&targets);
         targets.calls.clear();
         clock.setLocal(monday, QTime(0, 0));
-        auto action = scheduler.newAction();
+        auto action = scheduler.list().newAction();
         action->setObjectForKey(1, u"action"_s);
         action->setObjectForKey(u"12:00"_s, u"ontime"_s);
         for (int other = 1; other <= 7; ++other)
             action->setObjectForKey(other == day, ActionKeys::Weekdays[static_cast<std::size_t>(other - 1)]);
-        scheduler.addAction(action);
+        scheduler.list().addAction(action);
         QList<int> firedOn;
         while (scheduler.aimedAt() && *scheduler.aimedAt() < QDateTime(monday.addDays(7), QTime(0, 0), clock.timeZone())) {
             clock.set(*scheduler.aimedAt());
@@ -151,12 +151,12 @@ TEST_F(SchedulerTest, WhatEachKindSends)
         scheduler.setTargets(&targets);
         targets.calls.clear();
         clock.setLocal(Wednesday, QTime(6, 59, 59));
-        auto action = scheduler.newAction();
+        auto action = scheduler.list().newAction();
         action->setObjectForKey(u"07:00"_s, u"ontime"_s);
         action->setObjectForKey(u"d073"_s, u"lampid"_s);
         for (const auto &[key, value] : row.values)
             action->setObjectForKey(value, key);
-        scheduler.addAction(action);
+        scheduler.list().addAction(action);
         clock.set(*scheduler.aimedAt());
         scheduler.timerFired();
         QStringList expected = row.expected;
@@ -249,7 +249,7 @@ TEST_F(SchedulerTest, AnEditBeforeAnOverdueTimerFiredKeepsItsMinuteDue)
     clock.setLocal(Wednesday, QTime(6, 0));
     switchOn(u"07:00"_s);
     clock.setLocal(Wednesday, QTime(7, 0, 20)); // the timer has not come round yet
-    manager.actionsEdited();
+    list.actionsEdited();
     EXPECT_EQ(manager.aimedSlot()->minute, 420);
     manager.timerFired();
     EXPECT_EQ(targets.calls, QStringList{u"lampOn d073 1"_s});
@@ -279,11 +279,11 @@ TEST_F(SchedulerTest, NothingThatFellDueInASleepIsMadeUpHoweverShort)
         targets.calls.clear();
         clock.setLocal(Wednesday, QTime(6, 0));
         for (const auto &[time, lamp] : {std::pair{u"08:10"_s, u"a"_s}, std::pair{u"08:15"_s, u"b"_s}}) {
-            auto action = scheduler.newAction();
+            auto action = scheduler.list().newAction();
             action->setObjectForKey(1, u"action"_s);
             action->setObjectForKey(time, u"ontime"_s);
             action->setObjectForKey(lamp, u"lampid"_s);
-            scheduler.addAction(action);
+            scheduler.list().addAction(action);
         }
         clock.setLocal(Wednesday, row.asleep);
         clock.jumpSecs(row.asleep.secsTo(QTime(8, 12)));
@@ -297,7 +297,7 @@ TEST_F(SchedulerTest, NothingThatFellDueInASleepIsMadeUpHoweverShort)
             scheduler.makeWake();
             break;
         case Told::EditFirst:
-            scheduler.actionsEdited();
+            scheduler.list().actionsEdited();
             scheduler.timerFired();
             break;
         }
@@ -317,27 +317,27 @@ TEST_F(SchedulerTest, ChangesToTheListReAim)
 {
     clock.setLocal(Wednesday, QTime(6, 0));
     int changes = 0;
-    QObject::connect(&manager, &ScheduleManager::actionsChanged, &manager, [&changes] { ++changes; });
+    QObject::connect(&list, &ScheduleList::actionsChanged, &list, [&changes] { ++changes; });
     const auto seven = switchOn(u"07:00"_s);
     const auto eight = switchOn(u"08:00"_s);
     seven->setObjectForKey(u"09:00"_s, u"ontime"_s);
-    manager.actionsEdited();
+    list.actionsEdited();
     EXPECT_EQ(manager.aimedSlot()->minute, 480);
-    manager.removeAction(eight.get());
+    list.removeAction(eight.get());
     EXPECT_EQ(manager.aimedSlot()->minute, 540);
 
     // An import replaces the stored list; the reload aims at its times.
-    manager.saveActions(); // not loaded yet: the store is left alone
+    list.saveActions(); // not loaded yet: the store is left alone
     EXPECT_FALSE(defaults.isStored(ScheduleListKey));
     PlistArray imported;
-    PlistDict record = manager.newAction()->getDictionary();
+    PlistDict record = list.newAction()->getDictionary();
     record.insert(u"ontime"_s, u"06:30"_s);
     imported.append(record);
     defaults.setValue(ScheduleListKey, imported);
-    manager.reloadActions();
+    list.reloadActions();
     EXPECT_EQ(manager.aimedSlot()->minute, 390);
 
-    manager.removeAction(manager.collection().first().get());
+    list.removeAction(list.collection().first().get());
     EXPECT_FALSE(manager.aimedSlot());
     EXPECT_EQ(changes, 6);
 }
@@ -347,13 +347,13 @@ TEST_F(SchedulerTest, TheListIsStoredAndLoaded)
     clock.setLocal(Wednesday, QTime(6, 0));
     manager.awakeFromNib();
     switchOn(u"07:00"_s)->setObjectForKey(u"Morning"_s, u"name"_s);
-    manager.saveActions();
+    list.saveActions();
 
     ScheduleManager next(defaults);
     next.setClock(&clock);
     next.awakeFromNib();
-    ASSERT_EQ(next.collection().size(), 1);
-    EXPECT_EQ(next.collection().first()->getDictionary(), manager.collection().first()->getDictionary());
+    ASSERT_EQ(next.list().collection().size(), 1);
+    EXPECT_EQ(next.list().collection().first()->getDictionary(), list.collection().first()->getDictionary());
     EXPECT_EQ(next.aimedSlot()->minute, 420);
 }
 
@@ -383,7 +383,7 @@ TEST_F(SchedulerTest, StoredRecordsOfAnyShapeAreSurvived)
     defaults.setValue(u"effects"_s, PlistDict());
     clock.setLocal(Wednesday, QTime(0, 0));
     manager.awakeFromNib();
-    EXPECT_EQ(manager.collection().size(), 7);
+    EXPECT_EQ(list.collection().size(), 7);
     // Only the one well-formed enough to act: a colour change with what it could read.
     EXPECT_EQ(runUntil(Wednesday.addDays(2), QTime(0, 0)),
               QStringList{u"2024-06-12 10:00 lampSettings  brightness=0 saturation=255"_s});
@@ -439,7 +439,7 @@ TEST_F(LondonTest, FallBackFiresTheRepeatedHourOnce)
     EXPECT_EQ(runUntil(QDate(2024, 10, 27), QTime(1, 10)), QStringList{u"2024-10-27 01:30 lampOn a 1"_s});
     // 01:10 on the clock again, now GMT: an edit re-aims, and 01:30 stays done.
     clock.set(QDateTime(QDate(2024, 10, 27), QTime(1, 10), Qt::UTC));
-    manager.actionsEdited();
+    list.actionsEdited();
     EXPECT_EQ(runUntil(QDate(2024, 10, 28), QTime(12, 0)),
               (QStringList{u"2024-10-27 03:00 lampOn b 1"_s, u"2024-10-28 01:30 lampOn a 1"_s,
                            u"2024-10-28 03:00 lampOn b 1"_s}));

@@ -237,12 +237,12 @@ TEST_F(SunTimesTest, ALinkedScheduleFetchesMissingOrStaleTimesAtLaunch)
         }
         defaults.setValue(u"dailyChecksLastPerformed"_s,
                           row.stampAgeSecs < 0 ? PlistValue() : PlistValue(clock.now().addSecs(-row.stampAgeSecs)));
-        PlistDict record = manager.newAction()->getDictionary();
+        PlistDict record = list.newAction()->getDictionary();
         record.insert(u"linksunrisesunset"_s, row.linked);
         record.insert(u"ontime"_s, u"18:00"_s);
-        PlistArray list;
-        list.append(record);
-        defaults.setValue(ScheduleListKey, list);
+        PlistArray records;
+        records.append(record);
+        defaults.setValue(ScheduleListKey, records);
 
         const qsizetype asked = server.requests().size();
         ScheduleManager launched(defaults);
@@ -253,7 +253,7 @@ TEST_F(SunTimesTest, ALinkedScheduleFetchesMissingOrStaleTimesAtLaunch)
             ASSERT_TRUE(fetched.wait(10000)) << row.what;
             EXPECT_EQ(storedTimes(), (QStringList{u"04:43"_s, u"21:18"_s})) << row.what;
             // The linked schedule is moved to them and the day's check is stamped.
-            EXPECT_EQ(launched.collection().at(0)->objectForKey(u"ontime"_s).toString(), u"21:18"_s) << row.what;
+            EXPECT_EQ(launched.list().collection().at(0)->objectForKey(u"ontime"_s).toString(), u"21:18"_s) << row.what;
             EXPECT_EQ(defaults.value(u"dailyChecksLastPerformed"_s).toDate(), clock.now()) << row.what;
         }
         EXPECT_EQ(server.requests().size() - asked, row.fetched ? 1 : 0) << row.what;
@@ -300,7 +300,7 @@ TEST_F(SunTimesTest, AServerThatNeverAnswersTimesOut)
 TEST_F(SunTimesTest, TheDailyCheckMovesLinkedSchedulesToSunsetAndSunriseOnceADay)
 {
     manager.awakeFromNib();
-    QSignalSpy changed(&manager, &ScheduleManager::actionsChanged);
+    QSignalSpy changed(&list, &ScheduleList::actionsChanged);
     const auto plain = add({{u"action"_s, 0}, {u"ontime"_s, u"18:00"_s}, {u"offtime"_s, u"23:00"_s}});
     // Filled by the editor as on at sunrise, off at sunset; and one that is switched off.
     const auto dayTime = linked(u"05:00"_s, u"21:00"_s);
@@ -433,7 +433,7 @@ TEST_F(SunTimesTest, LocationIsRequiredOnlyWhileASchedulesFollowsTheSun)
     EXPECT_FALSE(manager.requiresLocationManager());
     const auto sunny = linked(u"20:00"_s, u"06:00"_s, false);
     EXPECT_TRUE(manager.requiresLocationManager());
-    manager.removeAction(sunny.get());
+    list.removeAction(sunny.get());
     EXPECT_FALSE(manager.requiresLocationManager());
 }
 
