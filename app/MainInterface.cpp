@@ -361,7 +361,7 @@ void MainInterface::awakeFromNib()
     m_scheduleManager->setColourwellPopover(popovers.newColourPickerPopover());
     m_scheduleManager->setColourPicker(m_colourPicker.get());
     m_wakeNotifier = std::make_unique<WakeNotifier>(QDBusConnection::systemBus(), m_scheduleManager->clock());
-    m_scheduleManager->watchWake(*m_wakeNotifier);
+    m_scheduleManager->scheduler().watchWake(*m_wakeNotifier);
     m_scheduleManager->awakeFromNib();
     m_effectsManager->setColourPicker(m_colourPicker.get());
     m_effectsManager->setPopover(popovers.newColourPickerPopover());

@@ -2,17 +2,12 @@
 
 #include "app/AppPopover.h"
 #include "colour/RBColorWell.h"
-#include "engine/JsonReader.h"
-#include "engine/RecordKeys.h"
 #include "foundation/Log.h"
 #include "foundation/UserDefaults.h"
 #include "panel/MessageBoxAlertPresenter.h"
 #include "platform/WebFetch.h"
-#include "schedules/ScheduleClock.h"
 #include "schedules/ScheduleEditorView.h"
 #include "schedules/ScheduleTableModel.h"
-#include "schedules/ScheduleTime.h"
-#include "schedules/WakeNotifier.h"
 
 using namespace Qt::StringLiterals;
 
@@ -20,17 +15,10 @@ ScheduleManager::ScheduleManager(UserDefaults &defaults, QObject *parent)
     : QObject(parent)
     , m_defaults(defaults)
     , m_list(defaults)
-    , m_systemClock(std::make_unique<SystemScheduleClock>())
-    , m_clock(m_systemClock.get())
+    , m_clock(&m_systemClock)
+    , m_scheduler(m_list, defaults, *m_clock)
     , m_sunTimesTimeout(WebFetch::DefaultTimeout)
 {
-    // A run-loop timer that also fires while a menu is open or a drag is tracked (Qt's
-    // nested event loops serve it); precise, as a coarse timer may be minutes off over
-    // a day.
-    m_timer.setSingleShot(true);
-    m_timer.setTimerType(Qt::PreciseTimer);
-    connect(&m_timer, &QTimer::timeout, this, &ScheduleManager::timerFired);
-    connect(&m_list, &ScheduleList::timesChanged, this, &ScheduleManager::constructList);
     connect(&m_list, &ScheduleList::actionsChanged, this, &ScheduleManager::clearRenderedEvents);
     connect(&m_list, &ScheduleList::aboutToReload, this, &ScheduleManager::endEditingWithoutCommit);
     buildWindow();
@@ -47,23 +35,23 @@ ScheduleManager::~ScheduleManager()
     m_scheduleWindow.reset();
 }
 
-void ScheduleManager::setClock(const ScheduleClock *clock)
+void ScheduleManager::setTargets(ScheduleTargets *targets)
 {
-    m_clock = clock ? clock : m_systemClock.get();
-    // A clock of its own: the old one's readings say nothing of sleeps on this one.
-    m_drift = {};
+    m_targets = targets;
+    m_scheduler.setTargets(targets);
 }
 
-void ScheduleManager::watchWake(const WakeNotifier &notifier)
+void ScheduleManager::setClock(const ScheduleClock *clock)
 {
-    connect(&notifier, &WakeNotifier::woke, this, &ScheduleManager::makeWake);
+    m_clock = clock ? clock : &m_systemClock;
+    m_scheduler.setClock(*m_clock);
 }
 
 void ScheduleManager::awakeFromNib()
 {
     if (!m_list.load())
         return;
-    constructList();
+    m_scheduler.constructList();
     checkSunTimesAtLaunch();
     // With another colour picker chosen the editor has no colour well; otherwise the
     // well reports its colour here.
@@ -79,33 +67,4 @@ void ScheduleManager::endEditingWithoutCommit()
         m_list.dropNewAction();
     m_currentItem.reset();
     m_newItemState.reset();
-}
-
-std::optional<int> ScheduleManager::stringToNumber(const QString &text)
-{
-    return ScheduleTime::minuteOfDay(text);
-}
-
-std::optional<QString> ScheduleManager::effectNameFromID(const QString &effectID) const
-{
-    return Action::effectNameFromID(m_defaults, effectID);
-}
-
-std::optional<QString> ScheduleManager::effectIDFromName(const QString &name) const
-{
-    return Action::effectIDFromName(m_defaults, name);
-}
-
-PlistDict ScheduleManager::colourSettingsFromAction(const Action &action)
-{
-    // Schedules count saturation, the settings whiteness.
-    PlistDict settings;
-    if (const PlistValue colour = action.objectForKey(ActionKeys::Colour); !colour.isNull())
-        settings.insert(RecordKeys::colourKey, colour.toReal());
-    if (const PlistValue brightness = action.objectForKey(ActionKeys::Brightness); !brightness.isNull())
-        settings.insert(RecordKeys::brightnessKey, brightness.toReal());
-    settings.insert(RecordKeys::saturationKey, 255.0 - action.objectForKey(ActionKeys::Saturation).toReal());
-    if (const PlistValue warmth = action.objectForKey(ActionKeys::Warmth); !warmth.isNull())
-        settings.insert(RecordKeys::warmthKey, warmth.toReal());
-    return settings;
 }

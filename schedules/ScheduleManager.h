@@ -10,7 +10,7 @@
 #include "schedules/ChartEvent.h"
 #include "schedules/ScheduleClock.h"
 #include "schedules/ScheduleList.h"
-#include "schedules/ScheduleSlot.h"
+#include "schedules/Scheduler.h"
 #include "schedules/qvGanttChartDelegate.h"
 
 #include <QDateTime>
@@ -44,20 +44,10 @@ class ScheduleLampDirectory;
 class ScheduleTableModel;
 class ScheduleTargets;
 class UserDefaults;
-class WakeNotifier;
 class WebFetch;
 
-// The owner of the schedules and their scheduler. It keeps the schedule list (stored
-// under "Orbisan actions"), and keeps one timer aimed at the next local date and minute
-// at which any schedule has a time; when it fires, the schedules due then are carried
-// out through the targets. Main thread only.
-//
-// Each due minute is carried out once: the scheduler remembers the last minute it
-// fired, a timer that fires early is aimed again, and one that fires late on a busy
-// computer (by up to LateLimitSecs) still carries out what was due. Nothing that fell
-// due while the computer slept is carried out, however short the sleep: the wake, or
-// the wall clock found running ahead of the awake clock, makes the aim anew from the
-// clock.
+// The owner of the schedules: it keeps the schedule list (stored under "Orbisan
+// actions") and the scheduler that carries the schedules out. Main thread only.
 //
 // It also keeps the day's sunrise and sunset for the schedules that follow the sun:
 // the last reported position under "latitude" and "longitude", the times (local
@@ -85,9 +75,6 @@ public:
     using ChartEditorOpener =
         std::function<void(const std::shared_ptr<Action> &action, QWidget *chart, const QRectF &frame, Qt::Edge edge)>;
 
-    // The longest a firing may come after its minute began, on a computer that stayed
-    // awake, and still be carried out.
-    static constexpr qint64 LateLimitSecs = 5 * 60;
     // How the editor links on and off times to sunset and sunrise: 0 on at sunset.
     inline static const QString DayOrNightKey = QStringLiteral("dayornight");
 
@@ -95,13 +82,12 @@ public:
     ~ScheduleManager() override;
 
     // ---- what it works with ----
-    // Not owned; without targets nothing is carried out (the firing is only logged).
-    void setTargets(ScheduleTargets *targets) { m_targets = targets; }
+    // Not owned: what the scheduler acts on and the editor's target pop-up lists.
+    // Without targets nothing is carried out (the firing is only logged).
+    void setTargets(ScheduleTargets *targets);
     // Not owned; must outlive this object. The computer's clock until one is set.
     void setClock(const ScheduleClock *clock);
     const ScheduleClock &clock() const { return *m_clock; }
-    // Re-aims whenever `notifier` tells of a wake.
-    void watchWake(const WakeNotifier &notifier);
 
     // Whether a schedule of the list, enabled or not, follows sunrise and sunset, so
     // that the position is needed.
@@ -161,23 +147,7 @@ public:
     void awakeFromNib();
     ScheduleList &list() { return m_list; }
     const ScheduleList &list() const { return m_list; }
-
-    // ---- the scheduler ----
-    // Rebuilds the list of minutes and aims the timer at the next due one.
-    void constructList();
-    // Carries out the schedules due at the minute the timer was aimed at.
-    void timerFired();
-    // The computer woke: the aim is made anew from the clock, and what fell due during
-    // the sleep is not carried out.
-    void makeWake();
-
-    static std::optional<int> stringToNumber(const QString &text);
-    // Enabled, and today's weekday (Monday 1 .. Sunday 7) is ticked.
-    bool todayIsRelevantFor(const Action &action) const;
-    // What a switch-on with colour, or a change of colour, sends.
-    static PlistDict colourSettingsFromAction(const Action &action);
-    std::optional<QString> effectNameFromID(const QString &effectID) const;
-    std::optional<QString> effectIDFromName(const QString &name) const;
+    Scheduler &scheduler() { return m_scheduler; }
 
     // ---- the timeline chart ----
     // Not owned; must outlive this object. Without it a group schedule shows no lamps
@@ -204,14 +174,6 @@ public:
     QString qvGanttChartTitleForRow(const qvGanttChart *chart, int row) override;
     ChartBlockList qvGanttChartDataForRow(const qvGanttChart *chart, int row) override;
     void clickInGantChartBlock(const std::shared_ptr<qvGanttChartBlock> &block) override;
-
-    // The minutes of the day at which schedules have times, ascending.
-    const QList<int> &orderedList() const { return m_orderedList; }
-    // The slot the timer is aimed at and when it fires; nothing while no timer runs.
-    std::optional<ScheduleSlot> aimedSlot() const;
-    std::optional<QDateTime> aimedAt() const;
-    // Milliseconds from now until the timer fires.
-    qint64 aimedInterval() const;
 
     // ---- sunrise and sunset ----
     enum class FetchOutcome {
@@ -270,26 +232,6 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    struct DueItem
-    {
-        std::shared_ptr<Action> action;
-        Action::Part part;
-    };
-
-    // Rebuilds the list of minutes; false, with no timer left, when it is empty.
-    bool rebuildOrderedList();
-    // Whether the computer slept (or its clock was set on) since the last look; if so,
-    // the minute aimed at is dropped, not kept due.
-    bool noticeSleep();
-    // Aims at the first slot after `after` that is not yet missed.
-    void aimAfter(const ScheduleSlot &after);
-    void stopTimer();
-    bool isRelevant(const Action &action, Action::Part part, QDate slotDate) const;
-    QList<DueItem> dueAt(const ScheduleSlot &slot) const;
-    // Carries out one due part; every part due in a minute is carried out.
-    void carryOut(const DueItem &item, QDate slotDate);
-    void triggerPreset(const Action &action, const QString &lamp, const QString &lampID);
-    void startEffect(const Action &action, const QString &lamp, const QString &lampID);
     // No schedule is edited any more; a new one never committed leaves the list.
     void endEditingWithoutCommit();
     void buildWindow();
@@ -325,8 +267,9 @@ private:
 
     UserDefaults &m_defaults;
     ScheduleList m_list;
-    std::unique_ptr<ScheduleClock> m_systemClock;
+    SystemScheduleClock m_systemClock;
     const ScheduleClock *m_clock;
+    Scheduler m_scheduler;
     ScheduleTargets *m_targets = nullptr;
     WeakDelegate<AlertPresenter> m_alerts;
     std::function<void()> m_startLocationManager;
@@ -347,12 +290,6 @@ private:
     // unchanged is dropped again.
     std::optional<EditorState> m_newItemState;
 
-    QList<int> m_orderedList;
-    QTimer m_timer;
-    std::optional<ScheduleSlot> m_aimedSlot;
-    QDateTime m_aimedAt;
-    std::optional<ScheduleSlot> m_lastFired;
-    ClockDrift m_drift;
 
     QPointer<QGeoPositionInfoSource> m_positionSource;
     QGeoPositionInfo m_lastPosition;

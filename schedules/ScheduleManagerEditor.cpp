@@ -133,7 +133,7 @@ void ScheduleManager::setItem(Action &action)
     if (m_editorView->selectedKind() != static_cast<int>(ActionKind::ChangeColour))
         m_layoutController->handleControl(c.colourBrightness);
     if (const PlistValue effectID = action.objectForKey(ActionKeys::EffectID); !effectID.isNull()) {
-        if (const auto name = effectNameFromID(effectID.toString()))
+        if (const auto name = Action::effectNameFromID(m_defaults, effectID.toString()))
             c.effectPopup->setCurrentIndex(c.effectPopup->findText(*name, Qt::MatchExactly | Qt::MatchCaseSensitive));
     }
 }
@@ -334,7 +334,7 @@ void ScheduleManager::finish()
     for (const QString &key : values.keys())
         current.setObjectForKey(values.value(key), key);
     const QString effectName = c.effectPopup->currentText();
-    const std::optional<QString> effectID = effectIDFromName(effectName);
+    const std::optional<QString> effectID = Action::effectIDFromName(m_defaults, effectName);
     logLine(LogLevel::Detailed, u"effect ID is %1 from name %2"_s.arg(effectID.value_or(QString()), effectName));
     if (effectID)
         current.setObjectForKey(*effectID, ActionKeys::EffectID);

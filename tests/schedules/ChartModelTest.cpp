@@ -57,16 +57,14 @@ protected:
         Log::setVerbosity(1);
         const QDate monday(2024, 6, 10);
         clock.setLocal(monday, QTime(0, 0));
-        ScheduleManager scheduler(defaults);
-        scheduler.setClock(&clock);
-        scheduler.setTargets(&targets);
-        scheduler.list().addAction(action);
+        StandaloneScheduler own(defaults, clock, &targets);
+        own.list.addAction(action);
         const QDateTime end(monday.addDays(7), QTime(0, 0), clock.timeZone());
         QStringList minutes;
-        for (auto at = scheduler.aimedAt(); at && *at < end; at = scheduler.aimedAt()) {
+        for (auto at = own.scheduler.aimedAt(); at && *at < end; at = own.scheduler.aimedAt()) {
             clock.set(*at);
             StderrCapture log;
-            scheduler.timerFired();
+            own.scheduler.timerFired();
             if (!log.text().contains(u"relevant actions is ()"_s))
                 minutes << clock.local().toString(u"ddd HH:mm"_s);
         }

@@ -174,7 +174,7 @@ TEST_F(ScheduleEditorTest, ACommitWritesEveryKeyFromTheControls)
     EXPECT_EQ(stored.value(u"action"_s).type(), PlistValue::Type::Integer);
     EXPECT_EQ(stored.value(u"brightness"_s).type(), PlistValue::Type::Real);
     // The scheduler is aimed at the new time and the chart is told to draw anew.
-    EXPECT_EQ(manager.orderedList(), QList<int>{21 * 60 + 15});
+    EXPECT_EQ(scheduler.orderedList(), QList<int>{21 * 60 + 15});
     EXPECT_GE(changed.count(), 1);
 }
 
@@ -439,7 +439,7 @@ TEST_F(ScheduleEditorTest, DeletingAsksFirstAndReaimsTheScheduler)
     manager.deleteSchedule();
     ASSERT_EQ(list.collection().size(), 1);
     EXPECT_EQ(list.collection().at(0)->objectForKey(u"name"_s).toString(), u"Wake"_s);
-    EXPECT_EQ(manager.orderedList(), QList<int>{420});
+    EXPECT_EQ(scheduler.orderedList(), QList<int>{420});
     EXPECT_EQ(changed.count(), 1);
     EXPECT_EQ(manager.tableModel()->rowCount(), 1);
     // Stored at once.
@@ -474,7 +474,7 @@ TEST_F(ScheduleEditorTest, ReloadingReaimsTheScheduler)
     QSignalSpy changed(&list, &ScheduleList::actionsChanged);
     manager.create();
     storeSchedules({{{u"action"_s, 1}, {u"ontime"_s, u"09:30"_s}}});
-    EXPECT_EQ(manager.orderedList(), QList<int>{570});
+    EXPECT_EQ(scheduler.orderedList(), QList<int>{570});
     EXPECT_EQ(changed.count(), 1);
     EXPECT_EQ(manager.currentItem(), nullptr);
     EXPECT_EQ(manager.tableModel()->rowCount(), 1);

@@ -111,6 +111,32 @@ public:
     }
 };
 
+// A new schedule with `values` over the initial ones, added to `list`.
+inline std::shared_ptr<Action> addSchedule(ScheduleList &list,
+                                           std::initializer_list<std::pair<QString, PlistValue>> values)
+{
+    auto action = list.newAction();
+    for (const auto &[key, value] : values)
+        action->setObjectForKey(value, key);
+    list.addAction(action);
+    return action;
+}
+
+// A schedule list and its scheduler alone, without the schedule window, on the given
+// clock and targets.
+struct StandaloneScheduler
+{
+    StandaloneScheduler(UserDefaults &defaults, const ScheduleClock &clock, ScheduleTargets *targets = nullptr)
+        : list(defaults)
+        , scheduler(list, defaults, clock)
+    {
+        scheduler.setTargets(targets);
+    }
+
+    ScheduleList list;
+    Scheduler scheduler;
+};
+
 // A schedule manager on a fake clock, with recording targets and a settings file of
 // its own.
 class ScheduleFixture : public ::testing::Test
@@ -121,6 +147,7 @@ protected:
         , defaults(dir.filePath(QStringLiteral("settings.plist")))
         , manager(defaults)
         , list(manager.list())
+        , scheduler(manager.scheduler())
     {
         manager.setClock(&clock);
         manager.setTargets(&targets);
@@ -146,11 +173,7 @@ protected:
     // A new schedule with `values` over the initial ones, added to the list.
     std::shared_ptr<Action> add(std::initializer_list<std::pair<QString, PlistValue>> values)
     {
-        auto action = list.newAction();
-        for (const auto &[key, value] : values)
-            action->setObjectForKey(value, key);
-        list.addAction(action);
-        return action;
+        return addSchedule(list, values);
     }
 
     // Moves the clock from firing to firing up to `end` (local), each firing on time;
@@ -160,12 +183,12 @@ protected:
         const QDateTime end(endDate, endTime, clock.timeZone());
         QStringList log;
         for (int guard = 0; guard < 10000; ++guard) {
-            const auto at = manager.aimedAt();
+            const auto at = scheduler.aimedAt();
             if (!at || *at > end)
                 break;
             clock.set(*at);
             const qsizetype before = targets.calls.size();
-            manager.timerFired();
+            scheduler.timerFired();
             for (qsizetype i = before; i < targets.calls.size(); ++i)
                 log << clock.local().toString(QStringLiteral("yyyy-MM-dd HH:mm ")) + targets.calls.at(i);
         }
@@ -179,6 +202,7 @@ protected:
     RecordingTargets targets;
     ScheduleManager manager;
     ScheduleList &list;
+    Scheduler &scheduler;
 
 private:
     QList<quint32> m_draws;

@@ -317,7 +317,7 @@ TEST_F(SunTimesTest, TheDailyCheckMovesLinkedSchedulesToSunsetAndSunriseOnceADay
     EXPECT_EQ(defaults.value(u"dailyChecksLastPerformed"_s).toDate(), clock.now());
     // Re-aimed at the new times, the chart told, and the list stored.
     EXPECT_EQ(changed.size(), 1);
-    EXPECT_TRUE(manager.orderedList().contains(21 * 60 + 18));
+    EXPECT_TRUE(scheduler.orderedList().contains(21 * 60 + 18));
     const PlistArray stored = defaults.arrayForKey(ScheduleListKey);
     ASSERT_EQ(stored.size(), 3);
     EXPECT_EQ(stored.at(1).toDict().value(u"ontime"_s).toString(), u"21:18"_s);
