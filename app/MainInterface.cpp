@@ -254,7 +254,7 @@ void MainInterface::wireHotKeys()
 {
     m_preferences = std::make_unique<PreferencesWindow>(m_defaults);
     // The position entered by hand, where location services give none, and the day's times.
-    m_preferences->addTab(new LocationBox(*m_scheduleManager, m_defaults), u"Location"_s);
+    m_preferences->addTab(new LocationBox(m_scheduleManager->sunTimes(), m_defaults), u"Location"_s);
     connect(m_shell->preferencesAction(), &QAction::triggered, m_preferences.get(), &PreferencesWindow::showWindow);
     PresetMenus &menus = m_presets->menus();
     menus.setHotKeyPopUps(m_preferences->hotKeyPopUps());
@@ -296,7 +296,7 @@ void MainInterface::wireShutdown()
     steps.saveSchedules = [this] { m_scheduleManager->list().saveActions(); };
     steps.saveStripOrder = [this] { m_controller->saveStripOrder(); };
     m_shell->locationServices()->setRequiresLocation(
-        [this] { return m_scheduleManager->requiresLocationManager(); });
+        [this] { return m_scheduleManager->sunTimes().requiresLocationManager(); });
 }
 
 void MainInterface::wireListening()
@@ -331,13 +331,13 @@ void MainInterface::wireSettingsTransfer()
 void MainInterface::wireSunTimes()
 {
     LocationServices *location = m_shell->locationServices();
-    connect(location, &LocationServices::sourceStarted, m_scheduleManager.get(),
-            [this, location] { m_scheduleManager->watchPositionSource(location->source()); });
+    SunTimesKeeper &sunTimes = m_scheduleManager->sunTimes();
+    connect(location, &LocationServices::sourceStarted, &sunTimes,
+            [&sunTimes, location] { sunTimes.watchPositionSource(location->source()); });
     // A schedule linked to the sun in the editor needs the position.
     m_scheduleManager->setLocationManagerStarter([location] { location->turnOnLocationManagerIfNecessary(); });
     // The hourly check of the day's times starts with the first complete panel build.
-    connect(m_controller.get(), &ManualController::setUpCompleted, m_scheduleManager.get(),
-            &ScheduleManager::adjustTimes);
+    connect(m_controller.get(), &ManualController::setUpCompleted, &sunTimes, &SunTimesKeeper::adjustTimes);
 }
 
 void MainInterface::start()

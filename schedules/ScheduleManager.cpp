@@ -5,7 +5,6 @@
 #include "foundation/Log.h"
 #include "foundation/UserDefaults.h"
 #include "panel/MessageBoxAlertPresenter.h"
-#include "platform/WebFetch.h"
 #include "schedules/ScheduleEditorView.h"
 #include "schedules/ScheduleTableModel.h"
 
@@ -17,14 +16,11 @@ ScheduleManager::ScheduleManager(UserDefaults &defaults, QObject *parent)
     , m_list(defaults)
     , m_clock(&m_systemClock)
     , m_scheduler(m_list, defaults, *m_clock)
-    , m_sunTimesTimeout(WebFetch::DefaultTimeout)
+    , m_sunTimes(m_list, defaults, *m_clock)
 {
     connect(&m_list, &ScheduleList::actionsChanged, this, &ScheduleManager::clearRenderedEvents);
     connect(&m_list, &ScheduleList::aboutToReload, this, &ScheduleManager::endEditingWithoutCommit);
     buildWindow();
-    // The daily check needs no precision; a coarse hourly timer lets the system batch it.
-    m_dailyTimer.setInterval(DailyCheckInterval);
-    connect(&m_dailyTimer, &QTimer::timeout, this, &ScheduleManager::checkDailyTimes);
 }
 
 ScheduleManager::~ScheduleManager()
@@ -45,6 +41,7 @@ void ScheduleManager::setClock(const ScheduleClock *clock)
 {
     m_clock = clock ? clock : &m_systemClock;
     m_scheduler.setClock(*m_clock);
+    m_sunTimes.setClock(*m_clock);
 }
 
 void ScheduleManager::awakeFromNib()
@@ -52,7 +49,7 @@ void ScheduleManager::awakeFromNib()
     if (!m_list.load())
         return;
     m_scheduler.constructList();
-    checkSunTimesAtLaunch();
+    m_sunTimes.checkSunTimesAtLaunch();
     // With another colour picker chosen the editor has no colour well; otherwise the
     // well reports its colour here.
     if (m_defaults.integerForKey(RBColorWell::ColourPickerTypeKey) != 0)

@@ -11,17 +11,15 @@
 #include "schedules/ScheduleClock.h"
 #include "schedules/ScheduleList.h"
 #include "schedules/Scheduler.h"
+#include "schedules/SunTimesKeeper.h"
 #include "schedules/qvGanttChartDelegate.h"
 
-#include <QDateTime>
-#include <QGeoPositionInfo>
 #include <QList>
 #include <QObject>
 #include <QPointer>
 #include <QRectF>
 #include <QTimer>
 
-#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -30,12 +28,10 @@ class ActionWindowController;
 class ChartPeriodControls;
 class AppPopover;
 class MessageBoxAlertPresenter;
-class QGeoPositionInfoSource;
 class QLabel;
 class QLineEdit;
 class QTableView;
 class QVBoxLayout;
-class QNetworkAccessManager;
 class QWidget;
 class qvGanttChart;
 class ScheduleEditorView;
@@ -44,17 +40,10 @@ class ScheduleLampDirectory;
 class ScheduleTableModel;
 class ScheduleTargets;
 class UserDefaults;
-class WebFetch;
 
 // The owner of the schedules: it keeps the schedule list (stored under "Orbisan
-// actions") and the scheduler that carries the schedules out. Main thread only.
-//
-// It also keeps the day's sunrise and sunset for the schedules that follow the sun:
-// the last reported position under "latitude" and "longitude", the times (local
-// "HH:mm") under "sunrise" and "sunset", fetched from the sunrise/sunset web service
-// without blocking. An hourly check fetches them anew at most once a day and moves
-// every linked schedule to them; "dailyChecksLastPerformed" records the last check
-// that succeeded, so a failed one is tried again the next hour.
+// actions"), the scheduler that carries the schedules out and the day's sunrise and
+// sunset for those that follow the sun. Main thread only.
 //
 // It is also the timeline chart's delegate: the enabled schedules become per-lamp
 // events, kept until clearRenderedEvents(), and each row's blocks are worked out from
@@ -89,9 +78,6 @@ public:
     void setClock(const ScheduleClock *clock);
     const ScheduleClock &clock() const { return *m_clock; }
 
-    // Whether a schedule of the list, enabled or not, follows sunrise and sunset, so
-    // that the position is needed.
-    bool requiresLocationManager() const;
     // The shared colour-picker pop-over and picker that the editor's colour well shows.
     void setColourwellPopover(WeakDelegate<PopoverInterface> popover);
     void setColourPicker(WeakDelegate<ColourPickerInterface> picker);
@@ -148,6 +134,7 @@ public:
     ScheduleList &list() { return m_list; }
     const ScheduleList &list() const { return m_list; }
     Scheduler &scheduler() { return m_scheduler; }
+    SunTimesKeeper &sunTimes() { return m_sunTimes; }
 
     // ---- the timeline chart ----
     // Not owned; must outlive this object. Without it a group schedule shows no lamps
@@ -174,59 +161,6 @@ public:
     QString qvGanttChartTitleForRow(const qvGanttChart *chart, int row) override;
     ChartBlockList qvGanttChartDataForRow(const qvGanttChart *chart, int row) override;
     void clickInGantChartBlock(const std::shared_ptr<qvGanttChartBlock> &block) override;
-
-    // ---- sunrise and sunset ----
-    enum class FetchOutcome {
-        Stored,  // both times were read from a reply and stored
-        Skipped, // the stored times are less than a day old and stand
-        Failed,  // no position, no reply, or a reply without both times
-    };
-    Q_ENUM(FetchOutcome)
-    using FetchDone = std::function<void(FetchOutcome)>;
-
-    static constexpr std::chrono::hours DailyCheckInterval{1};
-    static constexpr qint64 DaySecs = 86400;
-
-    // Positions are taken from `source` (not owned) as it reports them.
-    void watchPositionSource(QGeoPositionInfoSource *source);
-    // A reported position; `previous` is the one reported before it, invalid for none.
-    void locationManagerDidUpdateToLocation(const QGeoPositionInfo &location, const QGeoPositionInfo &previous);
-    // A position the user entered, for computers where location services give none. It
-    // is stored as a reported one would be, and the daily check runs at once with it.
-    // False, with nothing stored, for coordinates off the globe.
-    bool setManualLocation(double latitude, double longitude);
-
-    // Fetches the day's times for the stored position and stores them; `done`, when
-    // given, hears how it ended, on the main thread, possibly before this returns. A
-    // fetch asked for while one is under way ends with it.
-    void fetchSunriseSunetTimes(FetchDone done = {});
-    bool isFetchingSunTimes() const;
-    // Starts the hourly check (the first an hour from now); later calls do nothing.
-    void adjustTimes();
-    bool isAdjustingTimes() const { return m_dailyTimer.isActive(); }
-    // One hourly check: once "dailyChecksLastPerformed" is more than a day old and a
-    // position is stored, fetches the times; when that succeeds, every linked schedule is
-    // switched on at sunset and off at sunrise, the list is stored and re-aimed, and the
-    // check's date is stored.
-    void checkDailyTimes();
-    // Forgets when the daily check last succeeded, so that the next check and fetch run.
-    void invalidateChecksLastPerformed();
-    // The longest a fetch may take before it counts as failed.
-    void setSunTimesTimeout(std::chrono::milliseconds timeout);
-
-    // Why the last fetch of the times failed, when, and when the hourly check tries
-    // again (nothing while no position is known); nothing once a fetch stored them.
-    struct SunTimesFailure
-    {
-        QDateTime at;
-        QString reason;
-        std::optional<QDateTime> retryAt;
-    };
-    const std::optional<SunTimesFailure> &sunTimesFailure() const { return m_sunTimesFailure; }
-
-Q_SIGNALS:
-    // A fetch of the times ended, after whatever waited on it (a daily rewrite) ran.
-    void sunTimesFetchFinished(ScheduleManager::FetchOutcome outcome);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -255,13 +189,6 @@ private:
     void slidersChanged();
     int selectedRow() const;
     AlertPresenter *alerts() const;
-    void storePosition(double latitude, double longitude);
-    void checkSunTimesAtLaunch();
-    // A fetch failed for `reason`; when `retried`, the hourly check tries again.
-    void fetchFailed(const QString &reason, bool retried);
-    void finishFetch(FetchOutcome outcome);
-    void sunTimesArrived(const QString &request);
-    void rewriteLinkedSchedules();
     ActionList membersOfGroup(const std::shared_ptr<Action> &action) const;
     ActionList lampsOfPreset(const std::shared_ptr<Action> &action) const;
 
@@ -270,6 +197,7 @@ private:
     SystemScheduleClock m_systemClock;
     const ScheduleClock *m_clock;
     Scheduler m_scheduler;
+    SunTimesKeeper m_sunTimes;
     ScheduleTargets *m_targets = nullptr;
     WeakDelegate<AlertPresenter> m_alerts;
     std::function<void()> m_startLocationManager;
@@ -291,14 +219,6 @@ private:
     std::optional<EditorState> m_newItemState;
 
 
-    QPointer<QGeoPositionInfoSource> m_positionSource;
-    QGeoPositionInfo m_lastPosition;
-    QNetworkAccessManager *m_network = nullptr; // made at the first fetch
-    QPointer<WebFetch> m_sunTimesFetch;
-    std::chrono::milliseconds m_sunTimesTimeout;
-    QList<FetchDone> m_fetchWaiters;
-    std::optional<SunTimesFailure> m_sunTimesFailure;
-    QTimer m_dailyTimer;
     const ScheduleLampDirectory *m_lampDirectory = nullptr;
     ChartEditorOpener m_chartEditorOpener;
     std::optional<RenderedEvents> m_renderedEvents;

@@ -163,8 +163,8 @@ void ScheduleManager::linkSunriseSunsetChanged()
         m_startLocationManager();
     showStoredSunTimes();
     // Without waiting for the network: the fields follow the fetched times when they come.
-    fetchSunriseSunetTimes([this](FetchOutcome outcome) {
-        if (outcome == FetchOutcome::Stored && m_editorView->controls().linkSunriseSunset->isChecked())
+    m_sunTimes.fetchSunriseSunetTimes([this](SunTimesKeeper::FetchOutcome outcome) {
+        if (outcome == SunTimesKeeper::FetchOutcome::Stored && m_editorView->controls().linkSunriseSunset->isChecked())
             showStoredSunTimes();
     });
 }

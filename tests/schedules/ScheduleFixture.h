@@ -148,6 +148,7 @@ protected:
         , manager(defaults)
         , list(manager.list())
         , scheduler(manager.scheduler())
+        , sunTimes(manager.sunTimes())
     {
         manager.setClock(&clock);
         manager.setTargets(&targets);
@@ -203,6 +204,7 @@ protected:
     ScheduleManager manager;
     ScheduleList &list;
     Scheduler &scheduler;
+    SunTimesKeeper &sunTimes;
 
 private:
     QList<quint32> m_draws;
