@@ -97,7 +97,7 @@ MainInterface::MainInterface(UserDefaults &defaults, const EngineRoom::Options &
 {
     m_scheduleManager->setTargets(m_scheduleTargets.get());
     m_controller->setLampsPopUpFiller([this] { m_scheduleManager->populateLampsPopUp(); });
-    m_scheduleManager->setLampDirectory(m_scheduleTargets.get());
+    m_scheduleManager->chartDataSource().setLampDirectory(m_scheduleTargets.get());
     auto *central = new QWidget;
     auto *column = new QVBoxLayout(central);
     column->setContentsMargins(0, 0, 0, 0);

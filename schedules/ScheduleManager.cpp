@@ -17,8 +17,8 @@ ScheduleManager::ScheduleManager(UserDefaults &defaults, QObject *parent)
     , m_clock(&m_systemClock)
     , m_scheduler(m_list, defaults, *m_clock)
     , m_sunTimes(m_list, defaults, *m_clock)
+    , m_chart(m_list, defaults)
 {
-    connect(&m_list, &ScheduleList::actionsChanged, this, &ScheduleManager::clearRenderedEvents);
     connect(&m_list, &ScheduleList::aboutToReload, this, &ScheduleManager::endEditingWithoutCommit);
     buildWindow();
 }

@@ -7,12 +7,11 @@
 #include "foundation/PlistValue.h"
 #include "foundation/WeakDelegate.h"
 #include "schedules/Action.h"
-#include "schedules/ChartEvent.h"
+#include "schedules/ChartDataSource.h"
 #include "schedules/ScheduleClock.h"
 #include "schedules/ScheduleList.h"
 #include "schedules/Scheduler.h"
 #include "schedules/SunTimesKeeper.h"
-#include "schedules/qvGanttChartDelegate.h"
 
 #include <QList>
 #include <QObject>
@@ -42,27 +41,19 @@ class ScheduleTargets;
 class UserDefaults;
 
 // The owner of the schedules: it keeps the schedule list (stored under "Orbisan
-// actions"), the scheduler that carries the schedules out and the day's sunrise and
-// sunset for those that follow the sun. Main thread only.
-//
-// It is also the timeline chart's delegate: the enabled schedules become per-lamp
-// events, kept until clearRenderedEvents(), and each row's blocks are worked out from
-// them and the settings "GCShowWeek" and "GCSelectedWeekday" on every request.
+// actions"), the scheduler that carries the schedules out, the day's sunrise and
+// sunset for those that follow the sun, and the timeline chart's data source. Main
+// thread only.
 //
 // And it runs the schedule window: the list as a table above the chart, and the editor,
 // shown in a pop-over beside the schedule it edits.
-class ScheduleManager final : public QObject, public qvGanttChartDelegate, public FilteredTarget
+class ScheduleManager final : public QObject, public FilteredTarget
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(ScheduleManager)
 
 public:
     using ActionList = ActionPtrList;
-    // Opens the schedule editor on `action` for a click in the timeline chart, its
-    // pop-over against `frame` (the block, in `chart`'s coordinates) at `edge`: the
-    // left edge for the schedule that began the block, else the right.
-    using ChartEditorOpener =
-        std::function<void(const std::shared_ptr<Action> &action, QWidget *chart, const QRectF &frame, Qt::Edge edge)>;
 
     // How the editor links on and off times to sunset and sunrise: 0 on at sunset.
     inline static const QString DayOrNightKey = QStringLiteral("dayornight");
@@ -135,32 +126,7 @@ public:
     const ScheduleList &list() const { return m_list; }
     Scheduler &scheduler() { return m_scheduler; }
     SunTimesKeeper &sunTimes() { return m_sunTimes; }
-
-    // ---- the timeline chart ----
-    // Not owned; must outlive this object. Without it a group schedule shows no lamps
-    // and a first block without colour takes none from the lamp's strip.
-    void setLampDirectory(const ScheduleLampDirectory *directory) { m_lampDirectory = directory; }
-    // Set by the schedule editor; until then a click in the chart is only logged.
-    void setChartEditorOpener(ChartEditorOpener opener) { m_chartEditorOpener = std::move(opener); }
-    // The weekday mask of the schedule's days, and of the days after them, as text.
-    static QString getBinaryForWeekdays(const Action &action);
-    static QString getShiftedBinaryForWeekdays(const Action &action);
-    static bool actionCrossesMidnight(const Action &action) { return action.crossesMidnight(); }
-    // The per-lamp schedules that `action` stands for: itself for one lamp, a copy per
-    // member of a group, location or tag, a copy per lamp entry a preset applies to.
-    ActionList breakDownActionForRendering(const std::shared_ptr<Action> &action) const;
-    // The event table, built on the first request after it was cleared; nothing while
-    // no enabled schedule yields an event.
-    const std::optional<RenderedEvents> &getRenderedEvents();
-    const std::optional<RenderedEvents> &renderedEvents() const { return m_renderedEvents; }
-    // The schedules changed in a way the chart shows: the table is built anew when next asked.
-    void clearRenderedEvents() { m_renderedEvents.reset(); }
-
-    int numberOfRowsInGanttChart(const qvGanttChart *chart) override;
-    int numberOfColumnsInGanttChart(const qvGanttChart *chart) override;
-    QString qvGanttChartTitleForRow(const qvGanttChart *chart, int row) override;
-    ChartBlockList qvGanttChartDataForRow(const qvGanttChart *chart, int row) override;
-    void clickInGantChartBlock(const std::shared_ptr<qvGanttChartBlock> &block) override;
+    ChartDataSource &chartDataSource() { return m_chart; }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -189,8 +155,6 @@ private:
     void slidersChanged();
     int selectedRow() const;
     AlertPresenter *alerts() const;
-    ActionList membersOfGroup(const std::shared_ptr<Action> &action) const;
-    ActionList lampsOfPreset(const std::shared_ptr<Action> &action) const;
 
     UserDefaults &m_defaults;
     ScheduleList m_list;
@@ -198,6 +162,7 @@ private:
     const ScheduleClock *m_clock;
     Scheduler m_scheduler;
     SunTimesKeeper m_sunTimes;
+    ChartDataSource m_chart;
     ScheduleTargets *m_targets = nullptr;
     WeakDelegate<AlertPresenter> m_alerts;
     std::function<void()> m_startLocationManager;
@@ -219,7 +184,4 @@ private:
     std::optional<EditorState> m_newItemState;
 
 
-    const ScheduleLampDirectory *m_lampDirectory = nullptr;
-    ChartEditorOpener m_chartEditorOpener;
-    std::optional<RenderedEvents> m_renderedEvents;
 };

@@ -72,7 +72,7 @@ void ScheduleManager::buildWindow()
     // schedule.
     m_ganttChart = new qvGanttChart(m_defaults, window);
     m_ganttChart->setMinimumHeight(160);
-    m_ganttChart->setDelegate(this);
+    m_ganttChart->setDelegate(&m_chart);
     connect(&m_list, &ScheduleList::actionsChanged, m_ganttChart, &qvGanttChart::refresh);
     connect(&m_list, &ScheduleList::actionsChanged, this, &ScheduleManager::showChartPlaceholder);
     connect(&m_defaults, &UserDefaults::valueChanged, m_ganttChart, [this](const QString &key) {
@@ -83,8 +83,8 @@ void ScheduleManager::buildWindow()
     // Above it, what it shows (a day or a week, from which weekday) and its hours.
     m_chartPeriod = new ChartPeriodControls(m_defaults, window);
     auto *ruler = new TimelineRuler(m_defaults, window);
-    setChartEditorOpener([this](const std::shared_ptr<Action> &action, QWidget *chart, const QRectF &frame,
-                                Qt::Edge edge) { openEditorForAction(action, frame, chart, edge); });
+    m_chart.setChartEditorOpener([this](const std::shared_ptr<Action> &action, QWidget *chart, const QRectF &frame,
+                                        Qt::Edge edge) { openEditorForAction(action, frame, chart, edge); });
 
     auto *column = new QVBoxLayout(window);
     column->addWidget(m_tableView, 1);

@@ -135,7 +135,7 @@ TEST_F(GanttChartTest, AScheduleAcrossMidnightIsAnOpaqueRedBlockAtBothEndsOfTheD
                                     {u"colourbrightness"_s, true}, {u"colour"_s, 0}, {u"saturation"_s, 255},
                                     {u"brightness"_s, 255}});
     showPeriod(32); // Tuesday
-    chart.setDelegate(&manager);
+    chart.setDelegate(&dataSource);
     const QImage image = render();
 
     const QRgb red = qRgba(255, 0, 0, 255);
@@ -281,10 +281,10 @@ TEST_F(GanttChartTest, TheScheduleManagerOpensTheEditorAtTheClickedEdge)
     auto on = schedule(u"A"_s, {{u"action"_s, 1}, {u"ontime"_s, u"06:00"_s}});
     auto off = schedule(u"B"_s, {{u"action"_s, 2}, {u"ontime"_s, u"00:00"_s}, {u"offtime"_s, u"22:00"_s}});
     QList<std::tuple<std::shared_ptr<Action>, QWidget *, QRectF, Qt::Edge>> opened;
-    manager.setChartEditorOpener([&](const std::shared_ptr<Action> &edited, QWidget *view, const QRectF &frame,
+    dataSource.setChartEditorOpener([&](const std::shared_ptr<Action> &edited, QWidget *view, const QRectF &frame,
                                      Qt::Edge edge) { opened.append({edited, view, frame, edge}); });
     showPeriod(64);
-    chart.setDelegate(&manager);
+    chart.setDelegate(&dataSource);
     render();
     ASSERT_EQ(chart.blocks().size(), 1);
 
@@ -329,12 +329,12 @@ TEST_F(GanttChartTest, TheScheduleWindowShowsTheDayOrWeekTheUserChooses)
     PaintCounter paints(shown);
     const auto shownBlocks = [&] {
         QStringList text;
-        for (const ChartBlockData &data : manager.qvGanttChartDataForRow(shown, 0))
+        for (const ChartBlockData &data : dataSource.qvGanttChartDataForRow(shown, 0))
             text << printed(data);
         return text;
     };
     // A Monday at first: the lamp's row has no block.
-    EXPECT_EQ(manager.numberOfRowsInGanttChart(shown), 1);
+    EXPECT_EQ(dataSource.numberOfRowsInGanttChart(shown), 1);
     EXPECT_TRUE(shownBlocks().isEmpty());
 
     ChartPeriodControls *controls = manager.chartPeriodControls();
@@ -346,7 +346,7 @@ TEST_F(GanttChartTest, TheScheduleWindowShowsTheDayOrWeekTheUserChooses)
     paints.count = 0;
     choose(controls->spanPopUp(), u"One week"_s);
     EXPECT_TRUE(defaults.boolForKey(u"GCShowWeek"_s));
-    EXPECT_EQ(manager.numberOfColumnsInGanttChart(shown), 168);
+    EXPECT_EQ(dataSource.numberOfColumnsInGanttChart(shown), 168);
     EXPECT_EQ(shownBlocks(), QStringList{u"8-9 S>S"_s});
     QTRY_VERIFY(paints.count > 0);
     choose(controls->weekdayPopUp(), u"Monday"_s);
@@ -365,7 +365,7 @@ TEST_F(GanttChartTest, TheChartSaysSoWhenNoScheduleIsEnabled)
     manager.showScheduleWindow();
     EXPECT_EQ(manager.ganttChart()->placeholderText(), u"No schedule is enabled."_s);
     list.toggleEnabled(0);
-    EXPECT_EQ(manager.numberOfRowsInGanttChart(manager.ganttChart()), 1);
+    EXPECT_EQ(dataSource.numberOfRowsInGanttChart(manager.ganttChart()), 1);
 
     // The placeholder stands in for the grid.
     chart.setDelegate(&stub);

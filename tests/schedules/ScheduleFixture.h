@@ -149,6 +149,7 @@ protected:
         , list(manager.list())
         , scheduler(manager.scheduler())
         , sunTimes(manager.sunTimes())
+        , dataSource(manager.chartDataSource())
     {
         manager.setClock(&clock);
         manager.setTargets(&targets);
@@ -205,6 +206,7 @@ protected:
     ScheduleList &list;
     Scheduler &scheduler;
     SunTimesKeeper &sunTimes;
+    ChartDataSource &dataSource;
 
 private:
     QList<quint32> m_draws;
