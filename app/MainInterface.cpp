@@ -96,7 +96,7 @@ MainInterface::MainInterface(UserDefaults &defaults, const EngineRoom::Options &
     , m_saveNotice(std::make_unique<SettingsSaveNotice>(defaults, *m_messageBoxes))
 {
     m_scheduleManager->setTargets(m_scheduleTargets.get());
-    m_controller->setLampsPopUpFiller([this] { m_scheduleManager->populateLampsPopUp(); });
+    m_controller->setLampsPopUpFiller([this] { m_scheduleManager->editor().populateLampsPopUp(); });
     m_scheduleManager->chartDataSource().setLampDirectory(m_scheduleTargets.get());
     auto *central = new QWidget;
     auto *column = new QVBoxLayout(central);
@@ -335,7 +335,7 @@ void MainInterface::wireSunTimes()
     connect(location, &LocationServices::sourceStarted, &sunTimes,
             [&sunTimes, location] { sunTimes.watchPositionSource(location->source()); });
     // A schedule linked to the sun in the editor needs the position.
-    m_scheduleManager->setLocationManagerStarter([location] { location->turnOnLocationManagerIfNecessary(); });
+    m_scheduleManager->editor().setLocationManagerStarter([location] { location->turnOnLocationManagerIfNecessary(); });
     // The hourly check of the day's times starts with the first complete panel build.
     connect(m_controller.get(), &ManualController::setUpCompleted, &sunTimes, &SunTimesKeeper::adjustTimes);
 }
@@ -358,8 +358,9 @@ void MainInterface::awakeFromNib()
     RegisteredDefaults::registerApplicationDefaults(m_defaults);
     m_updateChecker->awakeFromNib();
     PopoverSet &popovers = m_shell->popovers();
-    m_scheduleManager->setColourwellPopover(popovers.newColourPickerPopover());
-    m_scheduleManager->setColourPicker(m_colourPicker.get());
+    ScheduleEditor &scheduleEditor = m_scheduleManager->editor();
+    scheduleEditor.setColourwellPopover(popovers.newColourPickerPopover());
+    scheduleEditor.setColourPicker(m_colourPicker.get());
     m_wakeNotifier = std::make_unique<WakeNotifier>(QDBusConnection::systemBus(), m_scheduleManager->clock());
     m_scheduleManager->scheduler().watchWake(*m_wakeNotifier);
     m_scheduleManager->awakeFromNib();

@@ -1,12 +1,11 @@
 #include "schedules/ScheduleManager.h"
 
-#include "app/AppPopover.h"
-#include "colour/RBColorWell.h"
 #include "foundation/Log.h"
 #include "foundation/UserDefaults.h"
 #include "panel/MessageBoxAlertPresenter.h"
-#include "schedules/ScheduleEditorView.h"
 #include "schedules/ScheduleTableModel.h"
+
+#include <QTableView>
 
 using namespace Qt::StringLiterals;
 
@@ -19,22 +18,27 @@ ScheduleManager::ScheduleManager(UserDefaults &defaults, QObject *parent)
     , m_sunTimes(m_list, defaults, *m_clock)
     , m_chart(m_list, defaults)
 {
-    connect(&m_list, &ScheduleList::aboutToReload, this, &ScheduleManager::endEditingWithoutCommit);
     buildWindow();
 }
 
 ScheduleManager::~ScheduleManager()
 {
     // The window's widgets go before this object: they report to it no more.
-    m_popover->removeEventFilter(this);
     m_scheduleWindow->removeEventFilter(this);
+    m_editor.reset();
     m_scheduleWindow.reset();
 }
 
 void ScheduleManager::setTargets(ScheduleTargets *targets)
 {
-    m_targets = targets;
     m_scheduler.setTargets(targets);
+    m_editor->setTargets(targets);
+}
+
+void ScheduleManager::setAlerts(WeakDelegate<AlertPresenter> alerts)
+{
+    m_alerts = alerts;
+    m_editor->setAlerts(alerts);
 }
 
 void ScheduleManager::setClock(const ScheduleClock *clock)
@@ -50,18 +54,25 @@ void ScheduleManager::awakeFromNib()
         return;
     m_scheduler.constructList();
     m_sunTimes.checkSunTimesAtLaunch();
-    // With another colour picker chosen the editor has no colour well; otherwise the
-    // well reports its colour here.
-    if (m_defaults.integerForKey(RBColorWell::ColourPickerTypeKey) != 0)
-        m_editorView->removeColourWell();
-    else if (RBColorWell *well = m_editorView->controls().colourWell)
-        well->setFilteredTarget(this);
+    m_editor->awakeFromNib();
 }
 
-void ScheduleManager::endEditingWithoutCommit()
+void ScheduleManager::create()
 {
-    if (m_newItemState)
-        m_list.dropNewAction();
-    m_currentItem.reset();
-    m_newItemState.reset();
+    showScheduleWindow();
+    m_editor->create(m_tableView->viewport());
+}
+
+void ScheduleManager::edit()
+{
+    const int row = selectedRow();
+    const ActionList &list = m_list.collection();
+    if (row < 0 || row >= list.size())
+        return;
+    m_editor->finish();
+    m_editor->openEditorForAction(list.at(row),
+                                  m_tableView->visualRect(m_tableModel->index(row, 0))
+                                      .united(m_tableView->visualRect(
+                                          m_tableModel->index(row, m_tableModel->columnCount() - 1))),
+                                  m_tableView->viewport());
 }

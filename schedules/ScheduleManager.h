@@ -1,14 +1,12 @@
 #pragma once
 
-#include "colour/ColourPickerInterface.h"
-#include "colour/FilteredTarget.h"
-#include "colour/PopoverInterface.h"
 #include "foundation/AlertPresenter.h"
 #include "foundation/PlistValue.h"
 #include "foundation/WeakDelegate.h"
 #include "schedules/Action.h"
 #include "schedules/ChartDataSource.h"
 #include "schedules/ScheduleClock.h"
+#include "schedules/ScheduleEditor.h"
 #include "schedules/ScheduleList.h"
 #include "schedules/Scheduler.h"
 #include "schedules/SunTimesKeeper.h"
@@ -47,16 +45,13 @@ class UserDefaults;
 //
 // And it runs the schedule window: the list as a table above the chart, and the editor,
 // shown in a pop-over beside the schedule it edits.
-class ScheduleManager final : public QObject, public FilteredTarget
+class ScheduleManager final : public QObject
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(ScheduleManager)
 
 public:
     using ActionList = ActionPtrList;
-
-    // How the editor links on and off times to sunset and sunrise: 0 on at sunset.
-    inline static const QString DayOrNightKey = QStringLiteral("dayornight");
 
     explicit ScheduleManager(UserDefaults &defaults, QObject *parent = nullptr);
     ~ScheduleManager() override;
@@ -69,14 +64,9 @@ public:
     void setClock(const ScheduleClock *clock);
     const ScheduleClock &clock() const { return *m_clock; }
 
-    // The shared colour-picker pop-over and picker that the editor's colour well shows.
-    void setColourwellPopover(WeakDelegate<PopoverInterface> popover);
-    void setColourPicker(WeakDelegate<ColourPickerInterface> picker);
     // Where the deletion question and the editor's warnings are asked; a message box
     // over the schedule window unless set.
-    void setAlerts(WeakDelegate<AlertPresenter> alerts) { m_alerts = alerts; }
-    // Starts location services, for a schedule the editor links to sunrise and sunset.
-    void setLocationManagerStarter(std::function<void()> start) { m_startLocationManager = std::move(start); }
+    void setAlerts(WeakDelegate<AlertPresenter> alerts);
 
     // ---- the schedule window ----
     void showScheduleWindow();
@@ -86,37 +76,11 @@ public:
     QLabel *statusLine() const { return m_status; }
     qvGanttChart *ganttChart() const { return m_ganttChart; }
     ChartPeriodControls *chartPeriodControls() const { return m_chartPeriod; }
-    // Refills the editor's target pop-up from the targets' lamps, groups, locations and
-    // tags and the stored presets.
-    void populateLampsPopUp();
     // New schedule, edit the selected row (also its double-click), delete the selected
     // row once the user agrees (also its delete keys).
     void create();
     void edit();
     void deleteSchedule();
-
-    // ---- the editor ----
-    ScheduleEditorView *editorView() const { return m_editorView; }
-    AppPopover *editorPopover() const { return m_popover; }
-    ActionWindowController &layoutController() const { return *m_layoutController; }
-    const std::shared_ptr<Action> &currentItem() const { return m_currentItem; }
-    // Edits `action` in the pop-over beside `rect` of `view` on its side `edge` (a block
-    // of the chart, say), committing the schedule edited before.
-    void openEditorForAction(const std::shared_ptr<Action> &action, const QRectF &rect, QWidget *view,
-                             Qt::Edge edge = Qt::RightEdge);
-    // Shows a schedule in the editor's controls.
-    void setItem(Action &action);
-    // The link box, the colour well and the four sliders changed.
-    void handleControl(QWidget *control) override;
-    // Rewrites a valid time field as "HH:MM"; false, leaving it, for an invalid one.
-    static bool validateTime(QLineEdit *field);
-    // The pop-over asks to close: refused, with a beep, while a shown time field is
-    // invalid; otherwise the schedule is committed.
-    bool popoverShouldClose();
-    // After the pop-over closed: a warning about inconsistent choices, if any.
-    void popoverDidClose();
-    // Commits the edited schedule.
-    void finish();
 
     // ---- the list ----
     // At start, once: loads the stored list, aims the timer and, when a schedule follows
@@ -127,34 +91,16 @@ public:
     Scheduler &scheduler() { return m_scheduler; }
     SunTimesKeeper &sunTimes() { return m_sunTimes; }
     ChartDataSource &chartDataSource() { return m_chart; }
+    ScheduleEditor &editor() { return *m_editor; }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    // No schedule is edited any more; a new one never committed leaves the list.
-    void endEditingWithoutCommit();
     void buildWindow();
     // What the chart says while it shows no lamp.
     void showChartPlaceholder();
-    void showEditor(const QRectF &rect, QWidget *view, Qt::Edge edge);
-    void connectEditor();
-    // What a commit writes into the schedule, from the editor's controls.
-    PlistDict editedValues() const;
-    struct EditorState
-    {
-        PlistDict values;
-        QString target;
-        QString effect;
-        bool operator==(const EditorState &) const = default;
-    };
-    EditorState editorState() const;
-    void linkSunriseSunsetChanged();
-    void showStoredSunTimes();
-    void colourWellChanged();
-    void slidersChanged();
     int selectedRow() const;
-    AlertPresenter *alerts() const;
 
     UserDefaults &m_defaults;
     ScheduleList m_list;
@@ -163,9 +109,7 @@ private:
     Scheduler m_scheduler;
     SunTimesKeeper m_sunTimes;
     ChartDataSource m_chart;
-    ScheduleTargets *m_targets = nullptr;
     WeakDelegate<AlertPresenter> m_alerts;
-    std::function<void()> m_startLocationManager;
 
     std::unique_ptr<QWidget> m_scheduleWindow;
     qvGanttChart *m_ganttChart = nullptr;
@@ -175,13 +119,6 @@ private:
     QLabel *m_status = nullptr;
     ScheduleKeyResponder *m_keyResponder = nullptr;
     std::unique_ptr<MessageBoxAlertPresenter> m_messageBoxes;
-    AppPopover *m_popover = nullptr;
-    ScheduleEditorView *m_editorView = nullptr;
-    ActionWindowController *m_layoutController = nullptr;
-    std::shared_ptr<Action> m_currentItem;
-    // The editor as setItem() left it for a schedule made by create(): one committed
-    // unchanged is dropped again.
-    std::optional<EditorState> m_newItemState;
-
+    std::unique_ptr<ScheduleEditor> m_editor;
 
 };

@@ -2,19 +2,13 @@
 // target pop-up's items.
 #include "schedules/ScheduleManager.h"
 
-#include "app/AppPopover.h"
-#include "app/PresetRecord.h"
-#include "colour/RBColorWell.h"
 #include "foundation/Log.h"
 #include "foundation/UserDefaults.h"
 #include "panel/MessageBoxAlertPresenter.h"
-#include "schedules/ActionWindowController.h"
 #include "schedules/ChartBlocks.h"
 #include "schedules/ChartPeriodControls.h"
-#include "schedules/ScheduleEditorView.h"
 #include "schedules/ScheduleKeyResponder.h"
 #include "schedules/ScheduleTableModel.h"
-#include "schedules/ScheduleTargetPopUp.h"
 #include "schedules/TimelineRuler.h"
 #include "schedules/qvGanttChart.h"
 
@@ -84,7 +78,7 @@ void ScheduleManager::buildWindow()
     m_chartPeriod = new ChartPeriodControls(m_defaults, window);
     auto *ruler = new TimelineRuler(m_defaults, window);
     m_chart.setChartEditorOpener([this](const std::shared_ptr<Action> &action, QWidget *chart, const QRectF &frame,
-                                        Qt::Edge edge) { openEditorForAction(action, frame, chart, edge); });
+                                        Qt::Edge edge) { m_editor->openEditorForAction(action, frame, chart, edge); });
 
     auto *column = new QVBoxLayout(window);
     column->addWidget(m_tableView, 1);
@@ -96,18 +90,9 @@ void ScheduleManager::buildWindow()
     column->addLayout(chartColumn, 1);
     column->addLayout(buttons);
 
+    m_editor = std::make_unique<ScheduleEditor>(m_list, m_sunTimes, m_defaults, window);
     m_messageBoxes = std::make_unique<MessageBoxAlertPresenter>(window);
-    m_alerts = m_messageBoxes.get();
-
-    m_editorView = new ScheduleEditorView;
-    m_layoutController = new ActionWindowController(*m_editorView, m_defaults, this);
-    m_popover = new AppPopover(PopoverBehaviour::Transient, window);
-    m_popover->setContentView(m_editorView);
-    m_popover->setContentSize(ScheduleEditorView::ContentSize);
-    m_popover->setAnimates(true);
-    m_popover->setShouldClose([this](AppPopover *) { return popoverShouldClose(); });
-    m_popover->installEventFilter(this);
-    connectEditor();
+    setAlerts(m_messageBoxes.get());
 }
 
 void ScheduleManager::showChartPlaceholder()
@@ -123,8 +108,6 @@ bool ScheduleManager::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == m_scheduleWindow.get() && event->type() == QEvent::WindowActivate)
         m_status->setText(u""_s);
-    if (watched == m_popover && event->type() == QEvent::Hide && !event->spontaneous())
-        popoverDidClose();
     return QObject::eventFilter(watched, event);
 }
 
@@ -133,37 +116,6 @@ void ScheduleManager::showScheduleWindow()
     m_scheduleWindow->show();
     m_scheduleWindow->raise();
     m_scheduleWindow->activateWindow();
-}
-
-void ScheduleManager::setColourwellPopover(WeakDelegate<PopoverInterface> popover)
-{
-    if (RBColorWell *well = m_editorView->controls().colourWell)
-        well->setPopover(popover);
-}
-
-void ScheduleManager::setColourPicker(WeakDelegate<ColourPickerInterface> picker)
-{
-    if (RBColorWell *well = m_editorView->controls().colourWell)
-        well->setColourPicker(picker);
-}
-
-AlertPresenter *ScheduleManager::alerts() const
-{
-    return m_alerts.get();
-}
-
-void ScheduleManager::populateLampsPopUp()
-{
-    const ScheduleTargetLists lists = m_targets ? m_targets->targetLists() : ScheduleTargetLists{};
-    const QList<ScheduleTargetPopUp::Item> items =
-        ScheduleTargetPopUp::items(lists, PresetRecord::presetList(m_defaults));
-    QComboBox &popUp = *m_editorView->controls().lampPopup;
-    // While a schedule is edited, a refill (every panel build makes one) must not
-    // move it to another target.
-    if (m_currentItem)
-        ScheduleTargetPopUp::refill(popUp, items);
-    else
-        ScheduleTargetPopUp::populate(popUp, items);
 }
 
 int ScheduleManager::selectedRow() const
@@ -178,11 +130,11 @@ void ScheduleManager::deleteSchedule()
     if (row < 0 || row >= m_list.collection().size())
         return;
     const std::shared_ptr<Action> selected = m_list.collection().at(row);
-    endEditingWithoutCommit();
+    m_editor->endEditingWithoutCommit();
     // A new schedule never committed goes without asking: nothing of it was stored.
     if (!m_list.collection().contains(selected))
         return;
-    AlertPresenter *presenter = alerts();
+    AlertPresenter *presenter = m_alerts.get();
     if (!presenter)
         return;
     const int answer = presenter->runModalAlert(

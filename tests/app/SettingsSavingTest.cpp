@@ -129,8 +129,8 @@ TEST_F(SettingsSavingTest, AFolderThatCannotBeWrittenIsToldAtEverySaveTheUserAsk
 
     ScheduleManager &schedules = glowmere->scheduleManager();
     schedules.create();
-    schedules.editorView()->controls().name->setText(u"Wake"_s);
-    EXPECT_TRUE(schedules.popoverShouldClose());
+    schedules.editor().editorView()->controls().name->setText(u"Wake"_s);
+    EXPECT_TRUE(schedules.editor().popoverShouldClose());
     ASSERT_TRUE(alertsBecome(4));
     toldOfTheFolder(3);
     EXPECT_FALSE(schedules.list().saveActions());

@@ -26,7 +26,7 @@ class ScheduleEditorTest : public ScheduleFixture
 {
 protected:
     ScheduleEditorTest()
-        : c(manager.editorView()->controls())
+        : c(editor.editorView()->controls())
     {
         clock.setLocal(Wednesday, QTime(12, 0));
         PlistArray lamps;
@@ -42,7 +42,7 @@ protected:
         storeEffects({{u"Fire"_s, u"fire-1"_s}});
         manager.setAlerts(&alerts);
         manager.awakeFromNib();
-        manager.populateLampsPopUp();
+        editor.populateLampsPopUp();
     }
 
     // Stores schedules and loads them as the start does.
@@ -61,13 +61,13 @@ protected:
     void selectRow(int row) { manager.tableView()->selectRow(row); }
     void chooseKind(int kind)
     {
-        c.actionPopup->setCurrentIndex(manager.editorView()->indexOfKind(kind));
-        manager.layoutController().handleControl(c.actionPopup);
+        c.actionPopup->setCurrentIndex(editor.editorView()->indexOfKind(kind));
+        editor.layoutController().handleControl(c.actionPopup);
     }
     void chooseTarget(const QString &title)
     {
         c.lampPopup->setCurrentIndex(c.lampPopup->findText(title));
-        manager.layoutController().handleControl(c.lampPopup);
+        editor.layoutController().handleControl(c.lampPopup);
     }
     PlistDict storedRecord(int index) const { return defaults.arrayForKey(ScheduleListKey).at(index).toDict(); }
 
@@ -85,7 +85,7 @@ TEST(ScheduleTimeTest, TypedTimesAreCheckedAndWrittenWithTwoDigitsEach)
     };
     for (const auto &[typed, expected] : rows) {
         QLineEdit field(typed);
-        EXPECT_EQ(ScheduleManager::validateTime(&field), expected.has_value()) << typed.toStdString();
+        EXPECT_EQ(ScheduleEditor::validateTime(&field), expected.has_value()) << typed.toStdString();
         EXPECT_EQ(field.text(), expected.value_or(typed));
     }
 }
@@ -93,7 +93,7 @@ TEST(ScheduleTimeTest, TypedTimesAreCheckedAndWrittenWithTwoDigitsEach)
 TEST_F(ScheduleEditorTest, ThePopoverStaysOpenWhileAShownTimeIsInvalid)
 {
     storeSchedules({{{u"name"_s, u"Morning"_s}, {u"ontime"_s, u"07:00"_s}, {u"offtime"_s, u"08:00"_s}}});
-    AppPopover &popover = *manager.editorPopover();
+    AppPopover &popover = *editor.editorPopover();
     selectRow(0);
     manager.edit();
     ASSERT_TRUE(popover.isShown());
@@ -101,10 +101,10 @@ TEST_F(ScheduleEditorTest, ThePopoverStaysOpenWhileAShownTimeIsInvalid)
     c.onTime->setText(u"25:99"_s);
     EXPECT_FALSE(popover.performClose());
     EXPECT_TRUE(popover.isShown());
-    EXPECT_EQ(manager.currentItem(), list.collection().at(0));
+    EXPECT_EQ(editor.currentItem(), list.collection().at(0));
     EXPECT_EQ(storedRecord(0).string(u"offtime"_s), u"08:00"_s);
     // Each bad field is marked, and the editor says why.
-    ScheduleEditorView &view = *manager.editorView();
+    ScheduleEditorView &view = *editor.editorView();
     EXPECT_TRUE(view.isMarked(c.onTime) && view.isMarked(c.offTime));
     EXPECT_FALSE(c.timeMessage->isHidden());
     EXPECT_EQ(c.timeMessage->text(),
@@ -126,7 +126,7 @@ TEST_F(ScheduleEditorTest, ThePopoverStaysOpenWhileAShownTimeIsInvalid)
     c.onTime->setText(u"0730"_s);
     EXPECT_TRUE(popover.performClose());
     EXPECT_FALSE(popover.isShown());
-    EXPECT_EQ(manager.currentItem(), nullptr);
+    EXPECT_EQ(editor.currentItem(), nullptr);
     EXPECT_EQ(storedRecord(0).string(u"ontime"_s), u"07:30"_s);
     EXPECT_EQ(storedRecord(0).string(u"offtime"_s), u"12:60"_s);
     EXPECT_TRUE(c.timeMessage->isHidden());
@@ -157,7 +157,7 @@ TEST_F(ScheduleEditorTest, ACommitWritesEveryKeyFromTheControls)
     c.weekdays[1]->setChecked(false);
     c.vary->setChecked(false);
     c.colourBrightness->setChecked(true);
-    ASSERT_TRUE(manager.popoverShouldClose());
+    ASSERT_TRUE(editor.popoverShouldClose());
 
     const PlistDict stored = storedRecord(0);
     const std::pair<QString, PlistValue> expected[] = {
@@ -185,7 +185,7 @@ TEST_F(ScheduleEditorTest, OnlyANewScheduleLeftAsMadeIsDropped)
 
     manager.create();
     EXPECT_EQ(list.collection().size(), 2);
-    EXPECT_TRUE(manager.popoverShouldClose());
+    EXPECT_TRUE(editor.popoverShouldClose());
     EXPECT_EQ(list.collection().size(), 1);
     EXPECT_FALSE(defaults.isStored(ScheduleListKey) && defaults.arrayForKey(ScheduleListKey).size() != 1);
     EXPECT_EQ(changed.count(), 0);
@@ -193,7 +193,7 @@ TEST_F(ScheduleEditorTest, OnlyANewScheduleLeftAsMadeIsDropped)
     // A new schedule at midnight that the user named is kept.
     manager.create();
     c.name->setText(u"Night light"_s);
-    EXPECT_TRUE(manager.popoverShouldClose());
+    EXPECT_TRUE(editor.popoverShouldClose());
     ASSERT_EQ(list.collection().size(), 2);
     EXPECT_EQ(storedRecord(1).string(u"name"_s), u"Night light"_s);
     EXPECT_EQ(storedRecord(1).string(u"ontime"_s), u"00:00"_s);
@@ -201,7 +201,7 @@ TEST_F(ScheduleEditorTest, OnlyANewScheduleLeftAsMadeIsDropped)
     // So is a stored one edited and closed unchanged.
     selectRow(0);
     manager.edit();
-    EXPECT_TRUE(manager.popoverShouldClose());
+    EXPECT_TRUE(editor.popoverShouldClose());
     ASSERT_EQ(list.collection().size(), 2);
     EXPECT_EQ(storedRecord(0).string(u"name"_s), u"Midnight"_s);
 }
@@ -224,7 +224,7 @@ TEST_F(ScheduleEditorTest, ANewScheduleNeverCommittedIsStoredOnNoPath)
     list.saveActions();
     list.reloadActions();
     EXPECT_EQ(list.collection().size(), 1);
-    EXPECT_EQ(manager.currentItem(), nullptr);
+    EXPECT_EQ(editor.currentItem(), nullptr);
 
     // Deleting another schedule while a new one is open drops the new one too.
     manager.create();
@@ -249,18 +249,18 @@ TEST_F(ScheduleEditorTest, ARefillWhileEditingKeepsTheTarget)
     lamps.append(lampRecord(u"Desk lamp"_s, 1));
     targets.lists.lamps = lamps;
     targets.ids = {{1, u"d07301"_s}, {2, u"d07302"_s}};
-    manager.populateLampsPopUp();
+    editor.populateLampsPopUp();
     EXPECT_EQ(c.lampPopup->currentText(), u"lamp: Desk lamp"_s);
 
     // The lamp goes: it stays the target, shown as missing, and a commit keeps it.
     lamps = PlistArray();
     lamps.append(lampRecord(u"Hall"_s, 2));
     targets.lists.lamps = lamps;
-    manager.populateLampsPopUp();
+    editor.populateLampsPopUp();
     EXPECT_EQ(c.lampPopup->currentText(), u"lamp: Desk lamp (missing)"_s);
-    manager.populateLampsPopUp();
+    editor.populateLampsPopUp();
     EXPECT_EQ(c.lampPopup->currentText(), u"lamp: Desk lamp (missing)"_s);
-    EXPECT_TRUE(manager.popoverShouldClose());
+    EXPECT_TRUE(editor.popoverShouldClose());
     EXPECT_EQ(storedRecord(0).string(u"lamp"_s), u"lamp: Desk"_s);
     EXPECT_EQ(storedRecord(0).string(u"lampid"_s), u"d07301"_s);
 
@@ -271,9 +271,9 @@ TEST_F(ScheduleEditorTest, ARefillWhileEditingKeepsTheTarget)
     EXPECT_EQ(c.lampPopup->currentText(), u"lamp: Desk (missing)"_s);
     lamps.append(lampRecord(u"Desk"_s, 1));
     targets.lists.lamps = lamps;
-    manager.populateLampsPopUp();
+    editor.populateLampsPopUp();
     EXPECT_EQ(c.lampPopup->currentText(), u"lamp: Desk"_s);
-    EXPECT_TRUE(manager.popoverShouldClose());
+    EXPECT_TRUE(editor.popoverShouldClose());
     EXPECT_EQ(storedRecord(0).string(u"lampid"_s), u"d07301"_s);
 }
 
@@ -282,13 +282,13 @@ TEST_F(ScheduleEditorTest, APresetTargetAndThePresetKindGoTogether)
     manager.create();
     chooseKind(0);
     chooseTarget(u"preset: Evening"_s);
-    EXPECT_EQ(manager.editorView()->selectedKind(), 7);
+    EXPECT_EQ(editor.editorView()->selectedKind(), 7);
     EXPECT_TRUE(c.offTime->isHidden());
     EXPECT_TRUE(c.colourBrightness->isHidden());
 
     chooseTarget(u"lamp: Desk"_s);
     EXPECT_EQ(c.lampPopup->currentIndex(), 0);
-    EXPECT_EQ(manager.editorView()->selectedKind(), 7);
+    EXPECT_EQ(editor.editorView()->selectedKind(), 7);
 }
 
 TEST_F(ScheduleEditorTest, TheLayoutFollowsTheKind)
@@ -319,7 +319,7 @@ TEST_F(ScheduleEditorTest, TheLayoutFollowsTheKind)
     EXPECT_EQ(c.effectPopup->count(), 1);
     chooseKind(1);
     c.colourBrightness->setChecked(false);
-    manager.layoutController().handleControl(c.colourBrightness);
+    editor.layoutController().handleControl(c.colourBrightness);
     EXPECT_TRUE(c.brightness->isHidden());
 }
 
@@ -343,9 +343,9 @@ TEST_F(ScheduleEditorTest, WarningsAfterThePopoverClosed)
     for (const Row &row : rows) {
         alerts.asked.clear();
         c.lampPopup->setCurrentIndex(c.lampPopup->findText(row.target));
-        c.actionPopup->setCurrentIndex(manager.editorView()->indexOfKind(row.kind));
+        c.actionPopup->setCurrentIndex(editor.editorView()->indexOfKind(row.kind));
         c.linkSunriseSunset->setChecked(row.linked);
-        manager.popoverDidClose();
+        editor.popoverDidClose();
         if (row.title.isEmpty()) {
             EXPECT_TRUE(alerts.asked.isEmpty()) << row.kind;
             continue;
@@ -367,7 +367,7 @@ TEST_F(ScheduleEditorTest, WarningsAfterThePopoverClosed)
         chooseTarget(u"lamp: Desk"_s);
         chooseKind(1);
         c.linkSunriseSunset->setChecked(true);
-        manager.popoverDidClose();
+        editor.popoverDidClose();
         ASSERT_EQ(alerts.asked.size(), 1);
         const QString text = alerts.asked[0].text;
         EXPECT_TRUE(text.contains(u"The schedule is saved"_s)) << text.toStdString();
@@ -383,7 +383,7 @@ TEST_F(ScheduleEditorTest, LinkedTimesShowTheStoredSunsetAndSunrise)
     defaults.setValue(u"sunset"_s, u"19:48"_s);
     defaults.setValue(u"dayornight"_s, 0);
     int requests = 0;
-    manager.setLocationManagerStarter([&requests] { ++requests; });
+    editor.setLocationManagerStarter([&requests] { ++requests; });
     storeSchedules({{{u"linksunrisesunset"_s, true}, {u"ontime"_s, u"18:00"_s}}});
     selectRow(0);
     manager.edit();
@@ -408,7 +408,7 @@ TEST_F(ScheduleEditorTest, TheColourWellAndTheSlidersFollowEachOther)
     WarmthColour white = WarmthColour::fromWhite(0.5f);
     white.setKelvin(3000);
     c.colourWell->setColor(white);
-    manager.handleControl(c.colourWell);
+    editor.handleControl(c.colourWell);
     EXPECT_EQ(c.warmth->value(), 6000);
     EXPECT_EQ(c.saturation->value(), 255);
     EXPECT_NEAR(c.brightness->value(), 128, 1);
@@ -476,7 +476,7 @@ TEST_F(ScheduleEditorTest, ReloadingReaimsTheScheduler)
     storeSchedules({{{u"action"_s, 1}, {u"ontime"_s, u"09:30"_s}}});
     EXPECT_EQ(scheduler.orderedList(), QList<int>{570});
     EXPECT_EQ(changed.count(), 1);
-    EXPECT_EQ(manager.currentItem(), nullptr);
+    EXPECT_EQ(editor.currentItem(), nullptr);
     EXPECT_EQ(manager.tableModel()->rowCount(), 1);
 }
 

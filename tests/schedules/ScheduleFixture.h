@@ -150,6 +150,7 @@ protected:
         , scheduler(manager.scheduler())
         , sunTimes(manager.sunTimes())
         , dataSource(manager.chartDataSource())
+        , editor(manager.editor())
     {
         manager.setClock(&clock);
         manager.setTargets(&targets);
@@ -207,6 +208,7 @@ protected:
     Scheduler &scheduler;
     SunTimesKeeper &sunTimes;
     ChartDataSource &dataSource;
+    ScheduleEditor &editor;
 
 private:
     QList<quint32> m_draws;
