@@ -175,7 +175,7 @@ void MainInterface::buildMenus()
     QMenu *window = menuBar->addMenu(u"Window"_s);
     window->addAction(u"Manual Control"_s, m_shell.get(), &ApplicationShell::showManualControl);
     window->addAction(u"Effects"_s, m_effectsManager.get(), &LightingEffectManager::showEffects);
-    window->addAction(u"Schedules"_s, m_scheduleManager.get(), &ScheduleManager::showScheduleWindow);
+    window->addAction(u"Schedules"_s, &m_scheduleManager->window(), &ScheduleWindow::showScheduleWindow);
     window->addAction(u"Levels"_s, m_levelWindow.get(), &QWidget::show);
     if (m_console)
         window->addAction(u"Console"_s, m_console, &Console::show);

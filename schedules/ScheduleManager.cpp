@@ -1,9 +1,6 @@
 #include "schedules/ScheduleManager.h"
 
-#include "foundation/Log.h"
-#include "foundation/UserDefaults.h"
 #include "panel/MessageBoxAlertPresenter.h"
-#include "schedules/ScheduleTableModel.h"
 
 #include <QTableView>
 
@@ -11,34 +8,29 @@ using namespace Qt::StringLiterals;
 
 ScheduleManager::ScheduleManager(UserDefaults &defaults, QObject *parent)
     : QObject(parent)
-    , m_defaults(defaults)
     , m_list(defaults)
     , m_clock(&m_systemClock)
     , m_scheduler(m_list, defaults, *m_clock)
     , m_sunTimes(m_list, defaults, *m_clock)
     , m_chart(m_list, defaults)
+    , m_window(m_list, m_chart, defaults)
+    , m_messageBoxes(std::make_unique<MessageBoxAlertPresenter>(&m_window))
+    , m_editor(m_list, m_sunTimes, defaults, &m_window)
 {
-    buildWindow();
+    setAlerts(m_messageBoxes.get());
+    connect(&m_window, &ScheduleWindow::createRequested, this, &ScheduleManager::create);
+    connect(&m_window, &ScheduleWindow::editRequested, this, &ScheduleManager::edit);
+    connect(&m_window, &ScheduleWindow::deleteRequested, this, &ScheduleManager::deleteSchedule);
+    m_chart.setChartEditorOpener([this](const std::shared_ptr<Action> &action, QWidget *chart, const QRectF &frame,
+                                        Qt::Edge edge) { m_editor.openEditorForAction(action, frame, chart, edge); });
 }
 
-ScheduleManager::~ScheduleManager()
-{
-    // The window's widgets go before this object: they report to it no more.
-    m_scheduleWindow->removeEventFilter(this);
-    m_editor.reset();
-    m_scheduleWindow.reset();
-}
+ScheduleManager::~ScheduleManager() = default;
 
 void ScheduleManager::setTargets(ScheduleTargets *targets)
 {
     m_scheduler.setTargets(targets);
-    m_editor->setTargets(targets);
-}
-
-void ScheduleManager::setAlerts(WeakDelegate<AlertPresenter> alerts)
-{
-    m_alerts = alerts;
-    m_editor->setAlerts(alerts);
+    m_editor.setTargets(targets);
 }
 
 void ScheduleManager::setClock(const ScheduleClock *clock)
@@ -48,31 +40,58 @@ void ScheduleManager::setClock(const ScheduleClock *clock)
     m_sunTimes.setClock(*m_clock);
 }
 
+void ScheduleManager::setAlerts(WeakDelegate<AlertPresenter> alerts)
+{
+    m_alerts = alerts;
+    m_editor.setAlerts(alerts);
+}
+
 void ScheduleManager::awakeFromNib()
 {
     if (!m_list.load())
         return;
     m_scheduler.constructList();
     m_sunTimes.checkSunTimesAtLaunch();
-    m_editor->awakeFromNib();
+    m_editor.awakeFromNib();
 }
 
 void ScheduleManager::create()
 {
-    showScheduleWindow();
-    m_editor->create(m_tableView->viewport());
+    m_window.showScheduleWindow();
+    m_editor.create(m_window.tableView()->viewport());
 }
 
 void ScheduleManager::edit()
 {
-    const int row = selectedRow();
-    const ActionList &list = m_list.collection();
+    const int row = m_window.selectedRow();
+    const ScheduleList::ActionList &list = m_list.collection();
     if (row < 0 || row >= list.size())
         return;
-    m_editor->finish();
-    m_editor->openEditorForAction(list.at(row),
-                                  m_tableView->visualRect(m_tableModel->index(row, 0))
-                                      .united(m_tableView->visualRect(
-                                          m_tableModel->index(row, m_tableModel->columnCount() - 1))),
-                                  m_tableView->viewport());
+    m_editor.finish();
+    m_editor.openEditorForAction(list.at(row), m_window.rectOfRow(row), m_window.tableView()->viewport());
+}
+
+void ScheduleManager::deleteSchedule()
+{
+    const int row = m_window.selectedRow();
+    if (row < 0 || row >= m_list.collection().size())
+        return;
+    const std::shared_ptr<Action> selected = m_list.collection().at(row);
+    m_editor.endEditingWithoutCommit();
+    // A new schedule never committed goes without asking: nothing of it was stored.
+    if (!m_list.collection().contains(selected))
+        return;
+    AlertPresenter *presenter = m_alerts.get();
+    if (!presenter)
+        return;
+    const int answer = presenter->runModalAlert(
+        u"Delete schedule"_s,
+        u"are you sure you want to remove the schedule %1"_s.arg(selected->objectForKey(ActionKeys::Name).toString()),
+        {u"OK"_s, u"Cancel"_s}, 1); // Return keeps it
+    if (answer != 0)
+        return;
+    // The scheduler is aimed anew, whatever was drawn from the list is dropped, and the
+    // store follows at once, so that an export made now leaves the schedule out.
+    m_list.removeAction(selected.get());
+    m_list.saveActions();
 }

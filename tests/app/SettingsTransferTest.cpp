@@ -556,7 +556,7 @@ TEST(SettingsImportInTheApplication, StoresTheEditedSchedulesFirstAndRefreshesWh
     ASSERT_TRUE(glowmere.settingsTransfer().importSettings());
     ASSERT_EQ(schedules.list().collection().size(), 1);
     EXPECT_EQ(schedules.list().collection().at(0)->objectForKey(u"name"_s).toString(), u"Wake"_s);
-    EXPECT_EQ(schedules.tableModel()->rowCount(), 1);
+    EXPECT_EQ(schedules.window().tableModel()->rowCount(), 1);
     EXPECT_EQ(glowmere.effectsManager().tableView()->model()->rowCount(), 1);
 }
 
@@ -583,7 +583,7 @@ TEST(SettingsImportInTheApplication, ExportImportAndQuitStoreTheSchedulesTheWind
     };
 
     // A schedule deleted in the list is not in an export made next.
-    schedules.tableView()->selectRow(1);
+    schedules.window().tableView()->selectRow(1);
     alerts.answers = {0};
     schedules.deleteSchedule();
     picker.exportPath = dir.filePath(u"export.plist"_s);

@@ -3,6 +3,7 @@
 #include "colour/WarmthColour.h"
 #include "foundation/Log.h"
 #include "schedules/ChartPeriodControls.h"
+#include "schedules/ScheduleEditorView.h"
 #include "schedules/TimelineRuler.h"
 #include "schedules/qvGanttChart.h"
 #include "schedules/qvGanttChartBlock.h"
@@ -11,6 +12,7 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QFontMetricsF>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QTest>
@@ -93,11 +95,12 @@ protected:
         chart.draw(painter);
         return image;
     }
-    void release(QPointF at)
+    void release(QPointF at) { release(chart, at); }
+    static void release(qvGanttChart &target, QPointF at)
     {
-        QMouseEvent event(QEvent::MouseButtonRelease, at, chart.mapToGlobal(at), Qt::LeftButton, Qt::NoButton,
+        QMouseEvent event(QEvent::MouseButtonRelease, at, target.mapToGlobal(at), Qt::LeftButton, Qt::NoButton,
                           Qt::NoModifier);
-        QCoreApplication::sendEvent(&chart, &event);
+        QCoreApplication::sendEvent(&target, &event);
     }
     // An effect of two nodes, red then blue, stored under `id`.
     void storeEffect(const QString &id, double cycleLength, bool loops)
@@ -276,7 +279,7 @@ TEST_F(GanttChartTest, AClickReportsTheScheduleAtTheClickedEndAfterTheEvent)
     EXPECT_EQ(chart.blocks().first()->appropriateAction(), to);
 }
 
-TEST_F(GanttChartTest, TheScheduleManagerOpensTheEditorAtTheClickedEdge)
+TEST_F(GanttChartTest, TheDataSourceOpensTheEditorAtTheClickedEdge)
 {
     auto on = schedule(u"A"_s, {{u"action"_s, 1}, {u"ontime"_s, u"06:00"_s}});
     auto off = schedule(u"B"_s, {{u"action"_s, 2}, {u"ontime"_s, u"00:00"_s}, {u"offtime"_s, u"22:00"_s}});
@@ -296,6 +299,24 @@ TEST_F(GanttChartTest, TheScheduleManagerOpensTheEditorAtTheClickedEdge)
     EXPECT_EQ(opened[0], std::make_tuple(on, static_cast<QWidget *>(&chart), QRectF(360, 0, 480, 300), Qt::LeftEdge));
     EXPECT_EQ(std::get<0>(opened[1]), off);
     EXPECT_EQ(std::get<3>(opened[1]), Qt::RightEdge);
+}
+
+TEST_F(GanttChartTest, AClickInTheScheduleWindowsChartEditsTheClickedSchedule)
+{
+    auto on = schedule(u"A"_s, {{u"action"_s, 1}, {u"ontime"_s, u"06:00"_s}});
+    showPeriod(64);
+    window.showScheduleWindow();
+    qvGanttChart &shown = *window.ganttChart();
+    QImage image(shown.size(), QImage::Format_ARGB32);
+    QPainter painter(&image);
+    shown.draw(painter);
+    ASSERT_EQ(shown.blocks().size(), 1);
+
+    release(shown, shown.blocks().first()->frame().center());
+    // The click is reported once the mouse event has been handled.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return editor.currentItem() == on; }, 5000));
+    EXPECT_TRUE(editor.editorView()->isVisible()) << "the pop-over is shown";
+    EXPECT_EQ(editor.editorView()->controls().onTime->text(), u"06:00"_s);
 }
 
 TEST_F(GanttChartTest, EachRowsDataIsLoggedOnlyAtTheTracingLevel)
@@ -324,8 +345,8 @@ TEST_F(GanttChartTest, TheScheduleWindowShowsTheDayOrWeekTheUserChooses)
 {
     auto saturday = schedule(u"S"_s, {{u"action"_s, 0}, {u"ontime"_s, u"08:00"_s}, {u"offtime"_s, u"09:00"_s}});
     setDays(*saturday, "0000010");
-    manager.showScheduleWindow();
-    qvGanttChart *shown = manager.ganttChart();
+    window.showScheduleWindow();
+    qvGanttChart *shown = window.ganttChart();
     PaintCounter paints(shown);
     const auto shownBlocks = [&] {
         QStringList text;
@@ -337,7 +358,7 @@ TEST_F(GanttChartTest, TheScheduleWindowShowsTheDayOrWeekTheUserChooses)
     EXPECT_EQ(dataSource.numberOfRowsInGanttChart(shown), 1);
     EXPECT_TRUE(shownBlocks().isEmpty());
 
-    ChartPeriodControls *controls = manager.chartPeriodControls();
+    ChartPeriodControls *controls = window.chartPeriodControls();
     choose(controls->weekdayPopUp(), u"Saturday"_s);
     EXPECT_EQ(defaults.integerForKey(u"GCSelectedWeekday"_s), 2);
     EXPECT_EQ(shownBlocks(), QStringList{u"8-9 S>S"_s});
@@ -362,10 +383,10 @@ TEST_F(GanttChartTest, TheScheduleWindowShowsTheDayOrWeekTheUserChooses)
 TEST_F(GanttChartTest, TheChartSaysSoWhenNoScheduleIsEnabled)
 {
     add({{u"action"_s, 1}, {u"ontime"_s, u"06:00"_s}, {u"lampid"_s, u"d073"_s}, {u"enabled"_s, false}});
-    manager.showScheduleWindow();
-    EXPECT_EQ(manager.ganttChart()->placeholderText(), u"No schedule is enabled."_s);
+    window.showScheduleWindow();
+    EXPECT_EQ(window.ganttChart()->placeholderText(), u"No schedule is enabled."_s);
     list.toggleEnabled(0);
-    EXPECT_EQ(dataSource.numberOfRowsInGanttChart(manager.ganttChart()), 1);
+    EXPECT_EQ(dataSource.numberOfRowsInGanttChart(window.ganttChart()), 1);
 
     // The placeholder stands in for the grid.
     chart.setDelegate(&stub);

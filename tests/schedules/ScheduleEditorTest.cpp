@@ -11,6 +11,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QSlider>
 #include <QTableView>
@@ -58,7 +59,7 @@ protected:
         defaults.setValue(ScheduleListKey, records);
         list.reloadActions();
     }
-    void selectRow(int row) { manager.tableView()->selectRow(row); }
+    void selectRow(int row) { window.tableView()->selectRow(row); }
     void chooseKind(int kind)
     {
         c.actionPopup->setCurrentIndex(editor.editorView()->indexOfKind(kind));
@@ -414,6 +415,38 @@ TEST_F(ScheduleEditorTest, TheColourWellAndTheSlidersFollowEachOther)
     EXPECT_NEAR(c.brightness->value(), 128, 1);
 }
 
+TEST_F(ScheduleEditorTest, TheWindowsButtonsAndADoubleClickEditAndDelete)
+{
+    storeSchedules({{{u"name"_s, u"Wake"_s}, {u"ontime"_s, u"07:00"_s}}, {{u"name"_s, u"Sleep"_s}}});
+    const auto button = [this](const QString &title) {
+        for (QPushButton *candidate : window.findChildren<QPushButton *>()) {
+            if (candidate->text() == title)
+                return candidate;
+        }
+        return static_cast<QPushButton *>(nullptr);
+    };
+
+    button(u"Add"_s)->click();
+    ASSERT_EQ(list.collection().size(), 3);
+    EXPECT_EQ(editor.currentItem(), list.collection().at(2));
+    EXPECT_TRUE(editor.editorPopover()->isShown());
+
+    // Editing a row commits the new schedule first: left as made, it is dropped.
+    selectRow(1);
+    button(u"Edit"_s)->click();
+    EXPECT_EQ(list.collection().size(), 2);
+    EXPECT_EQ(editor.currentItem(), list.collection().at(1));
+    ASSERT_TRUE(editor.editorPopover()->performClose());
+    selectRow(0);
+    Q_EMIT window.tableView()->doubleClicked(window.tableModel()->index(0, 1));
+    EXPECT_EQ(editor.currentItem(), list.collection().at(0));
+
+    alerts.answers = {0};
+    button(u"Delete"_s)->click();
+    ASSERT_EQ(list.collection().size(), 1);
+    EXPECT_EQ(list.collection().at(0)->objectForKey(u"name"_s).toString(), u"Sleep"_s);
+}
+
 TEST_F(ScheduleEditorTest, DeletingAsksFirstAndReaimsTheScheduler)
 {
     storeSchedules({{{u"name"_s, u"Wake"_s}, {u"action"_s, 1}, {u"ontime"_s, u"07:00"_s}},
@@ -421,12 +454,12 @@ TEST_F(ScheduleEditorTest, DeletingAsksFirstAndReaimsTheScheduler)
     QSignalSpy changed(&list, &ScheduleList::actionsChanged);
 
     // The delete keys with no row selected do nothing.
-    QTest::keyClick(manager.tableView(), Qt::Key_Delete);
+    QTest::keyClick(window.tableView(), Qt::Key_Delete);
     EXPECT_TRUE(alerts.asked.isEmpty());
 
     selectRow(1);
     alerts.answers = {1}; // Cancel
-    QTest::keyClick(manager.tableView(), Qt::Key_Backspace);
+    QTest::keyClick(window.tableView(), Qt::Key_Backspace);
     ASSERT_EQ(alerts.asked.size(), 1);
     EXPECT_EQ(alerts.asked[0], (RecordingAlerts::Alert{u"Delete schedule"_s,
                                                        u"are you sure you want to remove the schedule Sleep"_s,
@@ -441,7 +474,7 @@ TEST_F(ScheduleEditorTest, DeletingAsksFirstAndReaimsTheScheduler)
     EXPECT_EQ(list.collection().at(0)->objectForKey(u"name"_s).toString(), u"Wake"_s);
     EXPECT_EQ(scheduler.orderedList(), QList<int>{420});
     EXPECT_EQ(changed.count(), 1);
-    EXPECT_EQ(manager.tableModel()->rowCount(), 1);
+    EXPECT_EQ(window.tableModel()->rowCount(), 1);
     // Stored at once.
     ASSERT_EQ(defaults.arrayForKey(ScheduleListKey).size(), 1);
     EXPECT_EQ(storedRecord(0).string(u"name"_s), u"Wake"_s);
@@ -451,7 +484,7 @@ TEST_F(ScheduleEditorTest, TheEnabledColumnTogglesAndClearsTheChartsEvents)
 {
     storeSchedules({{{u"name"_s, u"Wake"_s}, {u"action"_s, 1}, {u"ontime"_s, u"07:00"_s}}});
     QSignalSpy changed(&list, &ScheduleList::actionsChanged);
-    ScheduleTableModel &model = *manager.tableModel();
+    ScheduleTableModel &model = *window.tableModel();
     EXPECT_EQ(model.data(model.index(0, 0), Qt::CheckStateRole), QVariant(Qt::Checked));
     EXPECT_EQ(model.data(model.index(0, 1)).toString(), u"Wake"_s);
     EXPECT_EQ(model.data(model.index(0, 2)).toString(), list.collection().at(0)->getDescription());
@@ -477,7 +510,7 @@ TEST_F(ScheduleEditorTest, ReloadingReaimsTheScheduler)
     EXPECT_EQ(scheduler.orderedList(), QList<int>{570});
     EXPECT_EQ(changed.count(), 1);
     EXPECT_EQ(editor.currentItem(), nullptr);
-    EXPECT_EQ(manager.tableModel()->rowCount(), 1);
+    EXPECT_EQ(window.tableModel()->rowCount(), 1);
 }
 
 } // namespace

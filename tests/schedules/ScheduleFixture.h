@@ -151,6 +151,7 @@ protected:
         , sunTimes(manager.sunTimes())
         , dataSource(manager.chartDataSource())
         , editor(manager.editor())
+        , window(manager.window())
     {
         manager.setClock(&clock);
         manager.setTargets(&targets);
@@ -209,6 +210,7 @@ protected:
     SunTimesKeeper &sunTimes;
     ChartDataSource &dataSource;
     ScheduleEditor &editor;
+    ScheduleWindow &window;
 
 private:
     QList<quint32> m_draws;
