@@ -39,7 +39,7 @@ public:
     }
 };
 
-// A schedule manager whose chart model reads the fake directory.
+// A schedule manager whose chart data source reads the fake directory.
 class ChartFixture : public ScheduleFixture
 {
 protected:

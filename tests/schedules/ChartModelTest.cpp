@@ -347,7 +347,7 @@ TEST_F(ChartModelTest, TheTableIsKeptUntilCleared)
     ASSERT_TRUE(dataSource.getRenderedEvents());
     EXPECT_EQ(dataSource.getRenderedEvents()->first().events.first().time, 480);
 
-    // A change the manager is not told of shows once the table is cleared.
+    // A change the list does not tell of shows once the table is cleared.
     action->setObjectForKey(u"09:00"_s, u"ontime"_s);
     EXPECT_EQ(dataSource.getRenderedEvents()->first().events.first().time, 480);
     dataSource.clearRenderedEvents();

@@ -138,7 +138,7 @@ struct StandaloneScheduler
 };
 
 // A schedule manager on a fake clock, with recording targets and a settings file of
-// its own.
+// its own, and each of its parts by name.
 class ScheduleFixture : public ::testing::Test
 {
 protected:
