@@ -96,8 +96,8 @@ MainInterface::MainInterface(UserDefaults &defaults, const EngineRoom::Options &
     , m_saveNotice(std::make_unique<SettingsSaveNotice>(defaults, *m_messageBoxes))
 {
     m_scheduleManager->setTargets(m_scheduleTargets.get());
-    m_controller->setLampsPopUpFiller([this] { m_scheduleManager->populateLampsPopUp(); });
-    m_scheduleManager->setLampDirectory(m_scheduleTargets.get());
+    m_controller->setLampsPopUpFiller([this] { m_scheduleManager->editor().populateLampsPopUp(); });
+    m_scheduleManager->chartDataSource().setLampDirectory(m_scheduleTargets.get());
     auto *central = new QWidget;
     auto *column = new QVBoxLayout(central);
     column->setContentsMargins(0, 0, 0, 0);
@@ -175,7 +175,7 @@ void MainInterface::buildMenus()
     QMenu *window = menuBar->addMenu(u"Window"_s);
     window->addAction(u"Manual Control"_s, m_shell.get(), &ApplicationShell::showManualControl);
     window->addAction(u"Effects"_s, m_effectsManager.get(), &LightingEffectManager::showEffects);
-    window->addAction(u"Schedules"_s, m_scheduleManager.get(), &ScheduleManager::showScheduleWindow);
+    window->addAction(u"Schedules"_s, &m_scheduleManager->window(), &ScheduleWindow::showScheduleWindow);
     window->addAction(u"Levels"_s, m_levelWindow.get(), &QWidget::show);
     if (m_console)
         window->addAction(u"Console"_s, m_console, &Console::show);
@@ -254,7 +254,7 @@ void MainInterface::wireHotKeys()
 {
     m_preferences = std::make_unique<PreferencesWindow>(m_defaults);
     // The position entered by hand, where location services give none, and the day's times.
-    m_preferences->addTab(new LocationBox(*m_scheduleManager, m_defaults), u"Location"_s);
+    m_preferences->addTab(new LocationBox(m_scheduleManager->sunTimes(), m_defaults), u"Location"_s);
     connect(m_shell->preferencesAction(), &QAction::triggered, m_preferences.get(), &PreferencesWindow::showWindow);
     PresetMenus &menus = m_presets->menus();
     menus.setHotKeyPopUps(m_preferences->hotKeyPopUps());
@@ -293,10 +293,10 @@ void MainInterface::wireShutdown()
     steps.unregisterHotKeys = [this] { m_hotKeys->unregisterHotKeys(); };
     steps.closeUpEngine = [this] { m_engine.closeUp(); };
     steps.saveWindowState = [this] { m_layoutManager->saveWindowState(); };
-    steps.saveSchedules = [this] { m_scheduleManager->saveActions(); };
+    steps.saveSchedules = [this] { m_scheduleManager->list().saveActions(); };
     steps.saveStripOrder = [this] { m_controller->saveStripOrder(); };
     m_shell->locationServices()->setRequiresLocation(
-        [this] { return m_scheduleManager->requiresLocationManager(); });
+        [this] { return m_scheduleManager->sunTimes().requiresLocationManager(); });
 }
 
 void MainInterface::wireListening()
@@ -317,10 +317,10 @@ void MainInterface::wireListening()
 void MainInterface::wireSettingsTransfer()
 {
     SettingsTransfer::Hooks hooks;
-    hooks.saveSchedules = [this] { m_scheduleManager->saveActions(); };
+    hooks.saveSchedules = [this] { m_scheduleManager->list().saveActions(); };
     hooks.populateLampsPopUp = [this] { m_controller->populateLampsPopUp(); };
     hooks.populatePresetPullDown = [this] { m_controller->populatePresetPullDown(); };
-    hooks.reloadSchedules = [this] { m_scheduleManager->reloadActions(); };
+    hooks.reloadSchedules = [this] { m_scheduleManager->list().reloadActions(); };
     hooks.reloadEffects = [this] { m_effectsManager->reloadTable(); };
     hooks.reloadPresetTable = [this] { m_presets->managementWindow().model()->reload(); };
     hooks.registerHotKeys = [this] { m_controller->registerHotKeys(); };
@@ -331,13 +331,13 @@ void MainInterface::wireSettingsTransfer()
 void MainInterface::wireSunTimes()
 {
     LocationServices *location = m_shell->locationServices();
-    connect(location, &LocationServices::sourceStarted, m_scheduleManager.get(),
-            [this, location] { m_scheduleManager->watchPositionSource(location->source()); });
+    SunTimesKeeper &sunTimes = m_scheduleManager->sunTimes();
+    connect(location, &LocationServices::sourceStarted, &sunTimes,
+            [&sunTimes, location] { sunTimes.watchPositionSource(location->source()); });
     // A schedule linked to the sun in the editor needs the position.
-    m_scheduleManager->setLocationManagerStarter([location] { location->turnOnLocationManagerIfNecessary(); });
+    m_scheduleManager->editor().setLocationManagerStarter([location] { location->turnOnLocationManagerIfNecessary(); });
     // The hourly check of the day's times starts with the first complete panel build.
-    connect(m_controller.get(), &ManualController::setUpCompleted, m_scheduleManager.get(),
-            &ScheduleManager::adjustTimes);
+    connect(m_controller.get(), &ManualController::setUpCompleted, &sunTimes, &SunTimesKeeper::adjustTimes);
 }
 
 void MainInterface::start()
@@ -358,10 +358,11 @@ void MainInterface::awakeFromNib()
     RegisteredDefaults::registerApplicationDefaults(m_defaults);
     m_updateChecker->awakeFromNib();
     PopoverSet &popovers = m_shell->popovers();
-    m_scheduleManager->setColourwellPopover(popovers.newColourPickerPopover());
-    m_scheduleManager->setColourPicker(m_colourPicker.get());
+    ScheduleEditor &scheduleEditor = m_scheduleManager->editor();
+    scheduleEditor.setColourwellPopover(popovers.newColourPickerPopover());
+    scheduleEditor.setColourPicker(m_colourPicker.get());
     m_wakeNotifier = std::make_unique<WakeNotifier>(QDBusConnection::systemBus(), m_scheduleManager->clock());
-    m_scheduleManager->watchWake(*m_wakeNotifier);
+    m_scheduleManager->scheduler().watchWake(*m_wakeNotifier);
     m_scheduleManager->awakeFromNib();
     m_effectsManager->setColourPicker(m_colourPicker.get());
     m_effectsManager->setPopover(popovers.newColourPickerPopover());

@@ -109,7 +109,8 @@ private:
     // What an import stores first and refreshes afterwards; the export options' tab of
     // the preferences window.
     void wireSettingsTransfer();
-    // Positions reach the schedule manager; its hourly check starts with the panel.
+    // Positions reach the sunrise and sunset times' keeper; its hourly check starts with
+    // the panel.
     void wireSunTimes();
     // The preferences window, the global hot keys in it and the Flic click.
     void wireHotKeys();

@@ -8,7 +8,8 @@
 #include "bench/TimedRuns.h"
 #include "colour/WarmthColour.h"
 #include "foundation/UserDefaults.h"
-#include "schedules/ScheduleManager.h"
+#include "schedules/ChartDataSource.h"
+#include "schedules/ScheduleList.h"
 #include "schedules/qvGanttChart.h"
 
 #include <QApplication>
@@ -50,11 +51,11 @@ void storeEffect(UserDefaults &defaults)
     defaults.setValue(u"effects"_s, effects);
 }
 
-void addSchedules(ScheduleManager &manager, int schedules, int lamps)
+void addSchedules(ScheduleList &list, int schedules, int lamps)
 {
     const int kinds[] = {0, 0, 3, 5, 8};
     for (int i = 0; i < schedules; ++i) {
-        auto action = manager.newAction();
+        auto action = list.newAction();
         const int lamp = i % lamps;
         const int kind = kinds[i % 5];
         action->setObjectForKey(kind, ActionKeys::Kind);
@@ -69,7 +70,7 @@ void addSchedules(ScheduleManager &manager, int schedules, int lamps)
         action->setObjectForKey(128 + i % 128, ActionKeys::Brightness);
         action->setObjectForKey(u"fx"_s, ActionKeys::EffectID);
         action->setObjectForKey(i % 3 != 0, ActionKeys::Weekdays[static_cast<std::size_t>(i % 7)]);
-        manager.addAction(action);
+        list.addAction(action);
     }
 }
 
@@ -80,28 +81,29 @@ void measure(int schedules)
     defaults.setValue(u"GCShowWeek"_s, true);
     defaults.setValue(u"GCSelectedWeekday"_s, 64);
     storeEffect(defaults);
-    ScheduleManager manager(defaults);
-    addSchedules(manager, schedules, schedules / 2);
+    ScheduleList list(defaults);
+    ChartDataSource source(list, defaults);
+    addSchedules(list, schedules, schedules / 2);
 
     qvGanttChart chart(defaults);
     chart.resize(1188, 800);
-    chart.setDelegate(&manager);
+    chart.setDelegate(&source);
     QImage image(chart.size(), QImage::Format_ARGB32_Premultiplied);
 
     int blocks = 0;
-    const int rows = manager.numberOfRowsInGanttChart(&chart);
+    const int rows = source.numberOfRowsInGanttChart(&chart);
     for (int row = 0; row < rows; ++row)
-        blocks += static_cast<int>(manager.qvGanttChartDataForRow(&chart, row).size());
+        blocks += static_cast<int>(source.qvGanttChartDataForRow(&chart, row).size());
     std::printf("%d schedules, %d rows, %d blocks in the week view, chart %d x %d\n", schedules, rows, blocks,
                 chart.width(), chart.height());
 
     printFigures("event table built", timeRuns(Runs, [&](int) {
-              manager.clearRenderedEvents();
-              static_cast<void>(manager.getRenderedEvents());
+              source.clearRenderedEvents();
+              static_cast<void>(source.getRenderedEvents());
           }));
     printFigures("blocks of every row worked out", timeRuns(Runs, [&](int) {
               for (int row = 0; row < rows; ++row)
-                  static_cast<void>(manager.qvGanttChartDataForRow(&chart, row));
+                  static_cast<void>(source.qvGanttChartDataForRow(&chart, row));
           }));
     printFigures("week view drawn (blocks included)", timeRuns(Runs, [&](int) {
               image.fill(Qt::white);

@@ -1,8 +1,9 @@
 #include "schedules/LocationBox.h"
 
 #include "foundation/UserDefaults.h"
-#include "schedules/ScheduleManager.h"
+#include "schedules/ScheduleClock.h"
 #include "schedules/SunTimes.h"
+#include "schedules/SunTimesKeeper.h"
 
 #include <QDoubleSpinBox>
 #include <QFormLayout>
@@ -27,9 +28,9 @@ QDoubleSpinBox *coordinateField(double limit, const QString &name)
 
 } // namespace
 
-LocationBox::LocationBox(ScheduleManager &manager, UserDefaults &defaults, QWidget *parent)
+LocationBox::LocationBox(SunTimesKeeper &sunTimes, UserDefaults &defaults, QWidget *parent)
     : QGroupBox(u"Location"_s, parent)
-    , m_manager(manager)
+    , m_sunTimes(sunTimes)
     , m_defaults(defaults)
     , m_latitude(coordinateField(90.0, u"latitude"_s))
     , m_longitude(coordinateField(180.0, u"longitude"_s))
@@ -57,7 +58,7 @@ LocationBox::LocationBox(ScheduleManager &manager, UserDefaults &defaults, QWidg
     showTimes();
     showFetchStatus();
     connect(m_use, &QPushButton::clicked, this, &LocationBox::useEnteredLocation);
-    connect(&m_manager, &ScheduleManager::sunTimesFetchFinished, this, &LocationBox::showFetchStatus);
+    connect(&m_sunTimes, &SunTimesKeeper::sunTimesFetchFinished, this, &LocationBox::showFetchStatus);
     connect(&m_defaults, &UserDefaults::valueChanged, this, [this](const QString &key) {
         if (key == LatitudeKey || key == LongitudeKey)
             showStoredValue(key);
@@ -86,7 +87,7 @@ void LocationBox::showTimes()
 
 void LocationBox::showFetchStatus()
 {
-    const std::optional<ScheduleManager::SunTimesFailure> &failure = m_manager.sunTimesFailure();
+    const std::optional<SunTimesKeeper::SunTimesFailure> &failure = m_sunTimes.sunTimesFailure();
     m_fetchStatus->setVisible(failure.has_value());
     if (!failure) {
         m_fetchStatus->clear();
@@ -94,7 +95,7 @@ void LocationBox::showFetchStatus()
     }
     // To the nearest minute.
     const auto shown = [this](const QDateTime &at) {
-        return at.addSecs(30).toTimeZone(m_manager.clock().timeZone()).toString(u"HH:mm"_s);
+        return at.addSecs(30).toTimeZone(m_sunTimes.clock().timeZone()).toString(u"HH:mm"_s);
     };
     QString text = u"The sunrise and sunset times could not be fetched at %1: %2."_s.arg(shown(failure->at),
                                                                                           failure->reason);
@@ -107,5 +108,5 @@ void LocationBox::showFetchStatus()
 
 void LocationBox::useEnteredLocation()
 {
-    m_manager.setManualLocation(m_latitude->value(), m_longitude->value());
+    m_sunTimes.setManualLocation(m_latitude->value(), m_longitude->value());
 }

@@ -5,13 +5,13 @@
 class QDoubleSpinBox;
 class QLabel;
 class QPushButton;
-class ScheduleManager;
+class SunTimesKeeper;
 class UserDefaults;
 
 // The "Location" settings group: a latitude and longitude to enter by hand on
 // computers where location services give no position, and the day's stored sunrise
 // and sunset. It shows the stored position, and follows it when location services
-// report a new one; "Use This Location" hands the entered one to the schedule manager.
+// report a new one; "Use This Location" hands the entered one to the sun times' keeper.
 // When the last fetch of the times failed, it says why, when, and when it is tried
 // again.
 class LocationBox final : public QGroupBox
@@ -20,7 +20,7 @@ class LocationBox final : public QGroupBox
     Q_DISABLE_COPY_MOVE(LocationBox)
 
 public:
-    LocationBox(ScheduleManager &manager, UserDefaults &defaults, QWidget *parent = nullptr);
+    LocationBox(SunTimesKeeper &sunTimes, UserDefaults &defaults, QWidget *parent = nullptr);
     ~LocationBox() override;
 
     QDoubleSpinBox *latitudeField() const { return m_latitude; }
@@ -35,7 +35,7 @@ private:
     void showFetchStatus();
     void useEnteredLocation();
 
-    ScheduleManager &m_manager;
+    SunTimesKeeper &m_sunTimes;
     UserDefaults &m_defaults;
     QDoubleSpinBox *m_latitude;
     QDoubleSpinBox *m_longitude;

@@ -14,8 +14,8 @@ class QLineEdit;
 class QSlider;
 class RBColorWell;
 
-// The schedule editor's controls, as the schedule manager and the layout controller
-// reach them. The view owns them all.
+// The schedule editor's controls, as the editor and its layout controller reach them.
+// The view owns them all.
 struct ScheduleEditorControls
 {
     QLineEdit *name = nullptr;

@@ -1,189 +1,97 @@
 #include "schedules/ScheduleManager.h"
 
-#include "colour/AppPopover.h"
 #include "colour/MessageBoxAlertPresenter.h"
-#include "colour/RBColorWell.h"
-#include "engine/JsonReader.h"
-#include "engine/RecordKeys.h"
-#include "foundation/Log.h"
-#include "foundation/UserDefaults.h"
-#include "platform/WebFetch.h"
-#include "schedules/ScheduleClock.h"
-#include "schedules/ScheduleEditorView.h"
-#include "schedules/ScheduleTableModel.h"
-#include "schedules/ScheduleTime.h"
-#include "schedules/WakeNotifier.h"
+
+#include <QTableView>
 
 using namespace Qt::StringLiterals;
 
 ScheduleManager::ScheduleManager(UserDefaults &defaults, QObject *parent)
     : QObject(parent)
-    , m_defaults(defaults)
-    , m_systemClock(std::make_unique<SystemScheduleClock>())
-    , m_clock(m_systemClock.get())
-    , m_random(sharedScheduleRandom())
-    , m_sunTimesTimeout(WebFetch::DefaultTimeout)
+    , m_list(defaults)
+    , m_clock(&m_systemClock)
+    , m_scheduler(m_list, defaults, *m_clock)
+    , m_sunTimes(m_list, defaults, *m_clock)
+    , m_chart(m_list, defaults)
+    , m_window(m_list, m_chart, defaults)
+    , m_messageBoxes(std::make_unique<MessageBoxAlertPresenter>(&m_window))
+    , m_editor(m_list, m_sunTimes, defaults, &m_window)
 {
-    // A run-loop timer that also fires while a menu is open or a drag is tracked (Qt's
-    // nested event loops serve it); precise, as a coarse timer may be minutes off over
-    // a day.
-    m_timer.setSingleShot(true);
-    m_timer.setTimerType(Qt::PreciseTimer);
-    connect(&m_timer, &QTimer::timeout, this, &ScheduleManager::timerFired);
-    buildWindow();
-    // The daily check needs no precision; a coarse hourly timer lets the system batch it.
-    m_dailyTimer.setInterval(DailyCheckInterval);
-    connect(&m_dailyTimer, &QTimer::timeout, this, &ScheduleManager::checkDailyTimes);
+    setAlerts(m_messageBoxes.get());
+    connect(&m_window, &ScheduleWindow::createRequested, this, &ScheduleManager::create);
+    connect(&m_window, &ScheduleWindow::editRequested, this, &ScheduleManager::edit);
+    connect(&m_window, &ScheduleWindow::deleteRequested, this, &ScheduleManager::deleteSchedule);
+    m_chart.setChartEditorOpener([this](const std::shared_ptr<Action> &action, QWidget *chart, const QRectF &frame,
+                                        Qt::Edge edge) { m_editor.openEditorForAction(action, frame, chart, edge); });
 }
 
-ScheduleManager::~ScheduleManager()
+ScheduleManager::~ScheduleManager() = default;
+
+void ScheduleManager::setTargets(ScheduleTargets *targets)
 {
-    // The window's widgets go before this object: they report to it no more.
-    m_popover->removeEventFilter(this);
-    m_scheduleWindow->removeEventFilter(this);
-    m_scheduleWindow.reset();
+    m_scheduler.setTargets(targets);
+    m_editor.setTargets(targets);
 }
 
 void ScheduleManager::setClock(const ScheduleClock *clock)
 {
-    m_clock = clock ? clock : m_systemClock.get();
-    // A clock of its own: the old one's readings say nothing of sleeps on this one.
-    m_drift = {};
+    m_clock = clock ? clock : &m_systemClock;
+    m_scheduler.setClock(*m_clock);
+    m_sunTimes.setClock(*m_clock);
 }
 
-void ScheduleManager::watchWake(const WakeNotifier &notifier)
+void ScheduleManager::setAlerts(WeakDelegate<AlertPresenter> alerts)
 {
-    connect(&notifier, &WakeNotifier::woke, this, &ScheduleManager::makeWake);
+    m_alerts = alerts;
+    m_editor.setAlerts(alerts);
 }
 
 void ScheduleManager::awakeFromNib()
 {
-    if (m_loaded)
+    if (!m_list.load())
         return;
-    m_loaded = true;
-    loadFromStore();
-    m_tableModel->reload();
-    constructList();
-    checkSunTimesAtLaunch();
-    // With another colour picker chosen the editor has no colour well; otherwise the
-    // well reports its colour here.
-    if (m_defaults.integerForKey(RBColorWell::ColourPickerTypeKey) != 0)
-        m_editorView->removeColourWell();
-    else if (RBColorWell *well = m_editorView->controls().colourWell)
-        well->setFilteredTarget(this);
+    m_scheduler.constructList();
+    m_sunTimes.checkSunTimesAtLaunch();
+    m_editor.awakeFromNib();
 }
 
-std::shared_ptr<Action> ScheduleManager::newAction() const
+void ScheduleManager::create()
 {
-    return std::make_shared<Action>(m_defaults, m_random);
+    m_window.showScheduleWindow();
+    m_editor.create(m_window.tableView()->viewport());
 }
 
-std::shared_ptr<Action> ScheduleManager::actionWithDictionary(const PlistDict &record) const
+void ScheduleManager::edit()
 {
-    return std::make_shared<Action>(record, m_defaults, m_random);
-}
-
-void ScheduleManager::addAction(std::shared_ptr<Action> action)
-{
-    if (!action)
+    const int row = m_window.selectedRow();
+    const ScheduleList::ActionList &list = m_list.collection();
+    if (row < 0 || row >= list.size())
         return;
-    m_collection.append(std::move(action));
-    actionsEdited();
+    m_editor.finish();
+    m_editor.openEditorForAction(list.at(row), m_window.rectOfRow(row), m_window.tableView()->viewport());
 }
 
-void ScheduleManager::removeAction(const Action *action)
+void ScheduleManager::deleteSchedule()
 {
-    const auto removed = m_collection.removeIf([action](const auto &entry) { return entry.get() == action; });
-    if (removed > 0)
-        actionsEdited();
-}
-
-void ScheduleManager::actionsEdited()
-{
-    clearRenderedEvents();
-    constructList();
-    Q_EMIT actionsChanged();
-}
-
-void ScheduleManager::loadFromStore()
-{
-    m_collection.clear();
-    const PlistArray stored = m_defaults.arrayForKey(ScheduleListKey);
-    for (const PlistValue &entry : stored.values()) {
-        if (!entry.isDict()) {
-            logLine(LogLevel::Ordinary, u"A stored schedule is not a record and was left out"_s);
-            continue;
-        }
-        m_collection.append(actionWithDictionary(entry.toDict()));
-    }
-}
-
-bool ScheduleManager::saveActions()
-{
-    // Before the list was loaded there is nothing of this run to store, and an empty
-    // list must not replace the stored one.
-    if (!m_loaded)
-        return true;
-    PlistArray records;
-    for (const auto &action : std::as_const(m_collection)) {
-        // A new schedule joins the store once committed: until then it holds only the
-        // initial values, whatever the editor shows.
-        if (isUncommittedNewItem(action.get()))
-            continue;
-        records.append(action->getDictionary());
-    }
-    return m_defaults.setValue(ScheduleListKey, records);
-}
-
-void ScheduleManager::reloadActions()
-{
-    m_loaded = true;
-    // A schedule being edited belongs to the list that was replaced.
-    endEditingWithoutCommit();
-    loadFromStore();
-    actionsEdited();
-}
-
-bool ScheduleManager::isUncommittedNewItem(const Action *action) const
-{
-    return m_newItemState && m_currentItem.get() == action;
-}
-
-void ScheduleManager::endEditingWithoutCommit()
-{
-    if (m_newItemState) {
-        const Action *made = m_currentItem.get();
-        m_collection.removeIf([made](const auto &entry) { return entry.get() == made; });
-    }
-    m_currentItem.reset();
-    m_newItemState.reset();
-}
-
-std::optional<int> ScheduleManager::stringToNumber(const QString &text)
-{
-    return ScheduleTime::minuteOfDay(text);
-}
-
-std::optional<QString> ScheduleManager::effectNameFromID(const QString &effectID) const
-{
-    return Action::effectNameFromID(m_defaults, effectID);
-}
-
-std::optional<QString> ScheduleManager::effectIDFromName(const QString &name) const
-{
-    return Action::effectIDFromName(m_defaults, name);
-}
-
-PlistDict ScheduleManager::colourSettingsFromAction(const Action &action)
-{
-    // Schedules count saturation, the settings whiteness.
-    PlistDict settings;
-    if (const PlistValue colour = action.objectForKey(ActionKeys::Colour); !colour.isNull())
-        settings.insert(RecordKeys::colourKey, colour.toReal());
-    if (const PlistValue brightness = action.objectForKey(ActionKeys::Brightness); !brightness.isNull())
-        settings.insert(RecordKeys::brightnessKey, brightness.toReal());
-    settings.insert(RecordKeys::saturationKey, 255.0 - action.objectForKey(ActionKeys::Saturation).toReal());
-    if (const PlistValue warmth = action.objectForKey(ActionKeys::Warmth); !warmth.isNull())
-        settings.insert(RecordKeys::warmthKey, warmth.toReal());
-    return settings;
+    const int row = m_window.selectedRow();
+    if (row < 0 || row >= m_list.collection().size())
+        return;
+    const std::shared_ptr<Action> selected = m_list.collection().at(row);
+    m_editor.endEditingWithoutCommit();
+    // A new schedule never committed goes without asking: nothing of it was stored.
+    if (!m_list.collection().contains(selected))
+        return;
+    AlertPresenter *presenter = m_alerts.get();
+    if (!presenter)
+        return;
+    const int answer = presenter->runModalAlert(
+        u"Delete schedule"_s,
+        u"are you sure you want to remove the schedule %1"_s.arg(selected->objectForKey(ActionKeys::Name).toString()),
+        {u"OK"_s, u"Cancel"_s}, 1); // Return keeps it
+    if (answer != 0)
+        return;
+    // The scheduler is aimed anew, whatever was drawn from the list is dropped, and the
+    // store follows at once, so that an export made now leaves the schedule out.
+    m_list.removeAction(selected.get());
+    m_list.saveActions();
 }

@@ -1,6 +1,6 @@
 #include "schedules/ScheduleTableModel.h"
 
-#include "schedules/ScheduleManager.h"
+#include "schedules/ScheduleList.h"
 
 using namespace Qt::StringLiterals;
 
@@ -10,10 +10,12 @@ constexpr int NameColumn = 1;
 constexpr int DescriptionColumn = 2;
 } // namespace
 
-ScheduleTableModel::ScheduleTableModel(ScheduleManager &manager, QObject *parent)
+ScheduleTableModel::ScheduleTableModel(ScheduleList &list, QObject *parent)
     : QAbstractTableModel(parent)
-    , m_manager(manager)
+    , m_list(list)
 {
+    connect(&list, &ScheduleList::actionsChanged, this, &ScheduleTableModel::reload);
+    connect(&list, &ScheduleList::rowsChanged, this, &ScheduleTableModel::reload);
 }
 
 ScheduleTableModel::~ScheduleTableModel() = default;
@@ -26,7 +28,7 @@ void ScheduleTableModel::reload()
 
 int ScheduleTableModel::rowCount(const QModelIndex &parent) const
 {
-    return parent.isValid() ? 0 : static_cast<int>(m_manager.collection().size());
+    return parent.isValid() ? 0 : static_cast<int>(m_list.collection().size());
 }
 
 int ScheduleTableModel::columnCount(const QModelIndex &parent) const
@@ -36,7 +38,7 @@ int ScheduleTableModel::columnCount(const QModelIndex &parent) const
 
 QVariant ScheduleTableModel::data(const QModelIndex &index, int role) const
 {
-    const auto &list = m_manager.collection();
+    const auto &list = m_list.collection();
     const Action *action = index.row() >= 0 && index.row() < list.size() ? list.at(index.row()).get() : nullptr;
     if (index.column() == EnabledColumn) {
         if (role != Qt::CheckStateRole)
@@ -79,7 +81,7 @@ Qt::ItemFlags ScheduleTableModel::flags(const QModelIndex &index) const
 bool ScheduleTableModel::setData(const QModelIndex &index, const QVariant &, int role)
 {
     if (index.column() == EnabledColumn && (role == Qt::CheckStateRole || role == Qt::EditRole))
-        m_manager.toggleEnabled(index.row());
+        m_list.toggleEnabled(index.row());
     // Every edit redraws the table.
     reload();
     return index.column() == EnabledColumn;

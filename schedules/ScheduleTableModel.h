@@ -3,10 +3,11 @@
 #include <QAbstractTableModel>
 #include <QStringList>
 
-class ScheduleManager;
+class ScheduleList;
 
 // The schedule list as a table: one row per schedule, in list order, with the columns
-// "enabled" (a check box that toggles the schedule), "name" and "description".
+// "enabled" (a check box that toggles the schedule), "name" and "description". It is
+// drawn anew whenever the list tells of a change.
 class ScheduleTableModel final : public QAbstractTableModel
 {
     Q_OBJECT
@@ -17,7 +18,8 @@ public:
     inline static const QStringList ColumnIdentifiers{QStringLiteral("enabled"), QStringLiteral("name"),
                                                       QStringLiteral("description")};
 
-    explicit ScheduleTableModel(ScheduleManager &manager, QObject *parent = nullptr);
+    // `list` must outlive the model.
+    explicit ScheduleTableModel(ScheduleList &list, QObject *parent = nullptr);
     ~ScheduleTableModel() override;
 
     // The whole table is drawn anew.
@@ -33,5 +35,5 @@ public:
     bool setData(const QModelIndex &index, const QVariant &value, int role = Qt::EditRole) override;
 
 private:
-    ScheduleManager &m_manager;
+    ScheduleList &m_list;
 };

@@ -6,7 +6,7 @@
 #include "panel/LampControlStrip.h"
 #include "presets/PresetRecord.h"
 #include "schedules/ChartBlocks.h"
-#include "schedules/ScheduleManager.h"
+#include "schedules/ScheduleEditor.h"
 #include "schedules/SunTimes.h"
 #include "settings/SettingsFile.h"
 
@@ -19,7 +19,7 @@ PlistDict RegisteredDefaults::applicationDefaults()
     defaults.insert(PresetRecord::presetTransitionKey, u"0.5"_s);
     defaults.insert(u"silenceWarnings"_s, u"1"_s);
     defaults.insert(SunTimes::SunriseTypeKey, u"0"_s);
-    defaults.insert(ScheduleManager::DayOrNightKey, u"0"_s);
+    defaults.insert(ScheduleEditor::DayOrNightKey, u"0"_s);
     defaults.insert(ChartBlocks::SelectedWeekdayKey, u"64"_s);
     defaults.insert(ChartBlocks::ShowWeekKey, 0);
     defaults.insert(u"makeLightStrips"_s, true);

@@ -66,7 +66,7 @@ TEST_F(ChartBlocksTest, AScheduleAcrossMidnightIsCarriedIntoTheShownDay)
         auto action = onOff(u"A"_s, u"22:00"_s, u"06:00"_s, row.days);
         showPeriod(row.shown);
         EXPECT_EQ(blocksOfRow(0), row.expected) << row.days << ' ' << row.shown;
-        manager.removeAction(action.get());
+        list.removeAction(action.get());
     }
 }
 
@@ -74,7 +74,7 @@ TEST_F(ChartBlocksTest, TheWeekViewPlacesDaysSideBySide)
 {
     onOff(u"A"_s, u"08:00"_s, u"09:00"_s, "0010000");
     showPeriod(Monday, true);
-    EXPECT_EQ(manager.numberOfColumnsInGanttChart(nullptr), 168);
+    EXPECT_EQ(dataSource.numberOfColumnsInGanttChart(nullptr), 168);
     EXPECT_EQ(blocksOfRow(0), QStringList{u"56-57 A>A h0 s255 b255"_s});
     // From Wednesday on, Wednesday is day 0.
     showPeriod(16, true);
@@ -88,7 +88,7 @@ TEST_F(ChartBlocksTest, TheWeekViewPlacesDaysSideBySide)
     EXPECT_EQ(blocksOfRow(0), (QStringList{u"0-56 B>B h0 s255 b255"_s, u"56-57 A>A h0 s255 b255"_s,
                                            u"164-168 B>B h0 s255 b255"_s}));
     showPeriod(Monday, false);
-    EXPECT_EQ(manager.numberOfColumnsInGanttChart(nullptr), 24);
+    EXPECT_EQ(dataSource.numberOfColumnsInGanttChart(nullptr), 24);
 }
 
 TEST_F(ChartBlocksTest, SwitchOnsColourChangesAndSwitchOffsOpenAndCloseBlocks)
@@ -122,7 +122,7 @@ TEST_F(ChartBlocksTest, TheDayBeforeIsWalkedBackToItsLastSwitchOff)
     auto off = single(u"Off"_s, 2, u"23:00"_s, "1000000");
     EXPECT_TRUE(blocksOfRow(0).isEmpty());
     off->setObjectForKey(u"19:00"_s, u"offtime"_s);
-    manager.clearRenderedEvents();
+    dataSource.clearRenderedEvents();
     EXPECT_EQ(blocksOfRow(0), QStringList{u"0-24 On>On h0 s255 b255"_s});
 
     // The latest colour before midnight is the one carried over, though the block
@@ -144,7 +144,7 @@ TEST_F(ChartBlocksTest, AnEffectRunsUntilTheSwitchOffAcrossMidnight)
     EXPECT_TRUE(blocks[0].endsWith(u" fxfx1"_s));
 
     off->setObjectForKey(u"07:00"_s, u"offtime"_s);
-    manager.clearRenderedEvents();
+    dataSource.clearRenderedEvents();
     blocks = blocksOfRow(0);
     ASSERT_EQ(blocks.size(), 2);
     EXPECT_TRUE(blocks[0].startsWith(u"0-7 Fx>Off"_s));
@@ -172,12 +172,12 @@ TEST_F(ChartBlocksTest, RowTitlesDropTheLampPrefix)
     schedule(u"A"_s, {{u"action"_s, 1}, {u"lamp"_s, u"lamp: Desk"_s}, {u"lampid"_s, u"d1"_s}});
     schedule(u"B"_s, {{u"action"_s, 1}, {u"lamp"_s, u"All lamps"_s}, {u"lampid"_s, u"0"_s}});
     schedule(u"C"_s, {{u"action"_s, 1}, {u"lamp"_s, u"lamp: "_s}, {u"lampid"_s, u"d3"_s}});
-    ASSERT_EQ(manager.numberOfRowsInGanttChart(nullptr), 3);
-    EXPECT_EQ(manager.qvGanttChartTitleForRow(nullptr, 0), u"All lamps"_s);
-    EXPECT_EQ(manager.qvGanttChartTitleForRow(nullptr, 1), u"Desk"_s);
-    EXPECT_EQ(manager.qvGanttChartTitleForRow(nullptr, 2), u"lamp: "_s);
-    EXPECT_EQ(manager.qvGanttChartTitleForRow(nullptr, 3), QString());
-    EXPECT_TRUE(manager.qvGanttChartDataForRow(nullptr, -1).isEmpty());
+    ASSERT_EQ(dataSource.numberOfRowsInGanttChart(nullptr), 3);
+    EXPECT_EQ(dataSource.qvGanttChartTitleForRow(nullptr, 0), u"All lamps"_s);
+    EXPECT_EQ(dataSource.qvGanttChartTitleForRow(nullptr, 1), u"Desk"_s);
+    EXPECT_EQ(dataSource.qvGanttChartTitleForRow(nullptr, 2), u"lamp: "_s);
+    EXPECT_EQ(dataSource.qvGanttChartTitleForRow(nullptr, 3), QString());
+    EXPECT_TRUE(dataSource.qvGanttChartDataForRow(nullptr, -1).isEmpty());
 }
 
 TEST_F(ChartBlocksTest, AStoredFirstDayThatNamesNoWeekdayIsMonday)

@@ -39,11 +39,11 @@ public:
     }
 };
 
-// A schedule manager whose chart model reads the fake directory.
+// A schedule manager whose chart data source reads the fake directory.
 class ChartFixture : public ScheduleFixture
 {
 protected:
-    ChartFixture() { manager.setLampDirectory(&lamps); }
+    ChartFixture() { dataSource.setLampDirectory(&lamps); }
 
     // A schedule for one lamp (the Desk lamp unless `values` says otherwise), named
     // `name` so that tests can tell the ends of a block apart.
@@ -54,7 +54,7 @@ protected:
                            {QStringLiteral("lampid"), QStringLiteral("d073")}});
         for (const auto &[key, value] : values)
             action->setObjectForKey(value, key);
-        manager.clearRenderedEvents();
+        dataSource.clearRenderedEvents();
         return action;
     }
 
@@ -63,7 +63,7 @@ protected:
     {
         for (std::size_t i = 0; i < ActionKeys::Weekdays.size(); ++i)
             action.setObjectForKey(days[i] == '1', ActionKeys::Weekdays[i]);
-        manager.clearRenderedEvents();
+        dataSource.clearRenderedEvents();
     }
 
     // The shown period: a weekday bit and whether the week is shown.
@@ -92,7 +92,7 @@ protected:
     QStringList blocksOfRow(int row)
     {
         QStringList text;
-        for (const ChartBlockData &block : manager.qvGanttChartDataForRow(nullptr, row))
+        for (const ChartBlockData &block : dataSource.qvGanttChartDataForRow(nullptr, row))
             text << printed(block);
         return text;
     }

@@ -18,7 +18,7 @@ protected:
     QStringList events()
     {
         QStringList text;
-        const auto &table = manager.getRenderedEvents();
+        const auto &table = dataSource.getRenderedEvents();
         if (!table)
             return text;
         for (const ChartRow &row : *table) {
@@ -33,7 +33,7 @@ protected:
     QStringList chartedMinutes()
     {
         QStringList minutes;
-        const auto &table = manager.getRenderedEvents();
+        const auto &table = dataSource.getRenderedEvents();
         for (int day = 1; table && day <= 7; ++day) {
             QStringList ofDay;
             for (const ChartRow &row : *table) {
@@ -57,16 +57,14 @@ protected:
         Log::setVerbosity(1);
         const QDate monday(2024, 6, 10);
         clock.setLocal(monday, QTime(0, 0));
-        ScheduleManager scheduler(defaults);
-        scheduler.setClock(&clock);
-        scheduler.setTargets(&targets);
-        scheduler.addAction(action);
+        StandaloneScheduler own(defaults, clock, &targets);
+        own.list.addAction(action);
         const QDateTime end(monday.addDays(7), QTime(0, 0), clock.timeZone());
         QStringList minutes;
-        for (auto at = scheduler.aimedAt(); at && *at < end; at = scheduler.aimedAt()) {
+        for (auto at = own.scheduler.aimedAt(); at && *at < end; at = own.scheduler.aimedAt()) {
             clock.set(*at);
             StderrCapture log;
-            scheduler.timerFired();
+            own.scheduler.timerFired();
             if (!log.text().contains(u"relevant actions is ()"_s))
                 minutes << clock.local().toString(u"ddd HH:mm"_s);
         }
@@ -109,13 +107,13 @@ TEST_F(ChartModelTest, WeekdayMasksAndTheirShiftPastMidnight)
     for (const Row &row : rows) {
         auto action = schedule(u"A"_s, {});
         setDays(*action, row.days);
-        EXPECT_EQ(ScheduleManager::getBinaryForWeekdays(*action), QString::fromLatin1(row.mask)) << row.days;
-        EXPECT_EQ(ScheduleManager::getShiftedBinaryForWeekdays(*action), QString::fromLatin1(row.shifted)) << row.days;
+        EXPECT_EQ(ChartDataSource::getBinaryForWeekdays(*action), QString::fromLatin1(row.mask)) << row.days;
+        EXPECT_EQ(ChartDataSource::getShiftedBinaryForWeekdays(*action), QString::fromLatin1(row.shifted)) << row.days;
     }
     // An absent flag is an unticked day.
     PlistDict bare;
     bare.insert(u"mon"_s, true);
-    EXPECT_EQ(ScheduleManager::getBinaryForWeekdays(Action(bare, defaults)), u"064"_s);
+    EXPECT_EQ(ChartDataSource::getBinaryForWeekdays(Action(bare, defaults)), u"064"_s);
     EXPECT_EQ(WeekdayMask::fromText(u"064"_s), 64);
     EXPECT_EQ(WeekdayMask::fromText(u"junk"_s), 0);
     EXPECT_EQ(WeekdayMask::fromText(u"999"_s), 0);
@@ -158,9 +156,9 @@ TEST_F(ChartModelTest, OneLampSchedulesBecomeEventsSortedByTime)
                                         {u"offtime"_s, QString::fromLatin1(row.off)}});
         setDays(*action, row.days);
         EXPECT_EQ(events(), row.expected) << row.kind << ' ' << row.on << '-' << row.off;
-        manager.removeAction(action.get());
+        list.removeAction(action.get());
     }
-    EXPECT_FALSE(manager.getRenderedEvents().has_value());
+    EXPECT_FALSE(dataSource.getRenderedEvents().has_value());
 }
 
 TEST_F(ChartModelTest, TheChartShowsWhenTheSchedulerCarriesEachKindOut)
@@ -205,7 +203,7 @@ TEST_F(ChartModelTest, TheChartShowsWhenTheSchedulerCarriesEachKindOut)
         setDays(*action, row.days);
         EXPECT_EQ(chartedMinutes(), dueMinutes(action)) << row.what;
         EXPECT_FALSE(chartedMinutes().isEmpty()) << row.what;
-        manager.removeAction(action.get());
+        list.removeAction(action.get());
     }
 }
 
@@ -217,7 +215,7 @@ TEST_F(ChartModelTest, EventsCarryTheElementsValuesAndTheStoredSchedule)
     schedule(u"C"_s, {{u"action"_s, 1}, {u"ontime"_s, u"10:00"_s}, {u"vary"_s, true}, {u"randomisedontime"_s, u"10:17"_s}});
     schedule(u"D"_s, {{u"action"_s, 1}, {u"ontime"_s, u"11:00"_s}, {u"enabled"_s, false}});
 
-    const auto &table = manager.getRenderedEvents();
+    const auto &table = dataSource.getRenderedEvents();
     ASSERT_TRUE(table);
     ASSERT_EQ(table->size(), 1);
     const QList<ChartEvent> &row = table->first().events;
@@ -246,12 +244,12 @@ TEST_F(ChartModelTest, AGroupScheduleIsShownOnEachMemberLamp)
     schedule(u"E"_s, {{u"group"_s, true}, {u"lampid"_s, u"empty"_s}, {u"action"_s, 1}});
     schedule(u"U"_s, {{u"group"_s, true}, {u"lampid"_s, u"unknown"_s}, {u"action"_s, 1}});
 
-    const auto &table = manager.getRenderedEvents();
+    const auto &table = dataSource.getRenderedEvents();
     ASSERT_TRUE(table);
     // Rows by title.
     QStringList rows;
     for (const ChartRow &row : *table) {
-        rows << row.lampID + u' ' + manager.qvGanttChartTitleForRow(nullptr, static_cast<int>(rows.size()));
+        rows << row.lampID + u' ' + dataSource.qvGanttChartTitleForRow(nullptr, static_cast<int>(rows.size()));
         ASSERT_EQ(row.events.size(), 2);
         for (const ChartEvent &event : row.events) {
             EXPECT_EQ(event.object, group);
@@ -260,16 +258,16 @@ TEST_F(ChartModelTest, AGroupScheduleIsShownOnEachMemberLamp)
         }
     }
     EXPECT_EQ(rows, (QStringList{u"d2 Arc"_s, u"d3 Bed"_s, u"d1 Desk"_s}));
-    EXPECT_EQ(manager.numberOfRowsInGanttChart(nullptr), 3);
+    EXPECT_EQ(dataSource.numberOfRowsInGanttChart(nullptr), 3);
 
     // A disabled group shows nothing; the copies keep the group's times and days.
-    const auto copies = manager.breakDownActionForRendering(group);
+    const auto copies = dataSource.breakDownActionForRendering(group);
     ASSERT_EQ(copies.size(), 3);
     EXPECT_EQ(copies[0]->objectForKey(u"lamp"_s).toString(), u"lamp: Desk"_s);
     EXPECT_EQ(copies[0]->objectForKey(u"offtime"_s).toString(), u"23:00"_s);
     EXPECT_NE(copies[0].get(), group.get());
     group->setEnabled(false);
-    EXPECT_TRUE(manager.breakDownActionForRendering(group).isEmpty());
+    EXPECT_TRUE(dataSource.breakDownActionForRendering(group).isEmpty());
 }
 
 TEST_F(ChartModelTest, APresetScheduleShowsTheLampsThePresetApplies)
@@ -290,7 +288,7 @@ TEST_F(ChartModelTest, APresetScheduleShowsTheLampsThePresetApplies)
 
     // The whole preset is recalled at the on time: the lamps it switches off go off then.
     EXPECT_EQ(events(), (QStringList{u"dA 1 420 064"_s, u"dC 2 420 064"_s}));
-    const ChartEvent &alpha = manager.getRenderedEvents()->first().events.first();
+    const ChartEvent &alpha = dataSource.getRenderedEvents()->first().events.first();
     EXPECT_EQ(alpha.object, preset);
     EXPECT_EQ(alpha.lamp, u"lamp: Alpha"_s);
     EXPECT_EQ(alpha.saturation, 0.0); // white in the preset
@@ -300,9 +298,9 @@ TEST_F(ChartModelTest, APresetScheduleShowsTheLampsThePresetApplies)
     // Without the inclusion list every lamp entry is taken; an entry without colour
     // keeps the initial colour of a new schedule.
     storePreset(u"20240612101010"_s, strips);
-    manager.clearRenderedEvents();
+    dataSource.clearRenderedEvents();
     EXPECT_EQ(events(), (QStringList{u"dA 1 420 064"_s, u"dB 2 420 064"_s, u"dC 2 420 064"_s}));
-    EXPECT_EQ(manager.getRenderedEvents()->at(1).events.first().colour, 9948.0);
+    EXPECT_EQ(dataSource.getRenderedEvents()->at(1).events.first().colour, 9948.0);
 }
 
 TEST_F(ChartModelTest, MissingPresetsAreLoggedAndShowNothing)
@@ -311,12 +309,12 @@ TEST_F(ChartModelTest, MissingPresetsAreLoggedAndShowNothing)
     schedule(u"P"_s, {{u"preset"_s, true}, {u"lampid"_s, u"42"_s}, {u"action"_s, 7}});
     {
         StderrCapture capture;
-        EXPECT_FALSE(manager.getRenderedEvents());
+        EXPECT_FALSE(dataSource.getRenderedEvents());
         EXPECT_TRUE(capture.text().contains(u"no presets found"_s));
     }
     storePreset(u"41"_s, {});
     StderrCapture capture;
-    EXPECT_FALSE(manager.getRenderedEvents());
+    EXPECT_FALSE(dataSource.getRenderedEvents());
     EXPECT_TRUE(capture.text().contains(u"couldn't find preset 42"_s));
     Log::setVerbosity(0);
 }
@@ -337,28 +335,28 @@ TEST_F(ChartModelTest, HostilePresetRecordsShowNothingAndAbortNothing)
         presets.append(value);
         presets.append(junkStrips);
         defaults.setValue(u"presets"_s, value.isArray() ? value : presets);
-        manager.clearRenderedEvents();
-        EXPECT_FALSE(manager.getRenderedEvents());
-        EXPECT_TRUE(manager.breakDownActionForRendering(preset).isEmpty());
+        dataSource.clearRenderedEvents();
+        EXPECT_FALSE(dataSource.getRenderedEvents());
+        EXPECT_TRUE(dataSource.breakDownActionForRendering(preset).isEmpty());
     }
 }
 
 TEST_F(ChartModelTest, TheTableIsKeptUntilCleared)
 {
     auto action = schedule(u"A"_s, {{u"action"_s, 1}, {u"ontime"_s, u"08:00"_s}});
-    ASSERT_TRUE(manager.getRenderedEvents());
-    EXPECT_EQ(manager.getRenderedEvents()->first().events.first().time, 480);
+    ASSERT_TRUE(dataSource.getRenderedEvents());
+    EXPECT_EQ(dataSource.getRenderedEvents()->first().events.first().time, 480);
 
-    // A change the manager is not told of shows once the table is cleared.
+    // A change the list does not tell of shows once the table is cleared.
     action->setObjectForKey(u"09:00"_s, u"ontime"_s);
-    EXPECT_EQ(manager.getRenderedEvents()->first().events.first().time, 480);
-    manager.clearRenderedEvents();
-    EXPECT_EQ(manager.getRenderedEvents()->first().events.first().time, 540);
+    EXPECT_EQ(dataSource.getRenderedEvents()->first().events.first().time, 480);
+    dataSource.clearRenderedEvents();
+    EXPECT_EQ(dataSource.getRenderedEvents()->first().events.first().time, 540);
 
     // Changes to the list clear it: a removed schedule is not left in the chart.
-    manager.removeAction(action.get());
-    EXPECT_FALSE(manager.renderedEvents());
-    EXPECT_FALSE(manager.getRenderedEvents());
+    list.removeAction(action.get());
+    EXPECT_FALSE(dataSource.renderedEvents());
+    EXPECT_FALSE(dataSource.getRenderedEvents());
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "colour/WarmthColour.h"
 #include "foundation/Log.h"
 #include "schedules/ChartPeriodControls.h"
+#include "schedules/ScheduleEditorView.h"
 #include "schedules/TimelineRuler.h"
 #include "schedules/qvGanttChart.h"
 #include "schedules/qvGanttChartBlock.h"
@@ -11,6 +12,7 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QFontMetricsF>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QTest>
@@ -93,11 +95,12 @@ protected:
         chart.draw(painter);
         return image;
     }
-    void release(QPointF at)
+    void release(QPointF at) { release(chart, at); }
+    static void release(qvGanttChart &target, QPointF at)
     {
-        QMouseEvent event(QEvent::MouseButtonRelease, at, chart.mapToGlobal(at), Qt::LeftButton, Qt::NoButton,
+        QMouseEvent event(QEvent::MouseButtonRelease, at, target.mapToGlobal(at), Qt::LeftButton, Qt::NoButton,
                           Qt::NoModifier);
-        QCoreApplication::sendEvent(&chart, &event);
+        QCoreApplication::sendEvent(&target, &event);
     }
     // An effect of two nodes, red then blue, stored under `id`.
     void storeEffect(const QString &id, double cycleLength, bool loops)
@@ -135,7 +138,7 @@ TEST_F(GanttChartTest, AScheduleAcrossMidnightIsAnOpaqueRedBlockAtBothEndsOfTheD
                                     {u"colourbrightness"_s, true}, {u"colour"_s, 0}, {u"saturation"_s, 255},
                                     {u"brightness"_s, 255}});
     showPeriod(32); // Tuesday
-    chart.setDelegate(&manager);
+    chart.setDelegate(&dataSource);
     const QImage image = render();
 
     const QRgb red = qRgba(255, 0, 0, 255);
@@ -276,15 +279,15 @@ TEST_F(GanttChartTest, AClickReportsTheScheduleAtTheClickedEndAfterTheEvent)
     EXPECT_EQ(chart.blocks().first()->appropriateAction(), to);
 }
 
-TEST_F(GanttChartTest, TheScheduleManagerOpensTheEditorAtTheClickedEdge)
+TEST_F(GanttChartTest, TheDataSourceOpensTheEditorAtTheClickedEdge)
 {
     auto on = schedule(u"A"_s, {{u"action"_s, 1}, {u"ontime"_s, u"06:00"_s}});
     auto off = schedule(u"B"_s, {{u"action"_s, 2}, {u"ontime"_s, u"00:00"_s}, {u"offtime"_s, u"22:00"_s}});
     QList<std::tuple<std::shared_ptr<Action>, QWidget *, QRectF, Qt::Edge>> opened;
-    manager.setChartEditorOpener([&](const std::shared_ptr<Action> &edited, QWidget *view, const QRectF &frame,
+    dataSource.setChartEditorOpener([&](const std::shared_ptr<Action> &edited, QWidget *view, const QRectF &frame,
                                      Qt::Edge edge) { opened.append({edited, view, frame, edge}); });
     showPeriod(64);
-    chart.setDelegate(&manager);
+    chart.setDelegate(&dataSource);
     render();
     ASSERT_EQ(chart.blocks().size(), 1);
 
@@ -296,6 +299,24 @@ TEST_F(GanttChartTest, TheScheduleManagerOpensTheEditorAtTheClickedEdge)
     EXPECT_EQ(opened[0], std::make_tuple(on, static_cast<QWidget *>(&chart), QRectF(360, 0, 480, 300), Qt::LeftEdge));
     EXPECT_EQ(std::get<0>(opened[1]), off);
     EXPECT_EQ(std::get<3>(opened[1]), Qt::RightEdge);
+}
+
+TEST_F(GanttChartTest, AClickInTheScheduleWindowsChartEditsTheClickedSchedule)
+{
+    auto on = schedule(u"A"_s, {{u"action"_s, 1}, {u"ontime"_s, u"06:00"_s}});
+    showPeriod(64);
+    window.showScheduleWindow();
+    qvGanttChart &shown = *window.ganttChart();
+    QImage image(shown.size(), QImage::Format_ARGB32);
+    QPainter painter(&image);
+    shown.draw(painter);
+    ASSERT_EQ(shown.blocks().size(), 1);
+
+    release(shown, shown.blocks().first()->frame().center());
+    // The click is reported once the mouse event has been handled.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return editor.currentItem() == on; }, 5000));
+    EXPECT_TRUE(editor.editorView()->isVisible()) << "the pop-over is shown";
+    EXPECT_EQ(editor.editorView()->controls().onTime->text(), u"06:00"_s);
 }
 
 TEST_F(GanttChartTest, EachRowsDataIsLoggedOnlyAtTheTracingLevel)
@@ -324,20 +345,20 @@ TEST_F(GanttChartTest, TheScheduleWindowShowsTheDayOrWeekTheUserChooses)
 {
     auto saturday = schedule(u"S"_s, {{u"action"_s, 0}, {u"ontime"_s, u"08:00"_s}, {u"offtime"_s, u"09:00"_s}});
     setDays(*saturday, "0000010");
-    manager.showScheduleWindow();
-    qvGanttChart *shown = manager.ganttChart();
+    window.showScheduleWindow();
+    qvGanttChart *shown = window.ganttChart();
     PaintCounter paints(shown);
     const auto shownBlocks = [&] {
         QStringList text;
-        for (const ChartBlockData &data : manager.qvGanttChartDataForRow(shown, 0))
+        for (const ChartBlockData &data : dataSource.qvGanttChartDataForRow(shown, 0))
             text << printed(data);
         return text;
     };
     // A Monday at first: the lamp's row has no block.
-    EXPECT_EQ(manager.numberOfRowsInGanttChart(shown), 1);
+    EXPECT_EQ(dataSource.numberOfRowsInGanttChart(shown), 1);
     EXPECT_TRUE(shownBlocks().isEmpty());
 
-    ChartPeriodControls *controls = manager.chartPeriodControls();
+    ChartPeriodControls *controls = window.chartPeriodControls();
     choose(controls->weekdayPopUp(), u"Saturday"_s);
     EXPECT_EQ(defaults.integerForKey(u"GCSelectedWeekday"_s), 2);
     EXPECT_EQ(shownBlocks(), QStringList{u"8-9 S>S"_s});
@@ -346,7 +367,7 @@ TEST_F(GanttChartTest, TheScheduleWindowShowsTheDayOrWeekTheUserChooses)
     paints.count = 0;
     choose(controls->spanPopUp(), u"One week"_s);
     EXPECT_TRUE(defaults.boolForKey(u"GCShowWeek"_s));
-    EXPECT_EQ(manager.numberOfColumnsInGanttChart(shown), 168);
+    EXPECT_EQ(dataSource.numberOfColumnsInGanttChart(shown), 168);
     EXPECT_EQ(shownBlocks(), QStringList{u"8-9 S>S"_s});
     QTRY_VERIFY(paints.count > 0);
     choose(controls->weekdayPopUp(), u"Monday"_s);
@@ -362,10 +383,10 @@ TEST_F(GanttChartTest, TheScheduleWindowShowsTheDayOrWeekTheUserChooses)
 TEST_F(GanttChartTest, TheChartSaysSoWhenNoScheduleIsEnabled)
 {
     add({{u"action"_s, 1}, {u"ontime"_s, u"06:00"_s}, {u"lampid"_s, u"d073"_s}, {u"enabled"_s, false}});
-    manager.showScheduleWindow();
-    EXPECT_EQ(manager.ganttChart()->placeholderText(), u"No schedule is enabled."_s);
-    manager.toggleEnabled(0);
-    EXPECT_EQ(manager.numberOfRowsInGanttChart(manager.ganttChart()), 1);
+    window.showScheduleWindow();
+    EXPECT_EQ(window.ganttChart()->placeholderText(), u"No schedule is enabled."_s);
+    list.toggleEnabled(0);
+    EXPECT_EQ(dataSource.numberOfRowsInGanttChart(window.ganttChart()), 1);
 
     // The placeholder stands in for the grid.
     chart.setDelegate(&stub);

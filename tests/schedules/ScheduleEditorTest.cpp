@@ -11,6 +11,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QSlider>
 #include <QTableView>
@@ -26,7 +27,7 @@ class ScheduleEditorTest : public ScheduleFixture
 {
 protected:
     ScheduleEditorTest()
-        : c(manager.editorView()->controls())
+        : c(editor.editorView()->controls())
     {
         clock.setLocal(Wednesday, QTime(12, 0));
         PlistArray lamps;
@@ -42,32 +43,32 @@ protected:
         storeEffects({{u"Fire"_s, u"fire-1"_s}});
         manager.setAlerts(&alerts);
         manager.awakeFromNib();
-        manager.populateLampsPopUp();
+        editor.populateLampsPopUp();
     }
 
     // Stores schedules and loads them as the start does.
     void storeSchedules(std::initializer_list<std::initializer_list<std::pair<QString, PlistValue>>> schedules)
     {
-        PlistArray list;
+        PlistArray records;
         for (const auto &values : schedules) {
-            PlistDict record = manager.newAction()->getDictionary();
+            PlistDict record = list.newAction()->getDictionary();
             for (const auto &[key, value] : values)
                 record.insert(key, value);
-            list.append(record);
+            records.append(record);
         }
-        defaults.setValue(ScheduleListKey, list);
-        manager.reloadActions();
+        defaults.setValue(ScheduleListKey, records);
+        list.reloadActions();
     }
-    void selectRow(int row) { manager.tableView()->selectRow(row); }
+    void selectRow(int row) { window.tableView()->selectRow(row); }
     void chooseKind(int kind)
     {
-        c.actionPopup->setCurrentIndex(manager.editorView()->indexOfKind(kind));
-        manager.layoutController().handleControl(c.actionPopup);
+        c.actionPopup->setCurrentIndex(editor.editorView()->indexOfKind(kind));
+        editor.layoutController().handleControl(c.actionPopup);
     }
     void chooseTarget(const QString &title)
     {
         c.lampPopup->setCurrentIndex(c.lampPopup->findText(title));
-        manager.layoutController().handleControl(c.lampPopup);
+        editor.layoutController().handleControl(c.lampPopup);
     }
     PlistDict storedRecord(int index) const { return defaults.arrayForKey(ScheduleListKey).at(index).toDict(); }
 
@@ -85,7 +86,7 @@ TEST(ScheduleTimeTest, TypedTimesAreCheckedAndWrittenWithTwoDigitsEach)
     };
     for (const auto &[typed, expected] : rows) {
         QLineEdit field(typed);
-        EXPECT_EQ(ScheduleManager::validateTime(&field), expected.has_value()) << typed.toStdString();
+        EXPECT_EQ(ScheduleEditor::validateTime(&field), expected.has_value()) << typed.toStdString();
         EXPECT_EQ(field.text(), expected.value_or(typed));
     }
 }
@@ -93,7 +94,7 @@ TEST(ScheduleTimeTest, TypedTimesAreCheckedAndWrittenWithTwoDigitsEach)
 TEST_F(ScheduleEditorTest, ThePopoverStaysOpenWhileAShownTimeIsInvalid)
 {
     storeSchedules({{{u"name"_s, u"Morning"_s}, {u"ontime"_s, u"07:00"_s}, {u"offtime"_s, u"08:00"_s}}});
-    AppPopover &popover = *manager.editorPopover();
+    AppPopover &popover = *editor.editorPopover();
     selectRow(0);
     manager.edit();
     ASSERT_TRUE(popover.isShown());
@@ -101,10 +102,10 @@ TEST_F(ScheduleEditorTest, ThePopoverStaysOpenWhileAShownTimeIsInvalid)
     c.onTime->setText(u"25:99"_s);
     EXPECT_FALSE(popover.performClose());
     EXPECT_TRUE(popover.isShown());
-    EXPECT_EQ(manager.currentItem(), manager.collection().at(0));
+    EXPECT_EQ(editor.currentItem(), list.collection().at(0));
     EXPECT_EQ(storedRecord(0).string(u"offtime"_s), u"08:00"_s);
     // Each bad field is marked, and the editor says why.
-    ScheduleEditorView &view = *manager.editorView();
+    ScheduleEditorView &view = *editor.editorView();
     EXPECT_TRUE(view.isMarked(c.onTime) && view.isMarked(c.offTime));
     EXPECT_FALSE(c.timeMessage->isHidden());
     EXPECT_EQ(c.timeMessage->text(),
@@ -126,7 +127,7 @@ TEST_F(ScheduleEditorTest, ThePopoverStaysOpenWhileAShownTimeIsInvalid)
     c.onTime->setText(u"0730"_s);
     EXPECT_TRUE(popover.performClose());
     EXPECT_FALSE(popover.isShown());
-    EXPECT_EQ(manager.currentItem(), nullptr);
+    EXPECT_EQ(editor.currentItem(), nullptr);
     EXPECT_EQ(storedRecord(0).string(u"ontime"_s), u"07:30"_s);
     EXPECT_EQ(storedRecord(0).string(u"offtime"_s), u"12:60"_s);
     EXPECT_TRUE(c.timeMessage->isHidden());
@@ -141,7 +142,7 @@ TEST_F(ScheduleEditorTest, ACommitWritesEveryKeyFromTheControls)
                      {u"ontime"_s, u"06:00"_s},
                      {u"randomisedontime"_s, u"06:10"_s},
                      {u"vary"_s, true}}});
-    QSignalSpy changed(&manager, &ScheduleManager::actionsChanged);
+    QSignalSpy changed(&list, &ScheduleList::actionsChanged);
     selectRow(0);
     manager.edit();
     c.name->setText(u"Evening glow"_s);
@@ -157,7 +158,7 @@ TEST_F(ScheduleEditorTest, ACommitWritesEveryKeyFromTheControls)
     c.weekdays[1]->setChecked(false);
     c.vary->setChecked(false);
     c.colourBrightness->setChecked(true);
-    ASSERT_TRUE(manager.popoverShouldClose());
+    ASSERT_TRUE(editor.popoverShouldClose());
 
     const PlistDict stored = storedRecord(0);
     const std::pair<QString, PlistValue> expected[] = {
@@ -174,35 +175,35 @@ TEST_F(ScheduleEditorTest, ACommitWritesEveryKeyFromTheControls)
     EXPECT_EQ(stored.value(u"action"_s).type(), PlistValue::Type::Integer);
     EXPECT_EQ(stored.value(u"brightness"_s).type(), PlistValue::Type::Real);
     // The scheduler is aimed at the new time and the chart is told to draw anew.
-    EXPECT_EQ(manager.orderedList(), QList<int>{21 * 60 + 15});
+    EXPECT_EQ(scheduler.orderedList(), QList<int>{21 * 60 + 15});
     EXPECT_GE(changed.count(), 1);
 }
 
 TEST_F(ScheduleEditorTest, OnlyANewScheduleLeftAsMadeIsDropped)
 {
     storeSchedules({{{u"name"_s, u"Midnight"_s}}}); // 00:00 and 00:00, stored on purpose
-    QSignalSpy changed(&manager, &ScheduleManager::actionsChanged);
+    QSignalSpy changed(&list, &ScheduleList::actionsChanged);
 
     manager.create();
-    EXPECT_EQ(manager.collection().size(), 2);
-    EXPECT_TRUE(manager.popoverShouldClose());
-    EXPECT_EQ(manager.collection().size(), 1);
+    EXPECT_EQ(list.collection().size(), 2);
+    EXPECT_TRUE(editor.popoverShouldClose());
+    EXPECT_EQ(list.collection().size(), 1);
     EXPECT_FALSE(defaults.isStored(ScheduleListKey) && defaults.arrayForKey(ScheduleListKey).size() != 1);
     EXPECT_EQ(changed.count(), 0);
 
     // A new schedule at midnight that the user named is kept.
     manager.create();
     c.name->setText(u"Night light"_s);
-    EXPECT_TRUE(manager.popoverShouldClose());
-    ASSERT_EQ(manager.collection().size(), 2);
+    EXPECT_TRUE(editor.popoverShouldClose());
+    ASSERT_EQ(list.collection().size(), 2);
     EXPECT_EQ(storedRecord(1).string(u"name"_s), u"Night light"_s);
     EXPECT_EQ(storedRecord(1).string(u"ontime"_s), u"00:00"_s);
 
     // So is a stored one edited and closed unchanged.
     selectRow(0);
     manager.edit();
-    EXPECT_TRUE(manager.popoverShouldClose());
-    ASSERT_EQ(manager.collection().size(), 2);
+    EXPECT_TRUE(editor.popoverShouldClose());
+    ASSERT_EQ(list.collection().size(), 2);
     EXPECT_EQ(storedRecord(0).string(u"name"_s), u"Midnight"_s);
 }
 
@@ -214,24 +215,24 @@ TEST_F(ScheduleEditorTest, ANewScheduleNeverCommittedIsStoredOnNoPath)
     // Quitting, or an export, stores the list while the new schedule's editor is open,
     // changed or not: it holds only the initial values until a commit.
     manager.create();
-    manager.saveActions();
+    list.saveActions();
     EXPECT_EQ(defaults.arrayForKey(ScheduleListKey), before);
     c.name->setText(u"Typed, not committed"_s);
-    manager.saveActions();
+    list.saveActions();
     EXPECT_EQ(defaults.arrayForKey(ScheduleListKey), before);
 
     // An import stores the list first, then reloads it: the new schedule is gone.
-    manager.saveActions();
-    manager.reloadActions();
-    EXPECT_EQ(manager.collection().size(), 1);
-    EXPECT_EQ(manager.currentItem(), nullptr);
+    list.saveActions();
+    list.reloadActions();
+    EXPECT_EQ(list.collection().size(), 1);
+    EXPECT_EQ(editor.currentItem(), nullptr);
 
     // Deleting another schedule while a new one is open drops the new one too.
     manager.create();
     selectRow(0);
     alerts.answers = {0};
     manager.deleteSchedule();
-    EXPECT_TRUE(manager.collection().isEmpty());
+    EXPECT_TRUE(list.collection().isEmpty());
     EXPECT_TRUE(defaults.arrayForKey(ScheduleListKey).isEmpty());
 }
 
@@ -249,18 +250,18 @@ TEST_F(ScheduleEditorTest, ARefillWhileEditingKeepsTheTarget)
     lamps.append(lampRecord(u"Desk lamp"_s, 1));
     targets.lists.lamps = lamps;
     targets.ids = {{1, u"d07301"_s}, {2, u"d07302"_s}};
-    manager.populateLampsPopUp();
+    editor.populateLampsPopUp();
     EXPECT_EQ(c.lampPopup->currentText(), u"lamp: Desk lamp"_s);
 
     // The lamp goes: it stays the target, shown as missing, and a commit keeps it.
     lamps = PlistArray();
     lamps.append(lampRecord(u"Hall"_s, 2));
     targets.lists.lamps = lamps;
-    manager.populateLampsPopUp();
+    editor.populateLampsPopUp();
     EXPECT_EQ(c.lampPopup->currentText(), u"lamp: Desk lamp (missing)"_s);
-    manager.populateLampsPopUp();
+    editor.populateLampsPopUp();
     EXPECT_EQ(c.lampPopup->currentText(), u"lamp: Desk lamp (missing)"_s);
-    EXPECT_TRUE(manager.popoverShouldClose());
+    EXPECT_TRUE(editor.popoverShouldClose());
     EXPECT_EQ(storedRecord(0).string(u"lamp"_s), u"lamp: Desk"_s);
     EXPECT_EQ(storedRecord(0).string(u"lampid"_s), u"d07301"_s);
 
@@ -271,9 +272,9 @@ TEST_F(ScheduleEditorTest, ARefillWhileEditingKeepsTheTarget)
     EXPECT_EQ(c.lampPopup->currentText(), u"lamp: Desk (missing)"_s);
     lamps.append(lampRecord(u"Desk"_s, 1));
     targets.lists.lamps = lamps;
-    manager.populateLampsPopUp();
+    editor.populateLampsPopUp();
     EXPECT_EQ(c.lampPopup->currentText(), u"lamp: Desk"_s);
-    EXPECT_TRUE(manager.popoverShouldClose());
+    EXPECT_TRUE(editor.popoverShouldClose());
     EXPECT_EQ(storedRecord(0).string(u"lampid"_s), u"d07301"_s);
 }
 
@@ -282,13 +283,13 @@ TEST_F(ScheduleEditorTest, APresetTargetAndThePresetKindGoTogether)
     manager.create();
     chooseKind(0);
     chooseTarget(u"preset: Evening"_s);
-    EXPECT_EQ(manager.editorView()->selectedKind(), 7);
+    EXPECT_EQ(editor.editorView()->selectedKind(), 7);
     EXPECT_TRUE(c.offTime->isHidden());
     EXPECT_TRUE(c.colourBrightness->isHidden());
 
     chooseTarget(u"lamp: Desk"_s);
     EXPECT_EQ(c.lampPopup->currentIndex(), 0);
-    EXPECT_EQ(manager.editorView()->selectedKind(), 7);
+    EXPECT_EQ(editor.editorView()->selectedKind(), 7);
 }
 
 TEST_F(ScheduleEditorTest, TheLayoutFollowsTheKind)
@@ -319,7 +320,7 @@ TEST_F(ScheduleEditorTest, TheLayoutFollowsTheKind)
     EXPECT_EQ(c.effectPopup->count(), 1);
     chooseKind(1);
     c.colourBrightness->setChecked(false);
-    manager.layoutController().handleControl(c.colourBrightness);
+    editor.layoutController().handleControl(c.colourBrightness);
     EXPECT_TRUE(c.brightness->isHidden());
 }
 
@@ -343,9 +344,9 @@ TEST_F(ScheduleEditorTest, WarningsAfterThePopoverClosed)
     for (const Row &row : rows) {
         alerts.asked.clear();
         c.lampPopup->setCurrentIndex(c.lampPopup->findText(row.target));
-        c.actionPopup->setCurrentIndex(manager.editorView()->indexOfKind(row.kind));
+        c.actionPopup->setCurrentIndex(editor.editorView()->indexOfKind(row.kind));
         c.linkSunriseSunset->setChecked(row.linked);
-        manager.popoverDidClose();
+        editor.popoverDidClose();
         if (row.title.isEmpty()) {
             EXPECT_TRUE(alerts.asked.isEmpty()) << row.kind;
             continue;
@@ -367,7 +368,7 @@ TEST_F(ScheduleEditorTest, WarningsAfterThePopoverClosed)
         chooseTarget(u"lamp: Desk"_s);
         chooseKind(1);
         c.linkSunriseSunset->setChecked(true);
-        manager.popoverDidClose();
+        editor.popoverDidClose();
         ASSERT_EQ(alerts.asked.size(), 1);
         const QString text = alerts.asked[0].text;
         EXPECT_TRUE(text.contains(u"The schedule is saved"_s)) << text.toStdString();
@@ -383,7 +384,7 @@ TEST_F(ScheduleEditorTest, LinkedTimesShowTheStoredSunsetAndSunrise)
     defaults.setValue(u"sunset"_s, u"19:48"_s);
     defaults.setValue(u"dayornight"_s, 0);
     int requests = 0;
-    manager.setLocationManagerStarter([&requests] { ++requests; });
+    editor.setLocationManagerStarter([&requests] { ++requests; });
     storeSchedules({{{u"linksunrisesunset"_s, true}, {u"ontime"_s, u"18:00"_s}}});
     selectRow(0);
     manager.edit();
@@ -408,40 +409,72 @@ TEST_F(ScheduleEditorTest, TheColourWellAndTheSlidersFollowEachOther)
     WarmthColour white = WarmthColour::fromWhite(0.5f);
     white.setKelvin(3000);
     c.colourWell->setColor(white);
-    manager.handleControl(c.colourWell);
+    editor.handleControl(c.colourWell);
     EXPECT_EQ(c.warmth->value(), 6000);
     EXPECT_EQ(c.saturation->value(), 255);
     EXPECT_NEAR(c.brightness->value(), 128, 1);
+}
+
+TEST_F(ScheduleEditorTest, TheWindowsButtonsAndADoubleClickEditAndDelete)
+{
+    storeSchedules({{{u"name"_s, u"Wake"_s}, {u"ontime"_s, u"07:00"_s}}, {{u"name"_s, u"Sleep"_s}}});
+    const auto button = [this](const QString &title) {
+        for (QPushButton *candidate : window.findChildren<QPushButton *>()) {
+            if (candidate->text() == title)
+                return candidate;
+        }
+        return static_cast<QPushButton *>(nullptr);
+    };
+
+    button(u"Add"_s)->click();
+    ASSERT_EQ(list.collection().size(), 3);
+    EXPECT_EQ(editor.currentItem(), list.collection().at(2));
+    EXPECT_TRUE(editor.editorPopover()->isShown());
+
+    // Editing a row commits the new schedule first: left as made, it is dropped.
+    selectRow(1);
+    button(u"Edit"_s)->click();
+    EXPECT_EQ(list.collection().size(), 2);
+    EXPECT_EQ(editor.currentItem(), list.collection().at(1));
+    ASSERT_TRUE(editor.editorPopover()->performClose());
+    selectRow(0);
+    Q_EMIT window.tableView()->doubleClicked(window.tableModel()->index(0, 1));
+    EXPECT_EQ(editor.currentItem(), list.collection().at(0));
+
+    alerts.answers = {0};
+    button(u"Delete"_s)->click();
+    ASSERT_EQ(list.collection().size(), 1);
+    EXPECT_EQ(list.collection().at(0)->objectForKey(u"name"_s).toString(), u"Sleep"_s);
 }
 
 TEST_F(ScheduleEditorTest, DeletingAsksFirstAndReaimsTheScheduler)
 {
     storeSchedules({{{u"name"_s, u"Wake"_s}, {u"action"_s, 1}, {u"ontime"_s, u"07:00"_s}},
                     {{u"name"_s, u"Sleep"_s}, {u"action"_s, 2}, {u"offtime"_s, u"23:00"_s}}});
-    QSignalSpy changed(&manager, &ScheduleManager::actionsChanged);
+    QSignalSpy changed(&list, &ScheduleList::actionsChanged);
 
     // The delete keys with no row selected do nothing.
-    QTest::keyClick(manager.tableView(), Qt::Key_Delete);
+    QTest::keyClick(window.tableView(), Qt::Key_Delete);
     EXPECT_TRUE(alerts.asked.isEmpty());
 
     selectRow(1);
     alerts.answers = {1}; // Cancel
-    QTest::keyClick(manager.tableView(), Qt::Key_Backspace);
+    QTest::keyClick(window.tableView(), Qt::Key_Backspace);
     ASSERT_EQ(alerts.asked.size(), 1);
     EXPECT_EQ(alerts.asked[0], (RecordingAlerts::Alert{u"Delete schedule"_s,
                                                        u"are you sure you want to remove the schedule Sleep"_s,
                                                        {u"OK"_s, u"Cancel"_s},
                                                        1}));
-    EXPECT_EQ(manager.collection().size(), 2);
+    EXPECT_EQ(list.collection().size(), 2);
     EXPECT_EQ(changed.count(), 0);
 
     alerts.answers = {0};
     manager.deleteSchedule();
-    ASSERT_EQ(manager.collection().size(), 1);
-    EXPECT_EQ(manager.collection().at(0)->objectForKey(u"name"_s).toString(), u"Wake"_s);
-    EXPECT_EQ(manager.orderedList(), QList<int>{420});
+    ASSERT_EQ(list.collection().size(), 1);
+    EXPECT_EQ(list.collection().at(0)->objectForKey(u"name"_s).toString(), u"Wake"_s);
+    EXPECT_EQ(scheduler.orderedList(), QList<int>{420});
     EXPECT_EQ(changed.count(), 1);
-    EXPECT_EQ(manager.tableModel()->rowCount(), 1);
+    EXPECT_EQ(window.tableModel()->rowCount(), 1);
     // Stored at once.
     ASSERT_EQ(defaults.arrayForKey(ScheduleListKey).size(), 1);
     EXPECT_EQ(storedRecord(0).string(u"name"_s), u"Wake"_s);
@@ -450,34 +483,34 @@ TEST_F(ScheduleEditorTest, DeletingAsksFirstAndReaimsTheScheduler)
 TEST_F(ScheduleEditorTest, TheEnabledColumnTogglesAndClearsTheChartsEvents)
 {
     storeSchedules({{{u"name"_s, u"Wake"_s}, {u"action"_s, 1}, {u"ontime"_s, u"07:00"_s}}});
-    QSignalSpy changed(&manager, &ScheduleManager::actionsChanged);
-    ScheduleTableModel &model = *manager.tableModel();
+    QSignalSpy changed(&list, &ScheduleList::actionsChanged);
+    ScheduleTableModel &model = *window.tableModel();
     EXPECT_EQ(model.data(model.index(0, 0), Qt::CheckStateRole), QVariant(Qt::Checked));
     EXPECT_EQ(model.data(model.index(0, 1)).toString(), u"Wake"_s);
-    EXPECT_EQ(model.data(model.index(0, 2)).toString(), manager.collection().at(0)->getDescription());
+    EXPECT_EQ(model.data(model.index(0, 2)).toString(), list.collection().at(0)->getDescription());
 
     // The value handed in does not count: the cell toggles.
     model.setData(model.index(0, 0), Qt::Checked, Qt::CheckStateRole);
-    EXPECT_FALSE(manager.collection().at(0)->isEnabled());
+    EXPECT_FALSE(list.collection().at(0)->isEnabled());
     EXPECT_EQ(model.data(model.index(0, 0), Qt::CheckStateRole), QVariant(Qt::Unchecked));
     EXPECT_EQ(changed.count(), 1);
     EXPECT_FALSE(storedRecord(0).boolean(u"enabled"_s)) << "stored at once";
 
     model.setData(model.index(0, 1), u"Renamed"_s, Qt::EditRole);
-    EXPECT_EQ(manager.collection().at(0)->objectForKey(u"name"_s).toString(), u"Wake"_s);
+    EXPECT_EQ(list.collection().at(0)->objectForKey(u"name"_s).toString(), u"Wake"_s);
     EXPECT_EQ(changed.count(), 1);
 }
 
 TEST_F(ScheduleEditorTest, ReloadingReaimsTheScheduler)
 {
     storeSchedules({{{u"action"_s, 1}, {u"ontime"_s, u"07:00"_s}}});
-    QSignalSpy changed(&manager, &ScheduleManager::actionsChanged);
+    QSignalSpy changed(&list, &ScheduleList::actionsChanged);
     manager.create();
     storeSchedules({{{u"action"_s, 1}, {u"ontime"_s, u"09:30"_s}}});
-    EXPECT_EQ(manager.orderedList(), QList<int>{570});
+    EXPECT_EQ(scheduler.orderedList(), QList<int>{570});
     EXPECT_EQ(changed.count(), 1);
-    EXPECT_EQ(manager.currentItem(), nullptr);
-    EXPECT_EQ(manager.tableModel()->rowCount(), 1);
+    EXPECT_EQ(editor.currentItem(), nullptr);
+    EXPECT_EQ(window.tableModel()->rowCount(), 1);
 }
 
 } // namespace

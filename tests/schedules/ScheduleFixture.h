@@ -111,8 +111,34 @@ public:
     }
 };
 
+// A new schedule with `values` over the initial ones, added to `list`.
+inline std::shared_ptr<Action> addSchedule(ScheduleList &list,
+                                           std::initializer_list<std::pair<QString, PlistValue>> values)
+{
+    auto action = list.newAction();
+    for (const auto &[key, value] : values)
+        action->setObjectForKey(value, key);
+    list.addAction(action);
+    return action;
+}
+
+// A schedule list and its scheduler alone, without the schedule window, on the given
+// clock and targets.
+struct StandaloneScheduler
+{
+    StandaloneScheduler(UserDefaults &defaults, const ScheduleClock &clock, ScheduleTargets *targets = nullptr)
+        : list(defaults)
+        , scheduler(list, defaults, clock)
+    {
+        scheduler.setTargets(targets);
+    }
+
+    ScheduleList list;
+    Scheduler scheduler;
+};
+
 // A schedule manager on a fake clock, with recording targets and a settings file of
-// its own.
+// its own, and each of its parts by name.
 class ScheduleFixture : public ::testing::Test
 {
 protected:
@@ -120,10 +146,16 @@ protected:
         : clock(zone)
         , defaults(dir.filePath(QStringLiteral("settings.plist")))
         , manager(defaults)
+        , list(manager.list())
+        , scheduler(manager.scheduler())
+        , sunTimes(manager.sunTimes())
+        , dataSource(manager.chartDataSource())
+        , editor(manager.editor())
+        , window(manager.window())
     {
         manager.setClock(&clock);
         manager.setTargets(&targets);
-        manager.setRandom([this] { return m_draws.isEmpty() ? 30u : m_draws.takeFirst(); });
+        list.setRandom([this] { return m_draws.isEmpty() ? 30u : m_draws.takeFirst(); });
     }
 
     // Stores "effects" with one record per name and identifier.
@@ -145,11 +177,7 @@ protected:
     // A new schedule with `values` over the initial ones, added to the list.
     std::shared_ptr<Action> add(std::initializer_list<std::pair<QString, PlistValue>> values)
     {
-        auto action = manager.newAction();
-        for (const auto &[key, value] : values)
-            action->setObjectForKey(value, key);
-        manager.addAction(action);
-        return action;
+        return addSchedule(list, values);
     }
 
     // Moves the clock from firing to firing up to `end` (local), each firing on time;
@@ -159,12 +187,12 @@ protected:
         const QDateTime end(endDate, endTime, clock.timeZone());
         QStringList log;
         for (int guard = 0; guard < 10000; ++guard) {
-            const auto at = manager.aimedAt();
+            const auto at = scheduler.aimedAt();
             if (!at || *at > end)
                 break;
             clock.set(*at);
             const qsizetype before = targets.calls.size();
-            manager.timerFired();
+            scheduler.timerFired();
             for (qsizetype i = before; i < targets.calls.size(); ++i)
                 log << clock.local().toString(QStringLiteral("yyyy-MM-dd HH:mm ")) + targets.calls.at(i);
         }
@@ -177,6 +205,12 @@ protected:
     UserDefaults defaults;
     RecordingTargets targets;
     ScheduleManager manager;
+    ScheduleList &list;
+    Scheduler &scheduler;
+    SunTimesKeeper &sunTimes;
+    ChartDataSource &dataSource;
+    ScheduleEditor &editor;
+    ScheduleWindow &window;
 
 private:
     QList<quint32> m_draws;

@@ -79,7 +79,7 @@ TEST_F(ScheduleTargetPopUpTest, ListsEveryKindOfTargetInOrderWithItsIntegerTag)
     ScheduleTargetPopUp::populate(empty, ScheduleTargetPopUp::items({}, {}));
     ASSERT_EQ(empty.count(), 1);
     EXPECT_EQ(empty.itemText(0), u"group: All"_s);
-    auto action = manager.newAction();
+    auto action = list.newAction();
     empty.setCurrentIndex(0);
     ScheduleTargetPopUp::applySelection(empty, *action, &targets);
     EXPECT_EQ(action->objectForKey(u"lampid"_s), PlistValue(u"0"_s));
@@ -107,7 +107,7 @@ TEST_F(ScheduleTargetPopUpTest, TheChosenItemBecomesTheScheduleTarget)
         {u"preset: Old"_s, 0, PlistValue(20230101000000), true, true},
     };
     for (const Row &row : rows) {
-        auto action = manager.newAction();
+        auto action = list.newAction();
         action->setObjectForKey(true, u"group"_s);
         choose(row.title, row.occurrence);
         ScheduleTargetPopUp::applySelection(popUp, *action, &targets);
@@ -122,7 +122,7 @@ TEST_F(ScheduleTargetPopUpTest, TheChosenItemBecomesTheScheduleTarget)
 TEST_F(ScheduleTargetPopUpTest, ATagTheEngineNoLongerKnowsKeepsTheOldIdentifier)
 {
     targets.ids.remove(30);
-    auto action = manager.newAction();
+    auto action = list.newAction();
     action->setObjectForKey(u"old-guid"_s, u"lampid"_s);
     choose(u"group: Kitchen"_s);
     ScheduleTargetPopUp::applySelection(popUp, *action, &targets);
@@ -156,7 +156,7 @@ TEST_F(ScheduleTargetPopUpTest, AScheduleSelectsTheItemOfItsTarget)
     };
     for (const Row &row : rows) {
         popUp.setCurrentIndex(3);
-        auto action = manager.newAction();
+        auto action = list.newAction();
         action->setObjectForKey(row.lamp, u"lamp"_s);
         action->setObjectForKey(u"kept-id"_s, u"lampid"_s);
         ScheduleTargetPopUp::selectTargetOf(popUp, *action);

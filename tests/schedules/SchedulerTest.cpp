@@ -47,17 +47,12 @@ TEST_F(SchedulerTest, AimsAtTheNextMinuteAfterTheCurrentOne)
         {QTime(6, 59, 59, 500), {u"07:00"_s, u"07:00"_s}, 0, 420},
     };
     for (const Row &row : rows) {
-        ScheduleManager scheduler(defaults);
-        scheduler.setClock(&clock);
+        StandaloneScheduler own(defaults, clock);
         clock.setLocal(Wednesday, row.now);
-        for (const QString &time : row.times) {
-            auto action = scheduler.newAction();
-            action->setObjectForKey(1, u"action"_s);
-            action->setObjectForKey(time, u"ontime"_s);
-            scheduler.addAction(action);
-        }
-        EXPECT_EQ(scheduler.aimedInterval() / 1000, row.seconds) << row.now.toString().toStdString();
-        EXPECT_EQ(scheduler.aimedSlot()->minute, row.minute);
+        for (const QString &time : row.times)
+            addSchedule(own.list, {{u"action"_s, 1}, {u"ontime"_s, time}});
+        EXPECT_EQ(own.scheduler.aimedInterval() / 1000, row.seconds) << row.now.toString().toStdString();
+        EXPECT_EQ(own.scheduler.aimedSlot()->minute, row.minute);
     }
 }
 
@@ -67,8 +62,8 @@ TEST_F(SchedulerTest, AfterAFiringTheSameTimeIsNextDueTomorrow)
     switchOn(u"07:00"_s);
     EXPECT_EQ(runUntil(Wednesday, QTime(7, 0, 30)), QStringList{u"2024-06-12 07:00 lampOn d073 1"_s});
     clock.setLocal(Wednesday, QTime(7, 0, 0));
-    EXPECT_EQ(manager.aimedInterval(), 86400 * 1000);
-    EXPECT_EQ(manager.aimedSlot(), (ScheduleSlot{Wednesday.addDays(1), 420}));
+    EXPECT_EQ(scheduler.aimedInterval(), 86400 * 1000);
+    EXPECT_EQ(scheduler.aimedSlot(), (ScheduleSlot{Wednesday.addDays(1), 420}));
 }
 
 TEST_F(SchedulerTest, TimesOfEveryKindAimTheTimerWhateverTheirDayOrState)
@@ -79,32 +74,31 @@ TEST_F(SchedulerTest, TimesOfEveryKindAimTheTimerWhateverTheirDayOrState)
     add({{u"action"_s, 3}, {u"ontime"_s, u"03:00"_s}, {u"offtime"_s, u"04:00"_s}});
     add({{u"action"_s, 9}, {u"ontime"_s, u"05:00"_s}});
     add({{u"action"_s, 1}, {u"ontime"_s, u"never"_s}});
-    EXPECT_EQ(manager.orderedList(), (QList<int>{120, 180, 420, 480}));
+    EXPECT_EQ(scheduler.orderedList(), (QList<int>{120, 180, 420, 480}));
     // Nothing is due on any of them: each firing re-aims at the next.
     EXPECT_TRUE(runUntil(Wednesday, QTime(12, 0)).isEmpty());
-    EXPECT_EQ(manager.aimedSlot(), (ScheduleSlot{Wednesday.addDays(1), 120}));
+    EXPECT_EQ(scheduler.aimedSlot(), (ScheduleSlot{Wednesday.addDays(1), 120}));
 }
 
 TEST_F(SchedulerTest, FiresOnTheTickedWeekdaysOnly)
 {
     const QDate monday(2024, 6, 10);
     for (int day = 1; day <= 7; ++day) {
-        ScheduleManager scheduler(defaults);
-        scheduler.setClock(&clock);
-        scheduler.setTargets(&targets);
+        StandaloneScheduler own(defaults, clock, &targets);
         targets.calls.clear();
         clock.setLocal(monday, QTime(0, 0));
-        auto action = scheduler.newAction();
+        auto action = own.list.newAction();
         action->setObjectForKey(1, u"action"_s);
         action->setObjectForKey(u"12:00"_s, u"ontime"_s);
         for (int other = 1; other <= 7; ++other)
             action->setObjectForKey(other == day, ActionKeys::Weekdays[static_cast<std::size_t>(other - 1)]);
-        scheduler.addAction(action);
+        own.list.addAction(action);
         QList<int> firedOn;
-        while (scheduler.aimedAt() && *scheduler.aimedAt() < QDateTime(monday.addDays(7), QTime(0, 0), clock.timeZone())) {
-            clock.set(*scheduler.aimedAt());
+        while (own.scheduler.aimedAt()
+               && *own.scheduler.aimedAt() < QDateTime(monday.addDays(7), QTime(0, 0), clock.timeZone())) {
+            clock.set(*own.scheduler.aimedAt());
             const auto before = targets.calls.size();
-            scheduler.timerFired();
+            own.scheduler.timerFired();
             if (targets.calls.size() > before)
                 firedOn << clock.local().date().dayOfWeek();
         }
@@ -146,19 +140,17 @@ TEST_F(SchedulerTest, WhatEachKindSends)
         {"effect with an unknown ID", {{u"action"_s, 8}, {u"effectID"_s, u"E9"_s}}, {}},
     };
     for (const Row &row : rows) {
-        ScheduleManager scheduler(defaults);
-        scheduler.setClock(&clock);
-        scheduler.setTargets(&targets);
+        StandaloneScheduler own(defaults, clock, &targets);
         targets.calls.clear();
         clock.setLocal(Wednesday, QTime(6, 59, 59));
-        auto action = scheduler.newAction();
+        auto action = own.list.newAction();
         action->setObjectForKey(u"07:00"_s, u"ontime"_s);
         action->setObjectForKey(u"d073"_s, u"lampid"_s);
         for (const auto &[key, value] : row.values)
             action->setObjectForKey(value, key);
-        scheduler.addAction(action);
-        clock.set(*scheduler.aimedAt());
-        scheduler.timerFired();
+        own.list.addAction(action);
+        clock.set(*own.scheduler.aimedAt());
+        own.scheduler.timerFired();
         QStringList expected = row.expected;
         expected.replaceInStrings(u"lampOff"_s, u"lampOn d073 0"_s);
         EXPECT_EQ(targets.calls, expected) << row.what;
@@ -223,25 +215,25 @@ TEST_F(SchedulerTest, EachDueMinuteIsCarriedOutOnce)
     clock.setLocal(Wednesday, QTime(6, 0));
     switchOn(u"07:00"_s, u"a"_s);
     switchOn(u"07:01"_s, u"b"_s);
-    const QDateTime sevenOClock = *manager.aimedAt();
+    const QDateTime sevenOClock = *scheduler.aimedAt();
 
     // Early: nothing, and the same minute stays aimed.
     clock.set(sevenOClock.addMSecs(-300));
-    manager.timerFired();
+    scheduler.timerFired();
     EXPECT_TRUE(targets.calls.isEmpty());
-    EXPECT_EQ(manager.aimedSlot()->minute, 420);
+    EXPECT_EQ(scheduler.aimedSlot()->minute, 420);
 
     // Late by more than a minute: 07:00 is carried out, and 07:01 is due at once.
     clock.set(sevenOClock.addSecs(70));
-    manager.timerFired();
+    scheduler.timerFired();
     EXPECT_EQ(targets.calls, QStringList{u"lampOn a 1"_s});
-    EXPECT_EQ(manager.aimedSlot()->minute, 421);
-    EXPECT_EQ(manager.aimedInterval(), 0);
-    manager.timerFired();
-    manager.timerFired();
-    manager.makeWake();
+    EXPECT_EQ(scheduler.aimedSlot()->minute, 421);
+    EXPECT_EQ(scheduler.aimedInterval(), 0);
+    scheduler.timerFired();
+    scheduler.timerFired();
+    scheduler.makeWake();
     EXPECT_EQ(targets.calls, (QStringList{u"lampOn a 1"_s, u"lampOn b 1"_s}));
-    EXPECT_EQ(manager.aimedSlot(), (ScheduleSlot{Wednesday.addDays(1), 420}));
+    EXPECT_EQ(scheduler.aimedSlot(), (ScheduleSlot{Wednesday.addDays(1), 420}));
 }
 
 TEST_F(SchedulerTest, AnEditBeforeAnOverdueTimerFiredKeepsItsMinuteDue)
@@ -249,9 +241,9 @@ TEST_F(SchedulerTest, AnEditBeforeAnOverdueTimerFiredKeepsItsMinuteDue)
     clock.setLocal(Wednesday, QTime(6, 0));
     switchOn(u"07:00"_s);
     clock.setLocal(Wednesday, QTime(7, 0, 20)); // the timer has not come round yet
-    manager.actionsEdited();
-    EXPECT_EQ(manager.aimedSlot()->minute, 420);
-    manager.timerFired();
+    list.actionsEdited();
+    EXPECT_EQ(scheduler.aimedSlot()->minute, 420);
+    scheduler.timerFired();
     EXPECT_EQ(targets.calls, QStringList{u"lampOn d073 1"_s});
 }
 
@@ -273,43 +265,36 @@ TEST_F(SchedulerTest, NothingThatFellDueInASleepIsMadeUpHoweverShort)
         {"two hours", QTime(6, 12), Told::TimerFirst},
     };
     for (const Row &row : rows) {
-        ScheduleManager scheduler(defaults);
-        scheduler.setClock(&clock);
-        scheduler.setTargets(&targets);
+        StandaloneScheduler own(defaults, clock, &targets);
         targets.calls.clear();
         clock.setLocal(Wednesday, QTime(6, 0));
-        for (const auto &[time, lamp] : {std::pair{u"08:10"_s, u"a"_s}, std::pair{u"08:15"_s, u"b"_s}}) {
-            auto action = scheduler.newAction();
-            action->setObjectForKey(1, u"action"_s);
-            action->setObjectForKey(time, u"ontime"_s);
-            action->setObjectForKey(lamp, u"lampid"_s);
-            scheduler.addAction(action);
-        }
+        for (const auto &[time, lamp] : {std::pair{u"08:10"_s, u"a"_s}, std::pair{u"08:15"_s, u"b"_s}})
+            addSchedule(own.list, {{u"action"_s, 1}, {u"ontime"_s, time}, {u"lampid"_s, lamp}});
         clock.setLocal(Wednesday, row.asleep);
         clock.jumpSecs(row.asleep.secsTo(QTime(8, 12)));
         switch (row.told) {
         case Told::WakeFirst:
-            scheduler.makeWake();
-            scheduler.timerFired();
+            own.scheduler.makeWake();
+            own.scheduler.timerFired();
             break;
         case Told::TimerFirst:
-            scheduler.timerFired();
-            scheduler.makeWake();
+            own.scheduler.timerFired();
+            own.scheduler.makeWake();
             break;
         case Told::EditFirst:
-            scheduler.actionsEdited();
-            scheduler.timerFired();
+            own.list.actionsEdited();
+            own.scheduler.timerFired();
             break;
         }
         EXPECT_TRUE(targets.calls.isEmpty()) << row.what;
-        EXPECT_EQ(scheduler.aimedSlot(), (ScheduleSlot{Wednesday, 8 * 60 + 15})) << row.what;
+        EXPECT_EQ(own.scheduler.aimedSlot(), (ScheduleSlot{Wednesday, 8 * 60 + 15})) << row.what;
     }
 
     // A computer that stayed awake but was too busy for the timer still catches up.
     clock.setLocal(Wednesday, QTime(8, 0));
     switchOn(u"08:10"_s);
     clock.setLocal(Wednesday, QTime(8, 14));
-    manager.timerFired();
+    scheduler.timerFired();
     EXPECT_EQ(targets.calls, QStringList{u"lampOn d073 1"_s});
 }
 
@@ -317,28 +302,28 @@ TEST_F(SchedulerTest, ChangesToTheListReAim)
 {
     clock.setLocal(Wednesday, QTime(6, 0));
     int changes = 0;
-    QObject::connect(&manager, &ScheduleManager::actionsChanged, &manager, [&changes] { ++changes; });
+    QObject::connect(&list, &ScheduleList::actionsChanged, &list, [&changes] { ++changes; });
     const auto seven = switchOn(u"07:00"_s);
     const auto eight = switchOn(u"08:00"_s);
     seven->setObjectForKey(u"09:00"_s, u"ontime"_s);
-    manager.actionsEdited();
-    EXPECT_EQ(manager.aimedSlot()->minute, 480);
-    manager.removeAction(eight.get());
-    EXPECT_EQ(manager.aimedSlot()->minute, 540);
+    list.actionsEdited();
+    EXPECT_EQ(scheduler.aimedSlot()->minute, 480);
+    list.removeAction(eight.get());
+    EXPECT_EQ(scheduler.aimedSlot()->minute, 540);
 
     // An import replaces the stored list; the reload aims at its times.
-    manager.saveActions(); // not loaded yet: the store is left alone
+    list.saveActions(); // not loaded yet: the store is left alone
     EXPECT_FALSE(defaults.isStored(ScheduleListKey));
     PlistArray imported;
-    PlistDict record = manager.newAction()->getDictionary();
+    PlistDict record = list.newAction()->getDictionary();
     record.insert(u"ontime"_s, u"06:30"_s);
     imported.append(record);
     defaults.setValue(ScheduleListKey, imported);
-    manager.reloadActions();
-    EXPECT_EQ(manager.aimedSlot()->minute, 390);
+    list.reloadActions();
+    EXPECT_EQ(scheduler.aimedSlot()->minute, 390);
 
-    manager.removeAction(manager.collection().first().get());
-    EXPECT_FALSE(manager.aimedSlot());
+    list.removeAction(list.collection().first().get());
+    EXPECT_FALSE(scheduler.aimedSlot());
     EXPECT_EQ(changes, 6);
 }
 
@@ -347,14 +332,14 @@ TEST_F(SchedulerTest, TheListIsStoredAndLoaded)
     clock.setLocal(Wednesday, QTime(6, 0));
     manager.awakeFromNib();
     switchOn(u"07:00"_s)->setObjectForKey(u"Morning"_s, u"name"_s);
-    manager.saveActions();
+    list.saveActions();
 
     ScheduleManager next(defaults);
     next.setClock(&clock);
     next.awakeFromNib();
-    ASSERT_EQ(next.collection().size(), 1);
-    EXPECT_EQ(next.collection().first()->getDictionary(), manager.collection().first()->getDictionary());
-    EXPECT_EQ(next.aimedSlot()->minute, 420);
+    ASSERT_EQ(next.list().collection().size(), 1);
+    EXPECT_EQ(next.list().collection().first()->getDictionary(), list.collection().first()->getDictionary());
+    EXPECT_EQ(next.scheduler().aimedSlot()->minute, 420);
 }
 
 TEST_F(SchedulerTest, StoredRecordsOfAnyShapeAreSurvived)
@@ -383,7 +368,7 @@ TEST_F(SchedulerTest, StoredRecordsOfAnyShapeAreSurvived)
     defaults.setValue(u"effects"_s, PlistDict());
     clock.setLocal(Wednesday, QTime(0, 0));
     manager.awakeFromNib();
-    EXPECT_EQ(manager.collection().size(), 7);
+    EXPECT_EQ(list.collection().size(), 7);
     // Only the one well-formed enough to act: a colour change with what it could read.
     EXPECT_EQ(runUntil(Wednesday.addDays(2), QTime(0, 0)),
               QStringList{u"2024-06-12 10:00 lampSettings  brightness=0 saturation=255"_s});
@@ -418,7 +403,7 @@ TEST_F(LondonTest, SpringForwardFiresEachTimeOnceAndTheSkippedHourAtItsEnd)
     clock.setLocal(saturday, QTime(3, 0));
     switchOn(u"02:30"_s, u"c"_s);
     // Aimed at the local time: 22.5 hours away, not the 23.5 hours of the clock face.
-    EXPECT_EQ(manager.aimedInterval() / 1000, 22 * 3600 + 30 * 60);
+    EXPECT_EQ(scheduler.aimedInterval() / 1000, 22 * 3600 + 30 * 60);
     switchOn(u"00:30"_s, u"a"_s);
     switchOn(u"01:30"_s, u"b"_s);
     EXPECT_EQ(runUntil(saturday.addDays(2), QTime(3, 0)),
@@ -433,13 +418,13 @@ TEST_F(LondonTest, FallBackFiresTheRepeatedHourOnce)
     const QDate saturday(2024, 10, 26);
     clock.setLocal(saturday, QTime(12, 0));
     switchOn(u"03:00"_s, u"b"_s);
-    EXPECT_EQ(manager.aimedInterval() / 1000, 16 * 3600); // the clock face shows 15 hours
+    EXPECT_EQ(scheduler.aimedInterval() / 1000, 16 * 3600); // the clock face shows 15 hours
     switchOn(u"01:30"_s, u"a"_s);
-    EXPECT_EQ(manager.aimedAt(), QDateTime(QDate(2024, 10, 27), QTime(0, 30), Qt::UTC)) << "01:30 BST, its first pass";
+    EXPECT_EQ(scheduler.aimedAt(), QDateTime(QDate(2024, 10, 27), QTime(0, 30), Qt::UTC)) << "01:30 BST, its first pass";
     EXPECT_EQ(runUntil(QDate(2024, 10, 27), QTime(1, 10)), QStringList{u"2024-10-27 01:30 lampOn a 1"_s});
     // 01:10 on the clock again, now GMT: an edit re-aims, and 01:30 stays done.
     clock.set(QDateTime(QDate(2024, 10, 27), QTime(1, 10), Qt::UTC));
-    manager.actionsEdited();
+    list.actionsEdited();
     EXPECT_EQ(runUntil(QDate(2024, 10, 28), QTime(12, 0)),
               (QStringList{u"2024-10-27 03:00 lampOn b 1"_s, u"2024-10-28 01:30 lampOn a 1"_s,
                            u"2024-10-28 03:00 lampOn b 1"_s}));
@@ -449,7 +434,7 @@ TEST_F(LondonTest, StartedInTheRepeatedHourTheMinuteComesOnItsSecondPass)
 {
     clock.set(QDateTime(QDate(2024, 10, 27), QTime(1, 10), Qt::UTC)); // 01:10 GMT
     switchOn(u"01:30"_s);
-    EXPECT_EQ(manager.aimedAt(), QDateTime(QDate(2024, 10, 27), QTime(1, 30), Qt::UTC));
+    EXPECT_EQ(scheduler.aimedAt(), QDateTime(QDate(2024, 10, 27), QTime(1, 30), Qt::UTC));
 }
 
 class KolkataTest : public ScheduleFixture
@@ -463,8 +448,8 @@ TEST_F(KolkataTest, MinutesAreLocalInAHalfHourZone)
     clock.setLocal(Wednesday, QTime(10, 0, 30));
     add({{u"action"_s, 1}, {u"ontime"_s, u"10:01"_s}, {u"lampid"_s, u"x"_s}});
     add({{u"action"_s, 0}, {u"ontime"_s, u"23:45"_s}, {u"offtime"_s, u"00:15"_s}, {u"lampid"_s, u"y"_s}});
-    EXPECT_EQ(manager.aimedInterval(), 30 * 1000);
-    EXPECT_EQ(manager.aimedSlot()->minute, 601);
+    EXPECT_EQ(scheduler.aimedInterval(), 30 * 1000);
+    EXPECT_EQ(scheduler.aimedSlot()->minute, 601);
     EXPECT_EQ(runUntil(Wednesday.addDays(1), QTime(10, 30)),
               (QStringList{u"2024-06-12 10:01 lampOn x 1"_s, u"2024-06-12 23:45 lampOn y 1"_s,
                            u"2024-06-13 00:15 lampOn y 0"_s, u"2024-06-13 10:01 lampOn x 1"_s}));

@@ -15,7 +15,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-using Outcome = ScheduleManager::FetchOutcome;
+using Outcome = SunTimesKeeper::FetchOutcome;
 
 // Wednesday 12 June 2024: London keeps summer time (UTC+1).
 const QDate Wednesday(2024, 6, 12);
@@ -42,7 +42,7 @@ protected:
     // Waits for a fetch under way to end; nothing when none was started.
     std::optional<Outcome> settle(QSignalSpy &spy)
     {
-        if (spy.isEmpty() && manager.isFetchingSunTimes())
+        if (spy.isEmpty() && sunTimes.isFetchingSunTimes())
             spy.wait(10000);
         if (spy.isEmpty())
             return std::nullopt;
@@ -50,14 +50,14 @@ protected:
     }
     std::optional<Outcome> fetch()
     {
-        QSignalSpy spy(&manager, &ScheduleManager::sunTimesFetchFinished);
-        manager.fetchSunriseSunetTimes();
+        QSignalSpy spy(&sunTimes, &SunTimesKeeper::sunTimesFetchFinished);
+        sunTimes.fetchSunriseSunetTimes();
         return settle(spy);
     }
     std::optional<Outcome> check()
     {
-        QSignalSpy spy(&manager, &ScheduleManager::sunTimesFetchFinished);
-        manager.checkDailyTimes();
+        QSignalSpy spy(&sunTimes, &SunTimesKeeper::sunTimesFetchFinished);
+        sunTimes.checkDailyTimes();
         return settle(spy);
     }
     QStringList storedTimes() const
@@ -161,7 +161,7 @@ TEST_F(SunTimesTest, AFailedFetchKeepsTheTimesAndTheStampAndIsRetriedAtTheNextCh
         {"sunset missing", 200, R"({"results":{"sunrise":"3:43:05 AM"}})"},
         {"empty body", 200, ""},
     };
-    const QDateTime stamp = clock.now().addSecs(-2 * ScheduleManager::DaySecs);
+    const QDateTime stamp = clock.now().addSecs(-2 * SunTimesKeeper::DaySecs);
     manager.awakeFromNib();
     const auto sunny = linked(u"19:00"_s, u"06:00"_s);
     for (const Row &row : rows) {
@@ -224,7 +224,7 @@ TEST_F(SunTimesTest, ALinkedScheduleFetchesMissingOrStaleTimesAtLaunch)
     const Row rows[] = {
         {"no times yet", true, false, -1, true},
         {"no times, though checked an hour ago", true, false, 3600, true},
-        {"times two days old", true, true, 2 * ScheduleManager::DaySecs, true},
+        {"times two days old", true, true, 2 * SunTimesKeeper::DaySecs, true},
         {"times of this morning", true, true, 3600, false},
         {"nothing follows the sun", false, false, -1, false},
     };
@@ -237,23 +237,23 @@ TEST_F(SunTimesTest, ALinkedScheduleFetchesMissingOrStaleTimesAtLaunch)
         }
         defaults.setValue(u"dailyChecksLastPerformed"_s,
                           row.stampAgeSecs < 0 ? PlistValue() : PlistValue(clock.now().addSecs(-row.stampAgeSecs)));
-        PlistDict record = manager.newAction()->getDictionary();
+        PlistDict record = list.newAction()->getDictionary();
         record.insert(u"linksunrisesunset"_s, row.linked);
         record.insert(u"ontime"_s, u"18:00"_s);
-        PlistArray list;
-        list.append(record);
-        defaults.setValue(ScheduleListKey, list);
+        PlistArray records;
+        records.append(record);
+        defaults.setValue(ScheduleListKey, records);
 
         const qsizetype asked = server.requests().size();
         ScheduleManager launched(defaults);
         launched.setClock(&clock);
-        QSignalSpy fetched(&launched, &ScheduleManager::sunTimesFetchFinished);
+        QSignalSpy fetched(&launched.sunTimes(), &SunTimesKeeper::sunTimesFetchFinished);
         launched.awakeFromNib();
         if (row.fetched) {
             ASSERT_TRUE(fetched.wait(10000)) << row.what;
             EXPECT_EQ(storedTimes(), (QStringList{u"04:43"_s, u"21:18"_s})) << row.what;
             // The linked schedule is moved to them and the day's check is stamped.
-            EXPECT_EQ(launched.collection().at(0)->objectForKey(u"ontime"_s).toString(), u"21:18"_s) << row.what;
+            EXPECT_EQ(launched.list().collection().at(0)->objectForKey(u"ontime"_s).toString(), u"21:18"_s) << row.what;
             EXPECT_EQ(defaults.value(u"dailyChecksLastPerformed"_s).toDate(), clock.now()) << row.what;
         }
         EXPECT_EQ(server.requests().size() - asked, row.fetched ? 1 : 0) << row.what;
@@ -262,7 +262,7 @@ TEST_F(SunTimesTest, ALinkedScheduleFetchesMissingOrStaleTimesAtLaunch)
 
 TEST_F(SunTimesTest, AFailedFetchIsShownOnTheLocationTabWithWhenItIsTriedAgain)
 {
-    LocationBox box(manager, defaults);
+    LocationBox box(sunTimes, defaults);
     EXPECT_TRUE(box.fetchStatusLabel()->isHidden());
 
     server.answer(200, R"({"results":{"sunrise":"3:43:05 AM","sunset":"soon"}})");
@@ -271,7 +271,7 @@ TEST_F(SunTimesTest, AFailedFetchIsShownOnTheLocationTabWithWhenItIsTriedAgain)
     EXPECT_EQ(box.fetchStatusLabel()->text(),
               u"The sunrise and sunset times could not be fetched at 10:00: the reply's \"sunset\" of \"soon\" is "
               u"not a time of day. Glowmere tries again at 11:00."_s);
-    EXPECT_TRUE(manager.isAdjustingTimes()) << "the hourly check tries again";
+    EXPECT_TRUE(sunTimes.isAdjustingTimes()) << "the hourly check tries again";
 
     // Without a position nothing is tried until one is known.
     defaults.removeValue(u"longitude"_s);
@@ -290,7 +290,7 @@ TEST_F(SunTimesTest, AFailedFetchIsShownOnTheLocationTabWithWhenItIsTriedAgain)
 TEST_F(SunTimesTest, AServerThatNeverAnswersTimesOut)
 {
     defaults.setValue(u"sunrise"_s, u"05:00"_s);
-    manager.setSunTimesTimeout(std::chrono::milliseconds(200));
+    sunTimes.setSunTimesTimeout(std::chrono::milliseconds(200));
     server.stayQuiet();
     EXPECT_EQ(fetch(), Outcome::Failed);
     EXPECT_EQ(defaults.stringForKey(u"sunrise"_s), u"05:00"_s);
@@ -300,7 +300,7 @@ TEST_F(SunTimesTest, AServerThatNeverAnswersTimesOut)
 TEST_F(SunTimesTest, TheDailyCheckMovesLinkedSchedulesToSunsetAndSunriseOnceADay)
 {
     manager.awakeFromNib();
-    QSignalSpy changed(&manager, &ScheduleManager::actionsChanged);
+    QSignalSpy changed(&list, &ScheduleList::actionsChanged);
     const auto plain = add({{u"action"_s, 0}, {u"ontime"_s, u"18:00"_s}, {u"offtime"_s, u"23:00"_s}});
     // Filled by the editor as on at sunrise, off at sunset; and one that is switched off.
     const auto dayTime = linked(u"05:00"_s, u"21:00"_s);
@@ -317,18 +317,18 @@ TEST_F(SunTimesTest, TheDailyCheckMovesLinkedSchedulesToSunsetAndSunriseOnceADay
     EXPECT_EQ(defaults.value(u"dailyChecksLastPerformed"_s).toDate(), clock.now());
     // Re-aimed at the new times, the chart told, and the list stored.
     EXPECT_EQ(changed.size(), 1);
-    EXPECT_TRUE(manager.orderedList().contains(21 * 60 + 18));
+    EXPECT_TRUE(scheduler.orderedList().contains(21 * 60 + 18));
     const PlistArray stored = defaults.arrayForKey(ScheduleListKey);
     ASSERT_EQ(stored.size(), 3);
     EXPECT_EQ(stored.at(1).toDict().value(u"ontime"_s).toString(), u"21:18"_s);
 
     // Within the day nothing is asked; a day later, or once invalidated, it runs again.
-    clock.advanceSecs(ScheduleManager::DaySecs - 60);
+    clock.advanceSecs(SunTimesKeeper::DaySecs - 60);
     EXPECT_EQ(check(), std::nullopt);
     EXPECT_EQ(server.requests().size(), 1);
     clock.advanceSecs(120);
     EXPECT_EQ(check(), Outcome::Stored);
-    manager.invalidateChecksLastPerformed();
+    sunTimes.invalidateChecksLastPerformed();
     EXPECT_EQ(check(), Outcome::Stored);
     EXPECT_EQ(server.requests().size(), 3);
 }
@@ -358,10 +358,10 @@ TEST_F(SunTimesTest, NoPositionMeansNoRequest)
 
 TEST_F(SunTimesTest, AFetchAskedForWhileOneIsUnderWayEndsWithIt)
 {
-    QSignalSpy spy(&manager, &ScheduleManager::sunTimesFetchFinished);
+    QSignalSpy spy(&sunTimes, &SunTimesKeeper::sunTimesFetchFinished);
     QList<Outcome> heard;
-    manager.fetchSunriseSunetTimes([&heard](Outcome outcome) { heard << outcome; });
-    manager.fetchSunriseSunetTimes([&heard](Outcome outcome) { heard << outcome; });
+    sunTimes.fetchSunriseSunetTimes([&heard](Outcome outcome) { heard << outcome; });
+    sunTimes.fetchSunriseSunetTimes([&heard](Outcome outcome) { heard << outcome; });
     ASSERT_TRUE(spy.wait(10000));
     EXPECT_EQ(heard, (QList<Outcome>{Outcome::Stored, Outcome::Stored}));
     EXPECT_EQ(server.requests().size(), 1);
@@ -404,8 +404,8 @@ TEST_F(SunTimesTest, APositionIsStoredWhenItChangesAndTheFirstOneFetchesTheTimes
     defaults.removeValue(u"latitude"_s);
     defaults.removeValue(u"longitude"_s);
     HandSource source;
-    manager.watchPositionSource(&source);
-    QSignalSpy fetched(&manager, &ScheduleManager::sunTimesFetchFinished);
+    sunTimes.watchPositionSource(&source);
+    QSignalSpy fetched(&sunTimes, &SunTimesKeeper::sunTimesFetchFinished);
 
     source.report(48.8566, 2.3522, 65.0);
     ASSERT_TRUE(fetched.wait(10000));
@@ -422,19 +422,19 @@ TEST_F(SunTimesTest, APositionIsStoredWhenItChangesAndTheFirstOneFetchesTheTimes
     EXPECT_EQ(defaults.doubleForKey(u"latitude"_s), 48.8566);
     source.report(45.764, 4.8357, 20.0);
     EXPECT_EQ(defaults.doubleForKey(u"longitude"_s), 4.8357);
-    EXPECT_FALSE(manager.isFetchingSunTimes());
+    EXPECT_FALSE(sunTimes.isFetchingSunTimes());
     EXPECT_EQ(server.requests().size(), 1);
 }
 
 TEST_F(SunTimesTest, LocationIsRequiredOnlyWhileASchedulesFollowsTheSun)
 {
-    EXPECT_FALSE(manager.requiresLocationManager());
+    EXPECT_FALSE(sunTimes.requiresLocationManager());
     const auto plain = add({{u"action"_s, 0}});
-    EXPECT_FALSE(manager.requiresLocationManager());
+    EXPECT_FALSE(sunTimes.requiresLocationManager());
     const auto sunny = linked(u"20:00"_s, u"06:00"_s, false);
-    EXPECT_TRUE(manager.requiresLocationManager());
-    manager.removeAction(sunny.get());
-    EXPECT_FALSE(manager.requiresLocationManager());
+    EXPECT_TRUE(sunTimes.requiresLocationManager());
+    list.removeAction(sunny.get());
+    EXPECT_FALSE(sunTimes.requiresLocationManager());
 }
 
 TEST(SunTimesServiceTest, TheHostSettingIsServedOverHttpsAndInTheClearOnlyOnLoopback)
@@ -518,13 +518,13 @@ TEST_F(SunTimesTest, TheLocationBoxHandsAnEnteredPositionOnAndFollowsTheStoredOn
     defaults.setValue(u"sunrise"_s, u"05:00"_s);
     defaults.setValue(u"sunset"_s, u"20:00"_s);
     defaults.setValue(u"dailyChecksLastPerformed"_s, clock.now());
-    LocationBox box(manager, defaults);
+    LocationBox box(sunTimes, defaults);
     EXPECT_DOUBLE_EQ(box.latitudeField()->value(), 51.5074);
     EXPECT_EQ(box.timesLabel()->text(), u"Today: sunrise 05:00, sunset 20:00"_s);
 
     box.latitudeField()->setValue(-33.8688);
     box.longitudeField()->setValue(151.2093);
-    QSignalSpy fetched(&manager, &ScheduleManager::sunTimesFetchFinished);
+    QSignalSpy fetched(&sunTimes, &SunTimesKeeper::sunTimesFetchFinished);
     box.useButton()->click();
     ASSERT_TRUE(fetched.wait(10000));
     // Entered by hand, the position is used at once, whatever the day's stamp said.

@@ -95,16 +95,16 @@ TEST_F(WakeTest, AWakeReAimsFromTheClock)
 {
     clock.setLocal(QDate(2024, 6, 12), QTime(6, 0));
     WakeNotifier notifier(noBus(), clock);
-    manager.watchWake(notifier);
+    scheduler.watchWake(notifier);
     add({{u"action"_s, 1}, {u"ontime"_s, u"07:00"_s}});
     add({{u"action"_s, 1}, {u"ontime"_s, u"12:00"_s}});
-    EXPECT_EQ(manager.aimedInterval(), 3600 * 1000);
+    EXPECT_EQ(scheduler.aimedInterval(), 3600 * 1000);
 
     clock.jumpSecs(3 * 3600 - 30); // slept through 07:00
     clock.advanceSecs(30);
     notifier.checkClocks();
-    EXPECT_EQ(manager.aimedSlot()->minute, 720);
-    EXPECT_EQ(manager.aimedInterval(), 3 * 3600 * 1000);
+    EXPECT_EQ(scheduler.aimedSlot()->minute, 720);
+    EXPECT_EQ(scheduler.aimedInterval(), 3 * 3600 * 1000);
     QDBusConnection::disconnectFromBus(u"glowmere-no-bus"_s);
 }
 

@@ -129,11 +129,11 @@ TEST_F(SettingsSavingTest, AFolderThatCannotBeWrittenIsToldAtEverySaveTheUserAsk
 
     ScheduleManager &schedules = glowmere->scheduleManager();
     schedules.create();
-    schedules.editorView()->controls().name->setText(u"Wake"_s);
-    EXPECT_TRUE(schedules.popoverShouldClose());
+    schedules.editor().editorView()->controls().name->setText(u"Wake"_s);
+    EXPECT_TRUE(schedules.editor().popoverShouldClose());
     ASSERT_TRUE(alertsBecome(4));
     toldOfTheFolder(3);
-    EXPECT_FALSE(schedules.saveActions());
+    EXPECT_FALSE(schedules.list().saveActions());
 
     // Once the folder can be written again, the next change saves all of it.
     ASSERT_TRUE(QFile::remove(folder()));

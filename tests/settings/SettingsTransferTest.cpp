@@ -538,9 +538,9 @@ TEST(SettingsImportInTheApplication, StoresTheEditedSchedulesFirstAndRefreshesWh
 
     // A schedule made just now, not yet stored, survives an import without schedules.
     ScheduleManager &schedules = glowmere.scheduleManager();
-    std::shared_ptr<Action> edited = schedules.newAction();
+    std::shared_ptr<Action> edited = schedules.list().newAction();
     edited->setObjectForKey(u"Edited"_s, u"name"_s);
-    schedules.addAction(edited);
+    schedules.list().addAction(edited);
     const QString file = dir.filePath(u"settings.plist"_s);
     ASSERT_TRUE(PlistFile::writeFileAtomically(
         file, PlistFile::toXml(record({{u"presets"_s, storedPresets()}, {u"f1clip"_s, u"Evening"_s}}))));
@@ -554,9 +554,9 @@ TEST(SettingsImportInTheApplication, StoresTheEditedSchedulesFirstAndRefreshesWh
     ASSERT_TRUE(PlistFile::writeFileAtomically(
         file, PlistFile::toXml(record({{u"Orbisan actions"_s, storedSchedules()}, {u"effects"_s, storedEffects()}}))));
     ASSERT_TRUE(glowmere.settingsTransfer().importSettings());
-    ASSERT_EQ(schedules.collection().size(), 1);
-    EXPECT_EQ(schedules.collection().at(0)->objectForKey(u"name"_s).toString(), u"Wake"_s);
-    EXPECT_EQ(schedules.tableModel()->rowCount(), 1);
+    ASSERT_EQ(schedules.list().collection().size(), 1);
+    EXPECT_EQ(schedules.list().collection().at(0)->objectForKey(u"name"_s).toString(), u"Wake"_s);
+    EXPECT_EQ(schedules.window().tableModel()->rowCount(), 1);
     EXPECT_EQ(glowmere.effectsManager().tableView()->model()->rowCount(), 1);
 }
 
@@ -583,7 +583,7 @@ TEST(SettingsImportInTheApplication, ExportImportAndQuitStoreTheSchedulesTheWind
     };
 
     // A schedule deleted in the list is not in an export made next.
-    schedules.tableView()->selectRow(1);
+    schedules.window().tableView()->selectRow(1);
     alerts.answers = {0};
     schedules.deleteSchedule();
     picker.exportPath = dir.filePath(u"export.plist"_s);
@@ -602,7 +602,7 @@ TEST(SettingsImportInTheApplication, ExportImportAndQuitStoreTheSchedulesTheWind
     picker.importPath = file;
     ASSERT_TRUE(glowmere.settingsTransfer().importSettings());
     EXPECT_EQ(storedNames(), QStringList{u"Wake"_s});
-    EXPECT_EQ(schedules.collection().size(), 1);
+    EXPECT_EQ(schedules.list().collection().size(), 1);
 
     schedules.create();
     glowmere.shell().setTerminate([] {});

@@ -1,14 +1,13 @@
-// Sunrise and sunset: the position, the fetch of the day's times and the daily check
-// that moves the linked schedules to them.
-#include "schedules/ScheduleClock.h"
-#include "schedules/ScheduleManager.h"
-#include "schedules/ScheduleTime.h"
-#include "schedules/SunTimes.h"
+#include "schedules/SunTimesKeeper.h"
 
 #include "engine/JsonReader.h"
 #include "foundation/Log.h"
 #include "foundation/UserDefaults.h"
 #include "platform/WebFetch.h"
+#include "schedules/ScheduleClock.h"
+#include "schedules/ScheduleList.h"
+#include "schedules/ScheduleTime.h"
+#include "schedules/SunTimes.h"
 
 #include <QGeoPositionInfoSource>
 #include <QNetworkAccessManager>
@@ -52,14 +51,30 @@ std::optional<QString> scheduleTimeFrom(const QString &text)
 
 } // namespace
 
-bool ScheduleManager::requiresLocationManager() const
+SunTimesKeeper::SunTimesKeeper(ScheduleList &list, UserDefaults &defaults, const ScheduleClock &clock,
+                               QObject *parent)
+    : QObject(parent)
+    , m_list(list)
+    , m_defaults(defaults)
+    , m_clock(&clock)
+    , m_sunTimesTimeout(WebFetch::DefaultTimeout)
 {
-    return std::any_of(m_collection.cbegin(), m_collection.cend(), [](const auto &action) {
+    // The daily check needs no precision; a coarse hourly timer lets the system batch it.
+    m_dailyTimer.setInterval(DailyCheckInterval);
+    connect(&m_dailyTimer, &QTimer::timeout, this, &SunTimesKeeper::checkDailyTimes);
+}
+
+SunTimesKeeper::~SunTimesKeeper() = default;
+
+bool SunTimesKeeper::requiresLocationManager() const
+{
+    const ScheduleList::ActionList &list = m_list.collection();
+    return std::any_of(list.cbegin(), list.cend(), [](const auto &action) {
         return action->objectForKey(ActionKeys::LinkSunriseSunset).toBool();
     });
 }
 
-void ScheduleManager::watchPositionSource(QGeoPositionInfoSource *source)
+void SunTimesKeeper::watchPositionSource(QGeoPositionInfoSource *source)
 {
     if (!source || source == m_positionSource)
         return;
@@ -75,7 +90,7 @@ void ScheduleManager::watchPositionSource(QGeoPositionInfoSource *source)
     });
 }
 
-void ScheduleManager::locationManagerDidUpdateToLocation(const QGeoPositionInfo &location,
+void SunTimesKeeper::locationManagerDidUpdateToLocation(const QGeoPositionInfo &location,
                                                          const QGeoPositionInfo &previous)
 {
     const QGeoCoordinate now = location.coordinate();
@@ -90,7 +105,7 @@ void ScheduleManager::locationManagerDidUpdateToLocation(const QGeoPositionInfo 
         fetchSunriseSunetTimes();
 }
 
-bool ScheduleManager::setManualLocation(double latitude, double longitude)
+bool SunTimesKeeper::setManualLocation(double latitude, double longitude)
 {
     if (!onTheGlobe(latitude, longitude))
         return false;
@@ -100,24 +115,24 @@ bool ScheduleManager::setManualLocation(double latitude, double longitude)
     return true;
 }
 
-void ScheduleManager::storePosition(double latitude, double longitude)
+void SunTimesKeeper::storePosition(double latitude, double longitude)
 {
     logLine(LogLevel::Ordinary, u"New location: %1, %2"_s.arg(latitude, 0, 'f', 6).arg(longitude, 0, 'f', 6));
     m_defaults.setValue(LatitudeKey, latitude);
     m_defaults.setValue(LongitudeKey, longitude);
 }
 
-void ScheduleManager::invalidateChecksLastPerformed()
+void SunTimesKeeper::invalidateChecksLastPerformed()
 {
     m_defaults.removeValue(ChecksLastPerformedKey);
 }
 
-void ScheduleManager::setSunTimesTimeout(std::chrono::milliseconds timeout)
+void SunTimesKeeper::setSunTimesTimeout(std::chrono::milliseconds timeout)
 {
     m_sunTimesTimeout = timeout;
 }
 
-void ScheduleManager::fetchSunriseSunetTimes(FetchDone done)
+void SunTimesKeeper::fetchSunriseSunetTimes(FetchDone done)
 {
     m_fetchWaiters.append(std::move(done));
     if (m_sunTimesFetch)
@@ -157,12 +172,12 @@ void ScheduleManager::fetchSunriseSunetTimes(FetchDone done)
     m_sunTimesFetch->start();
 }
 
-bool ScheduleManager::isFetchingSunTimes() const
+bool SunTimesKeeper::isFetchingSunTimes() const
 {
     return !m_sunTimesFetch.isNull();
 }
 
-void ScheduleManager::sunTimesArrived(const QString &request)
+void SunTimesKeeper::sunTimesArrived(const QString &request)
 {
     WebFetch *done = std::exchange(m_sunTimesFetch, nullptr);
     done->deleteLater();
@@ -199,7 +214,7 @@ void ScheduleManager::sunTimesArrived(const QString &request)
     finishFetch(FetchOutcome::Stored);
 }
 
-void ScheduleManager::fetchFailed(const QString &reason, bool retried)
+void SunTimesKeeper::fetchFailed(const QString &reason, bool retried)
 {
     // Tried again at the next hourly check, which a failure starts if nothing has yet.
     std::optional<QDateTime> retryAt;
@@ -211,7 +226,7 @@ void ScheduleManager::fetchFailed(const QString &reason, bool retried)
     finishFetch(FetchOutcome::Failed);
 }
 
-void ScheduleManager::finishFetch(FetchOutcome outcome)
+void SunTimesKeeper::finishFetch(FetchOutcome outcome)
 {
     const QList<FetchDone> waiters = std::exchange(m_fetchWaiters, {});
     for (const FetchDone &done : waiters) {
@@ -221,7 +236,7 @@ void ScheduleManager::finishFetch(FetchOutcome outcome)
     Q_EMIT sunTimesFetchFinished(outcome);
 }
 
-void ScheduleManager::checkSunTimesAtLaunch()
+void SunTimesKeeper::checkSunTimesAtLaunch()
 {
     // A schedule that follows the sun needs the day's times from the start, not from
     // the first hourly check.
@@ -232,13 +247,13 @@ void ScheduleManager::checkSunTimesAtLaunch()
     checkDailyTimes();
 }
 
-void ScheduleManager::adjustTimes()
+void SunTimesKeeper::adjustTimes()
 {
     if (!m_dailyTimer.isActive())
         m_dailyTimer.start();
 }
 
-void ScheduleManager::checkDailyTimes()
+void SunTimesKeeper::checkDailyTimes()
 {
     logLine(LogLevel::Packet, u"inside while loop D"_s);
     QDateTime last = m_defaults.value(ChecksLastPerformedKey).toDate();
@@ -256,12 +271,12 @@ void ScheduleManager::checkDailyTimes()
     });
 }
 
-void ScheduleManager::rewriteLinkedSchedules()
+void SunTimesKeeper::rewriteLinkedSchedules()
 {
     const std::optional<QString> sunrise = scheduleTimeFrom(m_defaults.stringForKey(SunriseKey));
     const std::optional<QString> sunset = scheduleTimeFrom(m_defaults.stringForKey(SunsetKey));
     bool rewritten = false;
-    for (const auto &action : std::as_const(m_collection)) {
+    for (const auto &action : m_list.collection()) {
         if (!action->objectForKey(ActionKeys::LinkSunriseSunset).toBool())
             continue;
         // Whichever way the editor filled them, a linked schedule is on from sunset and
@@ -275,6 +290,6 @@ void ScheduleManager::rewriteLinkedSchedules()
     if (!rewritten)
         return;
     // Stored at once, so that a restart within the day keeps the new times.
-    saveActions();
-    actionsEdited();
+    m_list.saveActions();
+    m_list.actionsEdited();
 }

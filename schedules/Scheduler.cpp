@@ -1,14 +1,15 @@
-// The scheduler: the list of minutes, the aim of the timer and the firing.
-#include "presets/PresetRecord.h"
-#include "schedules/ActionKind.h"
-#include "schedules/ScheduleClock.h"
-#include "schedules/ScheduleManager.h"
-#include "schedules/ScheduleTargets.h"
-#include "schedules/ScheduleTime.h"
-#include "schedules/WeekdayMask.h"
+#include "schedules/Scheduler.h"
 
+#include "engine/RecordKeys.h"
 #include "foundation/Log.h"
 #include "foundation/UserDefaults.h"
+#include "presets/PresetRecord.h"
+#include "schedules/ActionKind.h"
+#include "schedules/ScheduleList.h"
+#include "schedules/ScheduleTargets.h"
+#include "schedules/ScheduleTime.h"
+#include "schedules/WakeNotifier.h"
+#include "schedules/WeekdayMask.h"
 
 #include <QStringList>
 
@@ -33,10 +34,40 @@ QString describeSlot(const ScheduleSlot &slot)
 
 } // namespace
 
-bool ScheduleManager::rebuildOrderedList()
+Scheduler::Scheduler(const ScheduleList &list, const UserDefaults &defaults, const ScheduleClock &clock,
+                     QObject *parent)
+    : QObject(parent)
+    , m_list(list)
+    , m_defaults(defaults)
+    , m_clock(&clock)
+{
+    // A run-loop timer that also fires while a menu is open or a drag is tracked (Qt's
+    // nested event loops serve it); precise, as a coarse timer may be minutes off over
+    // a day.
+    m_timer.setSingleShot(true);
+    m_timer.setTimerType(Qt::PreciseTimer);
+    connect(&m_timer, &QTimer::timeout, this, &Scheduler::timerFired);
+    connect(&list, &ScheduleList::timesChanged, this, &Scheduler::constructList);
+}
+
+Scheduler::~Scheduler() = default;
+
+void Scheduler::setClock(const ScheduleClock &clock)
+{
+    m_clock = &clock;
+    // A clock of its own: the old one's readings say nothing of sleeps on this one.
+    m_drift = {};
+}
+
+void Scheduler::watchWake(const WakeNotifier &notifier)
+{
+    connect(&notifier, &WakeNotifier::woke, this, &Scheduler::makeWake);
+}
+
+bool Scheduler::rebuildOrderedList()
 {
     m_orderedList.clear();
-    for (const auto &action : std::as_const(m_collection)) {
+    for (const auto &action : m_list.collection()) {
         const ActionKindTimes times = timesUsedBy(action->kind());
         if (times.start) {
             if (const auto minute = action->firingMinute(Action::Part::Start))
@@ -53,7 +84,7 @@ bool ScheduleManager::rebuildOrderedList()
     return !m_orderedList.isEmpty();
 }
 
-bool ScheduleManager::noticeSleep()
+bool Scheduler::noticeSleep()
 {
     if (m_drift.sinceLastLook(*m_clock) <= ClockDrift::JumpThresholdMs)
         return false;
@@ -61,7 +92,7 @@ bool ScheduleManager::noticeSleep()
     return true;
 }
 
-void ScheduleManager::constructList()
+void Scheduler::constructList()
 {
     noticeSleep();
     if (!rebuildOrderedList())
@@ -78,7 +109,7 @@ void ScheduleManager::constructList()
     aimAfter(after);
 }
 
-void ScheduleManager::aimAfter(const ScheduleSlot &after)
+void Scheduler::aimAfter(const ScheduleSlot &after)
 {
     const QDateTime now = m_clock->now();
     const QTimeZone zone = m_clock->timeZone();
@@ -108,29 +139,29 @@ void ScheduleManager::aimAfter(const ScheduleSlot &after)
     stopTimer();
 }
 
-void ScheduleManager::stopTimer()
+void Scheduler::stopTimer()
 {
     m_timer.stop();
     m_aimedSlot.reset();
     m_aimedAt = {};
 }
 
-std::optional<ScheduleSlot> ScheduleManager::aimedSlot() const
+std::optional<ScheduleSlot> Scheduler::aimedSlot() const
 {
     return m_timer.isActive() ? m_aimedSlot : std::nullopt;
 }
 
-std::optional<QDateTime> ScheduleManager::aimedAt() const
+std::optional<QDateTime> Scheduler::aimedAt() const
 {
     return m_timer.isActive() ? std::optional<QDateTime>(m_aimedAt) : std::nullopt;
 }
 
-qint64 ScheduleManager::aimedInterval() const
+qint64 Scheduler::aimedInterval() const
 {
     return m_timer.isActive() ? std::max<qint64>(0, m_clock->now().msecsTo(m_aimedAt)) : 0;
 }
 
-void ScheduleManager::makeWake()
+void Scheduler::makeWake()
 {
     logLine(LogLevel::Ordinary, u"Computer woken"_s);
     // A minute aimed at before the sleep is not kept due: the aim starts from the clock.
@@ -138,13 +169,13 @@ void ScheduleManager::makeWake()
     constructList();
 }
 
-bool ScheduleManager::todayIsRelevantFor(const Action &action) const
+bool Scheduler::todayIsRelevantFor(const Action &action) const
 {
     const QDate today = m_clock->now().toTimeZone(m_clock->timeZone()).date();
     return isRelevant(action, Action::Part::Start, today);
 }
 
-bool ScheduleManager::isRelevant(const Action &action, Action::Part part, QDate slotDate) const
+bool Scheduler::isRelevant(const Action &action, Action::Part part, QDate slotDate) const
 {
     if (!action.isEnabled())
         return false;
@@ -153,10 +184,10 @@ bool ScheduleManager::isRelevant(const Action &action, Action::Part part, QDate 
     return (WeekdayMask::firingDays(action, part) & WeekdayMask::ofWeekday(weekday)) != 0;
 }
 
-QList<ScheduleManager::DueItem> ScheduleManager::dueAt(const ScheduleSlot &slot) const
+QList<Scheduler::DueItem> Scheduler::dueAt(const ScheduleSlot &slot) const
 {
     QList<DueItem> due;
-    for (const auto &action : std::as_const(m_collection)) {
+    for (const auto &action : m_list.collection()) {
         const ActionKindTimes times = timesUsedBy(action->kind());
         const bool varied = action->objectForKey(ActionKeys::Vary).toBool();
         for (const Action::Part part : {Action::Part::Start, Action::Part::End}) {
@@ -174,7 +205,7 @@ QList<ScheduleManager::DueItem> ScheduleManager::dueAt(const ScheduleSlot &slot)
     return due;
 }
 
-void ScheduleManager::timerFired()
+void Scheduler::timerFired()
 {
     if (!m_aimedSlot) {
         constructList();
@@ -221,7 +252,7 @@ void ScheduleManager::timerFired()
         aimAfter(slot);
 }
 
-void ScheduleManager::carryOut(const DueItem &item, QDate slotDate)
+void Scheduler::carryOut(const DueItem &item, QDate slotDate)
 {
     Action &action = *item.action;
     const int kind = action.kind();
@@ -279,7 +310,7 @@ void ScheduleManager::carryOut(const DueItem &item, QDate slotDate)
         action.randomiseTimes();
 }
 
-void ScheduleManager::triggerPreset(const Action &action, const QString &lamp, const QString &lampID)
+void Scheduler::triggerPreset(const Action &action, const QString &lamp, const QString &lampID)
 {
     logLine(LogLevel::Detailed, u"Triggering %1"_s.arg(lamp));
     if (!lamp.startsWith(u"preset"_s)) {
@@ -300,7 +331,7 @@ void ScheduleManager::triggerPreset(const Action &action, const QString &lamp, c
     logLine(LogLevel::Ordinary, u"couldn't find preset %1"_s.arg(lampID));
 }
 
-void ScheduleManager::startEffect(const Action &action, const QString &lamp, const QString &lampID)
+void Scheduler::startEffect(const Action &action, const QString &lamp, const QString &lampID)
 {
     const std::optional<QString> name = effectNameFromID(action.objectForKey(ActionKeys::EffectID).toString());
     logLine(LogLevel::Ordinary, u"Starting effect %1 with lamp %2"_s.arg(name.value_or(QString()), lamp));
@@ -310,4 +341,33 @@ void ScheduleManager::startEffect(const Action &action, const QString &lamp, con
     }
     if (m_targets && !m_targets->startEffectOnStrip(lampID, *name))
         logLine(LogLevel::Ordinary, u"No strip shows %1: the effect was not started"_s.arg(lamp));
+}
+
+std::optional<int> Scheduler::stringToNumber(const QString &text)
+{
+    return ScheduleTime::minuteOfDay(text);
+}
+
+std::optional<QString> Scheduler::effectNameFromID(const QString &effectID) const
+{
+    return Action::effectNameFromID(m_defaults, effectID);
+}
+
+std::optional<QString> Scheduler::effectIDFromName(const QString &name) const
+{
+    return Action::effectIDFromName(m_defaults, name);
+}
+
+PlistDict Scheduler::colourSettingsFromAction(const Action &action)
+{
+    // Schedules count saturation, the settings whiteness.
+    PlistDict settings;
+    if (const PlistValue colour = action.objectForKey(ActionKeys::Colour); !colour.isNull())
+        settings.insert(RecordKeys::colourKey, colour.toReal());
+    if (const PlistValue brightness = action.objectForKey(ActionKeys::Brightness); !brightness.isNull())
+        settings.insert(RecordKeys::brightnessKey, brightness.toReal());
+    settings.insert(RecordKeys::saturationKey, 255.0 - action.objectForKey(ActionKeys::Saturation).toReal());
+    if (const PlistValue warmth = action.objectForKey(ActionKeys::Warmth); !warmth.isNull())
+        settings.insert(RecordKeys::warmthKey, warmth.toReal());
+    return settings;
 }

@@ -1,13 +1,13 @@
-// The timeline chart's model and data source: schedules broken down into per-lamp
-// events, and each row's blocks for the shown day or week.
-#include "schedules/ScheduleManager.h"
+#include "schedules/ChartDataSource.h"
 
 #include "engine/RecordKeys.h"
 #include "foundation/Log.h"
 #include "foundation/UserDefaults.h"
 #include "presets/PresetRecord.h"
+#include "schedules/Action.h"
 #include "schedules/ChartBlocks.h"
 #include "schedules/ScheduleLampDirectory.h"
+#include "schedules/ScheduleList.h"
 #include "schedules/WeekdayMask.h"
 #include "schedules/qvGanttChart.h"
 #include "schedules/qvGanttChartBlock.h"
@@ -42,17 +42,32 @@ template <std::size_t N> void copyKeys(const PlistDict &from, Action &to, const 
 
 } // namespace
 
-QString ScheduleManager::getBinaryForWeekdays(const Action &action)
+ChartDataSource::ChartDataSource(const ScheduleList &list, const UserDefaults &defaults, QObject *parent)
+    : QObject(parent)
+    , m_list(list)
+    , m_defaults(defaults)
+{
+    connect(&list, &ScheduleList::actionsChanged, this, &ChartDataSource::clearRenderedEvents);
+}
+
+ChartDataSource::~ChartDataSource() = default;
+
+QString ChartDataSource::getBinaryForWeekdays(const Action &action)
 {
     return WeekdayMask::text(WeekdayMask::ofAction(action));
 }
 
-QString ScheduleManager::getShiftedBinaryForWeekdays(const Action &action)
+QString ChartDataSource::getShiftedBinaryForWeekdays(const Action &action)
 {
     return WeekdayMask::text(WeekdayMask::shiftedOfAction(action));
 }
 
-ScheduleManager::ActionList ScheduleManager::breakDownActionForRendering(const std::shared_ptr<Action> &action) const
+bool ChartDataSource::actionCrossesMidnight(const Action &action)
+{
+    return action.crossesMidnight();
+}
+
+ChartDataSource::ActionList ChartDataSource::breakDownActionForRendering(const std::shared_ptr<Action> &action) const
 {
     const bool group = action->objectForKey(ActionKeys::Group).toBool();
     const bool preset = action->objectForKey(ActionKeys::Preset).toBool();
@@ -63,7 +78,7 @@ ScheduleManager::ActionList ScheduleManager::breakDownActionForRendering(const s
     return group ? membersOfGroup(action) : lampsOfPreset(action);
 }
 
-ScheduleManager::ActionList ScheduleManager::membersOfGroup(const std::shared_ptr<Action> &action) const
+ChartDataSource::ActionList ChartDataSource::membersOfGroup(const std::shared_ptr<Action> &action) const
 {
     if (!m_lampDirectory)
         return {};
@@ -74,7 +89,7 @@ ScheduleManager::ActionList ScheduleManager::membersOfGroup(const std::shared_pt
     ActionList elements;
     for (const PlistValue &value : members->values()) {
         const PlistDict lamp = value.toDict();
-        auto element = newAction();
+        auto element = m_list.newAction();
         element->setObjectForKey(lamp.value(RecordKeys::idKey), ActionKeys::LampID);
         element->setObjectForKey(LampTitle.arg(lamp.string(RecordKeys::labelKey)), ActionKeys::Lamp);
         element->setObjectForKey(false, ActionKeys::Group);
@@ -86,7 +101,7 @@ ScheduleManager::ActionList ScheduleManager::membersOfGroup(const std::shared_pt
     return elements;
 }
 
-ScheduleManager::ActionList ScheduleManager::lampsOfPreset(const std::shared_ptr<Action> &action) const
+ChartDataSource::ActionList ChartDataSource::lampsOfPreset(const std::shared_ptr<Action> &action) const
 {
     const PlistArray presets = PresetRecord::presetList(m_defaults);
     if (presets.isEmpty()) {
@@ -102,7 +117,7 @@ ScheduleManager::ActionList ScheduleManager::lampsOfPreset(const std::shared_ptr
     const PlistDict source = action->getDictionary();
     ActionList elements;
     for (const PlistDict &entry : PresetRecord::includedLampEntries(presets.at(*position).toDict())) {
-        auto element = newAction();
+        auto element = m_list.newAction();
         element->setObjectForKey(entry.value(RecordKeys::idKey), ActionKeys::LampID);
         element->setObjectForKey(LampTitle.arg(entry.string(RecordKeys::labelKey)), ActionKeys::Lamp);
         element->setObjectForKey(entry.boolean(RecordKeys::onoffKey) ? 1 : 2, ActionKeys::Kind);
@@ -120,12 +135,12 @@ ScheduleManager::ActionList ScheduleManager::lampsOfPreset(const std::shared_ptr
     return elements;
 }
 
-const std::optional<RenderedEvents> &ScheduleManager::getRenderedEvents()
+const std::optional<RenderedEvents> &ChartDataSource::getRenderedEvents()
 {
     if (m_renderedEvents)
         return m_renderedEvents;
     QList<ChartEvent> events;
-    for (const auto &action : std::as_const(m_collection)) {
+    for (const auto &action : m_list.collection()) {
         if (action->isEnabled())
             events.append(ChartEvents::eventsOf(action, breakDownActionForRendering(action)));
     }
@@ -133,18 +148,18 @@ const std::optional<RenderedEvents> &ScheduleManager::getRenderedEvents()
     return m_renderedEvents;
 }
 
-int ScheduleManager::numberOfRowsInGanttChart(const qvGanttChart *)
+int ChartDataSource::numberOfRowsInGanttChart(const qvGanttChart *)
 {
     const auto &table = getRenderedEvents();
     return table ? static_cast<int>(table->size()) : 0;
 }
 
-int ScheduleManager::numberOfColumnsInGanttChart(const qvGanttChart *)
+int ChartDataSource::numberOfColumnsInGanttChart(const qvGanttChart *)
 {
     return ChartBlocks::periodFromSettings(m_defaults).hours();
 }
 
-QString ScheduleManager::qvGanttChartTitleForRow(const qvGanttChart *, int row)
+QString ChartDataSource::qvGanttChartTitleForRow(const qvGanttChart *, int row)
 {
     const auto &table = getRenderedEvents();
     if (!table || row < 0 || row >= table->size())
@@ -152,7 +167,7 @@ QString ScheduleManager::qvGanttChartTitleForRow(const qvGanttChart *, int row)
     return ChartEvents::titleOf(table->at(row));
 }
 
-ChartBlockList ScheduleManager::qvGanttChartDataForRow(const qvGanttChart *, int row)
+ChartBlockList ChartDataSource::qvGanttChartDataForRow(const qvGanttChart *, int row)
 {
     const auto &table = getRenderedEvents();
     if (!table || row < 0 || row >= table->size())
@@ -164,7 +179,7 @@ ChartBlockList ScheduleManager::qvGanttChartDataForRow(const qvGanttChart *, int
     });
 }
 
-void ScheduleManager::clickInGantChartBlock(const std::shared_ptr<qvGanttChartBlock> &block)
+void ChartDataSource::clickInGantChartBlock(const std::shared_ptr<qvGanttChartBlock> &block)
 {
     const std::shared_ptr<Action> &action = block->appropriateAction();
     if (!action)

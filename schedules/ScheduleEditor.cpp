@@ -1,26 +1,27 @@
-// The schedule editor: creating and editing schedules in the pop-over, the coupling of
-// its controls, the checks before it closes and the commit.
-#include "schedules/ScheduleManager.h"
+#include "schedules/ScheduleEditor.h"
 
 #include "colour/AppPopover.h"
 #include "colour/RBColorWell.h"
 #include "foundation/Log.h"
 #include "foundation/UserDefaults.h"
+#include "presets/PresetRecord.h"
+#include "schedules/Action.h"
 #include "schedules/ActionKind.h"
 #include "schedules/ActionWindowController.h"
 #include "schedules/ScheduleEditorView.h"
-#include "schedules/ScheduleTableModel.h"
+#include "schedules/ScheduleList.h"
 #include "schedules/ScheduleTargetPopUp.h"
 #include "schedules/ScheduleTime.h"
 #include "schedules/SunTimes.h"
+#include "schedules/SunTimesKeeper.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QEvent>
 #include <QLineEdit>
 #include <QSignalBlocker>
 #include <QSlider>
-#include <QTableView>
 
 #include <cmath>
 
@@ -41,7 +42,70 @@ bool titleIsPreset(const QString &title)
 
 } // namespace
 
-void ScheduleManager::connectEditor()
+ScheduleEditor::ScheduleEditor(ScheduleList &list, SunTimesKeeper &sunTimes, UserDefaults &defaults, QWidget *window,
+                               QObject *parent)
+    : QObject(parent)
+    , m_list(list)
+    , m_sunTimes(sunTimes)
+    , m_defaults(defaults)
+    , m_editorView(new ScheduleEditorView)
+    , m_layoutController(new ActionWindowController(*m_editorView, defaults, this))
+    , m_popover(new AppPopover(PopoverBehaviour::Transient, window))
+{
+    m_popover->setContentView(m_editorView);
+    m_popover->setContentSize(ScheduleEditorView::ContentSize);
+    m_popover->setAnimates(true);
+    m_popover->setShouldClose([this](AppPopover *) { return popoverShouldClose(); });
+    m_popover->installEventFilter(this);
+    connectEditor();
+    // A schedule being edited belongs to the list that a reload replaces.
+    connect(&list, &ScheduleList::aboutToReload, this, &ScheduleEditor::endEditingWithoutCommit);
+}
+
+ScheduleEditor::~ScheduleEditor() = default;
+
+void ScheduleEditor::setColourwellPopover(WeakDelegate<PopoverInterface> popover)
+{
+    if (RBColorWell *well = m_editorView->controls().colourWell)
+        well->setPopover(popover);
+}
+
+void ScheduleEditor::setColourPicker(WeakDelegate<ColourPickerInterface> picker)
+{
+    if (RBColorWell *well = m_editorView->controls().colourWell)
+        well->setColourPicker(picker);
+}
+
+void ScheduleEditor::awakeFromNib()
+{
+    if (m_defaults.integerForKey(RBColorWell::ColourPickerTypeKey) != 0)
+        m_editorView->removeColourWell();
+    else if (RBColorWell *well = m_editorView->controls().colourWell)
+        well->setFilteredTarget(this);
+}
+
+bool ScheduleEditor::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_popover && event->type() == QEvent::Hide && !event->spontaneous())
+        popoverDidClose();
+    return QObject::eventFilter(watched, event);
+}
+
+void ScheduleEditor::populateLampsPopUp()
+{
+    const ScheduleTargetLists lists = m_targets ? m_targets->targetLists() : ScheduleTargetLists{};
+    const QList<ScheduleTargetPopUp::Item> items =
+        ScheduleTargetPopUp::items(lists, PresetRecord::presetList(m_defaults));
+    QComboBox &popUp = *m_editorView->controls().lampPopup;
+    // While a schedule is edited, a refill (every panel build makes one) must not
+    // move it to another target.
+    if (m_currentItem)
+        ScheduleTargetPopUp::refill(popUp, items);
+    else
+        ScheduleTargetPopUp::populate(popUp, items);
+}
+
+void ScheduleEditor::connectEditor()
 {
     const ScheduleEditorControls &c = m_editorView->controls();
     connect(c.actionPopup, &QComboBox::activated, m_layoutController,
@@ -58,34 +122,19 @@ void ScheduleManager::connectEditor()
 
 // ---- creating and editing ----
 
-void ScheduleManager::create()
+void ScheduleEditor::create(QWidget *view)
 {
-    showScheduleWindow();
     finish();
-    auto action = newAction();
+    auto action = m_list.newAction();
     m_currentItem = action;
     setItem(*action);
-    // Listed from the start; it takes part in the scheduler once committed.
-    m_collection.append(action);
-    m_tableModel->reload();
+    // Listed from the start; it is stored once committed.
+    m_list.addNewAction(action);
     m_newItemState = editorState();
-    showEditor({}, m_tableView->viewport(), Qt::RightEdge);
+    showEditor({}, view, Qt::RightEdge);
 }
 
-void ScheduleManager::edit()
-{
-    const int row = selectedRow();
-    if (row < 0 || row >= m_collection.size())
-        return;
-    finish();
-    m_currentItem = m_collection.at(row);
-    setItem(*m_currentItem);
-    showEditor(m_tableView->visualRect(m_tableModel->index(row, 0)).united(
-                   m_tableView->visualRect(m_tableModel->index(row, m_tableModel->columnCount() - 1))),
-               m_tableView->viewport(), Qt::RightEdge);
-}
-
-void ScheduleManager::openEditorForAction(const std::shared_ptr<Action> &action, const QRectF &rect, QWidget *view,
+void ScheduleEditor::openEditorForAction(const std::shared_ptr<Action> &action, const QRectF &rect, QWidget *view,
                                           Qt::Edge edge)
 {
     if (!action)
@@ -96,12 +145,12 @@ void ScheduleManager::openEditorForAction(const std::shared_ptr<Action> &action,
     showEditor(rect, view, edge);
 }
 
-void ScheduleManager::showEditor(const QRectF &rect, QWidget *view, Qt::Edge edge)
+void ScheduleEditor::showEditor(const QRectF &rect, QWidget *view, Qt::Edge edge)
 {
     m_popover->showRelativeToRectOfViewPreferredEdge(rect, view, edge);
 }
 
-void ScheduleManager::setItem(Action &action)
+void ScheduleEditor::setItem(Action &action)
 {
     const ScheduleEditorControls &c = m_editorView->controls();
     c.name->setText(action.objectForKey(ActionKeys::Name).toString());
@@ -134,14 +183,14 @@ void ScheduleManager::setItem(Action &action)
     if (m_editorView->selectedKind() != static_cast<int>(ActionKind::ChangeColour))
         m_layoutController->handleControl(c.colourBrightness);
     if (const PlistValue effectID = action.objectForKey(ActionKeys::EffectID); !effectID.isNull()) {
-        if (const auto name = effectNameFromID(effectID.toString()))
+        if (const auto name = Action::effectNameFromID(m_defaults, effectID.toString()))
             c.effectPopup->setCurrentIndex(c.effectPopup->findText(*name, Qt::MatchExactly | Qt::MatchCaseSensitive));
     }
 }
 
 // ---- the controls ----
 
-void ScheduleManager::handleControl(QWidget *control)
+void ScheduleEditor::handleControl(QWidget *control)
 {
     const ScheduleEditorControls &c = m_editorView->controls();
     if (control == c.linkSunriseSunset)
@@ -152,7 +201,7 @@ void ScheduleManager::handleControl(QWidget *control)
         slidersChanged();
 }
 
-void ScheduleManager::linkSunriseSunsetChanged()
+void ScheduleEditor::linkSunriseSunsetChanged()
 {
     const ScheduleEditorControls &c = m_editorView->controls();
     const bool linked = c.linkSunriseSunset->isChecked();
@@ -164,13 +213,13 @@ void ScheduleManager::linkSunriseSunsetChanged()
         m_startLocationManager();
     showStoredSunTimes();
     // Without waiting for the network: the fields follow the fetched times when they come.
-    fetchSunriseSunetTimes([this](FetchOutcome outcome) {
-        if (outcome == FetchOutcome::Stored && m_editorView->controls().linkSunriseSunset->isChecked())
+    m_sunTimes.fetchSunriseSunetTimes([this](SunTimesKeeper::FetchOutcome outcome) {
+        if (outcome == SunTimesKeeper::FetchOutcome::Stored && m_editorView->controls().linkSunriseSunset->isChecked())
             showStoredSunTimes();
     });
 }
 
-void ScheduleManager::showStoredSunTimes()
+void ScheduleEditor::showStoredSunTimes()
 {
     const ScheduleEditorControls &c = m_editorView->controls();
     // Lamps on through the night unless "dayornight" says through the day.
@@ -185,7 +234,7 @@ void ScheduleManager::showStoredSunTimes()
     fill(c.offTime, night ? SunTimes::SunriseKey : SunTimes::SunsetKey);
 }
 
-void ScheduleManager::colourWellChanged()
+void ScheduleEditor::colourWellChanged()
 {
     const ScheduleEditorControls &c = m_editorView->controls();
     WarmthColour colour = c.colourWell->color();
@@ -202,7 +251,7 @@ void ScheduleManager::colourWellChanged()
     logLine(LogLevel::Packet, u"thisColour's kelvin value is %1"_s.arg(kelvin.value_or(0)));
 }
 
-void ScheduleManager::slidersChanged()
+void ScheduleEditor::slidersChanged()
 {
     const ScheduleEditorControls &c = m_editorView->controls();
     if (!c.colourWell)
@@ -215,7 +264,7 @@ void ScheduleManager::slidersChanged()
     c.colourWell->setColor(colour);
 }
 
-bool ScheduleManager::validateTime(QLineEdit *field)
+bool ScheduleEditor::validateTime(QLineEdit *field)
 {
     const std::optional<QString> time = ScheduleTime::validated(field->text());
     if (!time)
@@ -226,7 +275,7 @@ bool ScheduleManager::validateTime(QLineEdit *field)
 
 // ---- closing and committing ----
 
-bool ScheduleManager::popoverShouldClose()
+bool ScheduleEditor::popoverShouldClose()
 {
     const ScheduleEditorControls &c = m_editorView->controls();
     bool valid = true;
@@ -248,12 +297,12 @@ bool ScheduleManager::popoverShouldClose()
     return true;
 }
 
-void ScheduleManager::popoverDidClose()
+void ScheduleEditor::popoverDidClose()
 {
     const ScheduleEditorControls &c = m_editorView->controls();
     const bool presetTarget = titleIsPreset(c.lampPopup->currentText());
     const bool presetKind = m_editorView->selectedKind() == static_cast<int>(ActionKind::Preset);
-    AlertPresenter *presenter = alerts();
+    AlertPresenter *presenter = m_alerts.get();
     if (!presenter)
         return;
     if (presetTarget && !presetKind) {
@@ -284,7 +333,7 @@ void ScheduleManager::popoverDidClose()
     }
 }
 
-PlistDict ScheduleManager::editedValues() const
+PlistDict ScheduleEditor::editedValues() const
 {
     const ScheduleEditorControls &c = m_editorView->controls();
     PlistDict values;
@@ -305,13 +354,13 @@ PlistDict ScheduleManager::editedValues() const
     return values;
 }
 
-ScheduleManager::EditorState ScheduleManager::editorState() const
+ScheduleEditor::EditorState ScheduleEditor::editorState() const
 {
     const ScheduleEditorControls &c = m_editorView->controls();
     return {editedValues(), c.lampPopup->currentText(), c.effectPopup->currentText()};
 }
 
-void ScheduleManager::finish()
+void ScheduleEditor::finish()
 {
     if (!m_currentItem)
         return;
@@ -328,7 +377,6 @@ void ScheduleManager::finish()
     // a deliberate midnight schedule too.
     if (m_newItemState && !holdsBridgeIDs && *m_newItemState == editorState()) {
         endEditingWithoutCommit();
-        m_tableModel->reload();
         return;
     }
 
@@ -336,7 +384,7 @@ void ScheduleManager::finish()
     for (const QString &key : values.keys())
         current.setObjectForKey(values.value(key), key);
     const QString effectName = c.effectPopup->currentText();
-    const std::optional<QString> effectID = effectIDFromName(effectName);
+    const std::optional<QString> effectID = Action::effectIDFromName(m_defaults, effectName);
     logLine(LogLevel::Detailed, u"effect ID is %1 from name %2"_s.arg(effectID.value_or(QString()), effectName));
     if (effectID)
         current.setObjectForKey(*effectID, ActionKeys::EffectID);
@@ -344,7 +392,16 @@ void ScheduleManager::finish()
 
     m_currentItem.reset();
     m_newItemState.reset();
-    saveActions();
+    m_list.keepNewAction();
+    m_list.saveActions();
     // Re-aims the scheduler; the table and the chart are drawn anew.
-    actionsEdited();
+    m_list.actionsEdited();
+}
+
+void ScheduleEditor::endEditingWithoutCommit()
+{
+    if (m_newItemState)
+        m_list.dropNewAction();
+    m_currentItem.reset();
+    m_newItemState.reset();
 }
