@@ -10,7 +10,6 @@
 #include "app/Throbber.h"
 #include "app/Vibrancy.h"
 #include "colour/ColourPickerView.h"
-#include "colour/MessageBoxAlertPresenter.h"
 #include "colour/RBColourPicker.h"
 #include "console/Console.h"
 #include "effects/LightingEffectManager.h"
@@ -79,8 +78,7 @@ MainInterface::MainInterface(UserDefaults &defaults, const EngineRoom::Options &
     , m_layoutManager(std::make_unique<LayoutManager>(defaults, m_host))
     , m_shell(std::make_unique<ApplicationShell>(m_window.get(), defaults))
     , m_renamePopover(std::make_unique<RenamePopoverView>(m_shell->popovers().reNamePopover()))
-    , m_messageBoxes(std::make_unique<MessageBoxAlertPresenter>(m_window.get()))
-    , m_alerts(m_messageBoxes.get())
+    , m_alerts(m_window.get())
     , m_colourPicker(std::make_unique<RBColourPicker>())
     , m_scheduleManager(std::make_unique<ScheduleManager>(defaults))
     , m_effectsManager(std::make_unique<LightingEffectManager>(defaults))
@@ -92,8 +90,8 @@ MainInterface::MainInterface(UserDefaults &defaults, const EngineRoom::Options &
     , m_micListener(std::make_unique<MicListener>())
     , m_levelWindow(std::make_unique<SettingsWindowController>())
     , m_listeningMode(std::make_unique<ListeningMode>(m_navigationBar->listenButton(), m_micListener.get()))
-    , m_settingsTransfer(std::make_unique<SettingsTransfer>(defaults, *m_messageBoxes, m_window.get()))
-    , m_saveNotice(std::make_unique<SettingsSaveNotice>(defaults, *m_messageBoxes))
+    , m_settingsTransfer(std::make_unique<SettingsTransfer>(defaults, m_alerts.messageBoxes(), m_window.get()))
+    , m_saveNotice(std::make_unique<SettingsSaveNotice>(defaults, m_alerts.messageBoxes()))
 {
     m_scheduleManager->setTargets(m_scheduleTargets.get());
     m_controller->setLampsPopUpFiller([this] { m_scheduleManager->editor().populateLampsPopUp(); });
@@ -133,12 +131,12 @@ MainInterface::~MainInterface()
     m_engine.stopHeartbeat();
 }
 
-void MainInterface::setAlertPresenter(AlertPresenter *alerts)
+void MainInterface::setAlertPresenter(WeakDelegate<AlertPresenter> alerts)
 {
-    m_alerts = alerts;
-    if (alerts) {
-        m_settingsTransfer->setAlerts(*alerts);
-        m_saveNotice->setAlerts(*alerts);
+    m_alerts.setPresenter(alerts);
+    if (AlertPresenter *presenter = m_alerts.get()) {
+        m_settingsTransfer->setAlerts(*presenter);
+        m_saveNotice->setAlerts(*presenter);
     }
 }
 
@@ -188,8 +186,8 @@ void MainInterface::wireController()
     ManualController &controller = *m_controller;
     controller.setStripContainer(m_host->stripContainer());
     // The engine's, the panel's and the strips' alerts, over the control window.
-    m_engine.setAlertPresenter(m_messageBoxes.get());
-    controller.setAlerts(m_messageBoxes.get());
+    m_engine.setAlertPresenter(&m_alerts.messageBoxes());
+    controller.setAlerts(&m_alerts.messageBoxes());
     controller.setLayoutManager(m_layoutManager.get());
     for (int i = 0; i < ManualController::CategoryCount; ++i) {
         const auto category = static_cast<ManualController::Category>(i);
@@ -236,7 +234,8 @@ void MainInterface::wireController()
 
 void MainInterface::wirePresets()
 {
-    m_presets = std::make_unique<PresetController>(*m_controller, m_engine, m_defaults, *m_alerts, m_window.get());
+    m_presets = std::make_unique<PresetController>(*m_controller, m_engine, m_defaults, m_alerts.messageBoxes(),
+                                                   m_window.get());
     m_presets->setLayoutManager(m_layoutManager.get());
     m_presets->setInclusionPopover(m_shell->popovers().presetInclusionPopover());
     // A schedule that recalls a preset runs it as its menu item would.
@@ -387,7 +386,12 @@ void MainInterface::applicationDidFinishLaunching()
     testWindowLoaded();
     // Once the window is up and the launch has returned to the event loop.
     QMetaObject::invokeMethod(
-        this, [this] { tellOfUnreadSettings(m_defaults, *m_alerts); }, Qt::QueuedConnection);
+        this,
+        [this] {
+            if (AlertPresenter *alerts = m_alerts.get())
+                tellOfUnreadSettings(m_defaults, *alerts);
+        },
+        Qt::QueuedConnection);
 }
 
 void MainInterface::testWindowLoaded()

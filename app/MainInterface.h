@@ -1,12 +1,12 @@
 #pragma once
 
+#include "colour/WindowAlerts.h"
 #include "engine/EngineRoom.h"
 
 #include <QObject>
 
 #include <memory>
 
-class AlertPresenter;
 class ApplicationShell;
 class bridgeExplorer;
 class Console;
@@ -21,7 +21,6 @@ class LayoutManager;
 class LightingEffectManager;
 class ListeningMode;
 class ManualController;
-class MessageBoxAlertPresenter;
 class PresetController;
 class MicListener;
 class PreferencesWindow;
@@ -67,7 +66,7 @@ public:
     // Where alerts of the start, of the settings export and import and of settings that
     // could not be saved go (a message box over the window unless set); when the
     // settings file could not be read, the launch says so there once.
-    void setAlertPresenter(AlertPresenter *alerts);
+    void setAlertPresenter(WeakDelegate<AlertPresenter> alerts);
 
     void start();
     void awakeFromNib();
@@ -130,9 +129,9 @@ private:
     std::unique_ptr<LayoutManager> m_layoutManager;
     std::unique_ptr<ApplicationShell> m_shell;
     std::unique_ptr<RenamePopoverView> m_renamePopover;
-    // The alerts of the engine, the panel and the presets, over the control window.
-    std::unique_ptr<MessageBoxAlertPresenter> m_messageBoxes;
-    AlertPresenter *m_alerts;
+    // The alerts of the start, the settings transfer and failed saves; the engine, the
+    // panel and the presets alert in its message boxes over the control window.
+    WindowAlerts m_alerts;
     // The one colour picker; its view lives in the colour-picker pop-over.
     std::unique_ptr<RBColourPicker> m_colourPicker;
     std::unique_ptr<ScheduleManager> m_scheduleManager;

@@ -57,6 +57,8 @@ MessageBoxAlertPresenter::MessageBoxAlertPresenter(QWidget *window, QObject *par
 {
 }
 
+void MessageBoxAlertPresenter::setWindow(QWidget *window) { m_window = window; }
+
 int MessageBoxAlertPresenter::presentModalAlert(const QString &title, const QString &text, const QStringList &buttons,
                                                 int defaultButton)
 {

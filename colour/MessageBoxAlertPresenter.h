@@ -16,6 +16,8 @@ class MessageBoxAlertPresenter final : public QObject, public AlertPresenter
 public:
     explicit MessageBoxAlertPresenter(QWidget *window = nullptr, QObject *parent = nullptr);
 
+    void setWindow(QWidget *window);
+
 private:
     int presentModalAlert(const QString &title, const QString &text, const QStringList &buttons,
                           int defaultButton) override;

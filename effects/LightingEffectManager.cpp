@@ -1,6 +1,5 @@
 #include "effects/LightingEffectManager.h"
 
-#include "colour/MessageBoxAlertPresenter.h"
 #include "effects/EffectRecord.h"
 #include "effects/EffectStore.h"
 #include "effects/EffectsTableModel.h"
@@ -21,8 +20,7 @@ LightingEffectManager::LightingEffectManager(UserDefaults &defaults, QObject *pa
     : QObject(parent), m_defaults(defaults), m_store(std::make_unique<EffectStore>(defaults))
 {
     buildWindow();
-    m_messageBoxes = std::make_unique<MessageBoxAlertPresenter>(m_mainWindow.get());
-    m_alerts = m_messageBoxes.get();
+    m_alerts.setWindow(m_mainWindow.get());
 }
 
 LightingEffectManager::~LightingEffectManager() = default;

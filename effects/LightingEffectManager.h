@@ -2,6 +2,7 @@
 
 #include "colour/ColourPickerInterface.h"
 #include "colour/PopoverInterface.h"
+#include "colour/WindowAlerts.h"
 #include "foundation/AlertPresenter.h"
 #include "foundation/PlistValue.h"
 #include "foundation/WeakDelegate.h"
@@ -15,7 +16,6 @@
 class EffectStore;
 class EffectsTableModel;
 class LightingEffectController;
-class MessageBoxAlertPresenter;
 class QDialog;
 class QTableView;
 class QWidget;
@@ -56,7 +56,7 @@ public:
     void setColourPicker(WeakDelegate<ColourPickerInterface> picker);
     void setPopover(WeakDelegate<PopoverInterface> popover);
     // Where the delete confirmation is asked; a message box over the window unless set.
-    void setAlerts(WeakDelegate<AlertPresenter> alerts) { m_alerts = alerts; }
+    void setAlerts(WeakDelegate<AlertPresenter> alerts) { m_alerts.setPresenter(alerts); }
 
     QWidget *mainWindow() const { return m_mainWindow.get(); }
     QTableView *tableView() const { return m_tableView; }
@@ -78,7 +78,6 @@ private:
     QTableView *m_tableView = nullptr;
     QDialog *m_editorWindow = nullptr;
     LightingEffectController *m_controller = nullptr;
-    WeakDelegate<AlertPresenter> m_alerts;
-    std::unique_ptr<MessageBoxAlertPresenter> m_messageBoxes;
+    WindowAlerts m_alerts;
     std::optional<PlistDict> m_effectBeingEdited;
 };

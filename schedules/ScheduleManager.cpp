@@ -1,7 +1,5 @@
 #include "schedules/ScheduleManager.h"
 
-#include "colour/MessageBoxAlertPresenter.h"
-
 #include <QTableView>
 
 using namespace Qt::StringLiterals;
@@ -14,10 +12,10 @@ ScheduleManager::ScheduleManager(UserDefaults &defaults, QObject *parent)
     , m_sunTimes(m_list, defaults, *m_clock)
     , m_chart(m_list, defaults)
     , m_window(m_list, m_chart, defaults)
-    , m_messageBoxes(std::make_unique<MessageBoxAlertPresenter>(&m_window))
+    , m_alerts(&m_window)
     , m_editor(m_list, m_sunTimes, defaults, &m_window)
 {
-    setAlerts(m_messageBoxes.get());
+    m_editor.setAlerts(m_alerts.presenter());
     connect(&m_window, &ScheduleWindow::createRequested, this, &ScheduleManager::create);
     connect(&m_window, &ScheduleWindow::editRequested, this, &ScheduleManager::edit);
     connect(&m_window, &ScheduleWindow::deleteRequested, this, &ScheduleManager::deleteSchedule);
@@ -42,8 +40,8 @@ void ScheduleManager::setClock(const ScheduleClock *clock)
 
 void ScheduleManager::setAlerts(WeakDelegate<AlertPresenter> alerts)
 {
-    m_alerts = alerts;
-    m_editor.setAlerts(alerts);
+    m_alerts.setPresenter(alerts);
+    m_editor.setAlerts(m_alerts.presenter());
 }
 
 void ScheduleManager::awakeFromNib()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "colour/WindowAlerts.h"
 #include "foundation/AlertPresenter.h"
 #include "foundation/WeakDelegate.h"
 #include "schedules/ChartDataSource.h"
@@ -12,9 +13,6 @@
 
 #include <QObject>
 
-#include <memory>
-
-class MessageBoxAlertPresenter;
 class ScheduleTargets;
 class UserDefaults;
 
@@ -67,8 +65,7 @@ private:
     SunTimesKeeper m_sunTimes;
     ChartDataSource m_chart;
     ScheduleWindow m_window;
-    std::unique_ptr<MessageBoxAlertPresenter> m_messageBoxes;
-    WeakDelegate<AlertPresenter> m_alerts;
+    WindowAlerts m_alerts;
     // Last, so that it goes first: the window's pop-over reports to it.
     ScheduleEditor m_editor;
 };

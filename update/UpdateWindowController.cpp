@@ -1,6 +1,5 @@
 #include "update/UpdateWindowController.h"
 
-#include "colour/MessageBoxAlertPresenter.h"
 #include "foundation/Log.h"
 #include "foundation/UserDefaults.h"
 #include "update/BundleVersion.h"
@@ -105,6 +104,12 @@ UpdateWindowController::~UpdateWindowController()
 QString UpdateWindowController::defaultDownloadsFolder()
 {
     return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + u"/Glowmere/Downloads"_s;
+}
+
+void UpdateWindowController::setMainWindow(QWidget *window)
+{
+    m_mainWindow = window;
+    m_alerts.setWindow(window);
 }
 
 void UpdateWindowController::setOpener(Opener opener)
@@ -384,9 +389,6 @@ void UpdateWindowController::discard(QPointer<WebFetch> &fetch)
 
 void UpdateWindowController::alert(const QString &title, const QString &text)
 {
-    if (!m_alerts) {
-        m_ownAlerts = std::make_unique<MessageBoxAlertPresenter>(m_mainWindow);
-        m_alerts = m_ownAlerts.get();
-    }
-    m_alerts->runModalAlert(title, text, {u"OK"_s});
+    if (AlertPresenter *alerts = m_alerts.get())
+        alerts->runModalAlert(title, text, {u"OK"_s});
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "colour/WindowAlerts.h"
 #include "foundation/PlistValue.h"
 #include "platform/WebFetch.h"
 #include "update/UpdateFeed.h"
@@ -15,8 +16,6 @@
 #include <memory>
 #include <optional>
 
-class AlertPresenter;
-class MessageBoxAlertPresenter;
 class QAction;
 class QNetworkAccessManager;
 class QSaveFile;
@@ -71,9 +70,9 @@ public:
 
     // The window the update window attaches to, window-modal; without one it is a
     // window of its own.
-    void setMainWindow(QWidget *window) { m_mainWindow = window; }
+    void setMainWindow(QWidget *window);
     // Alerts go to message boxes over the main window unless a test gives its own.
-    void setAlertPresenter(AlertPresenter *alerts) { m_alerts = alerts; }
+    void setAlertPresenter(WeakDelegate<AlertPresenter> alerts) { m_alerts.setPresenter(alerts); }
     // Opens a downloaded file or its folder; QDesktopServices::openUrl unless replaced.
     void setOpener(Opener opener);
     // Asked on the next turn of the event loop after an update was opened.
@@ -132,8 +131,7 @@ private:
     QNetworkAccessManager *m_network;
     QPointer<UpdateWindow> m_window;
     QPointer<QWidget> m_mainWindow;
-    AlertPresenter *m_alerts = nullptr;
-    std::unique_ptr<MessageBoxAlertPresenter> m_ownAlerts;
+    WindowAlerts m_alerts;
     Opener m_opener;
     Terminate m_terminate;
     QString m_thisVersion;
