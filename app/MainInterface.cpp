@@ -94,7 +94,8 @@ MainInterface::MainInterface(UserDefaults &defaults, const EngineRoom::Options &
     , m_saveNotice(std::make_unique<SettingsSaveNotice>(defaults, m_alerts.messageBoxes()))
 {
     m_scheduleManager->setTargets(m_scheduleTargets.get());
-    m_controller->setLampsPopUpFiller([this] { m_scheduleManager->editor().populateLampsPopUp(); });
+    connect(m_controller.get(), &ManualController::targetsChanged, &m_scheduleManager->editor(),
+            &ScheduleEditor::populateLampsPopUp);
     m_scheduleManager->chartDataSource().setLampDirectory(m_scheduleTargets.get());
     auto *central = new QWidget;
     auto *column = new QVBoxLayout(central);
@@ -120,9 +121,7 @@ MainInterface::MainInterface(UserDefaults &defaults, const EngineRoom::Options &
 
 MainInterface::~MainInterface()
 {
-    m_controller->setHotKeyHooks(nullptr, nullptr);
     m_scriptingAdaptor.reset();
-    m_controller->setScriptingCacheHooks({}, {});
     m_scripting.reset();
     m_presets.reset();
     // The engine reports to the controller until here; the threads stop with the engine.
@@ -196,7 +195,7 @@ void MainInterface::wireController()
         connect(toggle, &QAbstractButton::clicked, &controller, [&controller, toggle] { controller.handleControl(toggle); });
     }
     NavigationBar *bar = m_navigationBar;
-    controller.setNavigationSlider([bar](const std::optional<QString> &description) { bar->slide(description); });
+    connect(&controller, &ManualController::navigationChanged, bar, &NavigationBar::slide);
     connect(bar->backButton(), &QAbstractButton::clicked, &controller, &ManualController::unNavigate);
     QButtonGroup *layouts = m_navigationBar->layoutControl();
     connect(layouts, &QButtonGroup::idClicked, &controller,
@@ -212,7 +211,7 @@ void MainInterface::wireController()
                                 popovers.makeTagPopover(), popovers.editTagPopover(),
                                 popovers.presetInclusionPopover()})
         controller.addNamingPopover(popover);
-    controller.setCloseEditPopovers([&popovers] {
+    connect(&controller, &ManualController::closeEditPopoversRequested, this, [&popovers] {
         for (AppPopover *popover : {popovers.editGroupPopover(), popovers.editLocationPopover()}) {
             if (popover)
                 popover->performClose();
@@ -223,12 +222,14 @@ void MainInterface::wireController()
     controller.setColourPicker(m_colourPicker.get(), popovers.newColourPickerPopover());
 
     StatusItem *status = m_shell->statusItem();
-    controller.useStatusMenu(status->menu(), status->presetsMenu(), [status] { status->resetMenu(); });
+    controller.useStatusMenu(status->menu(), status->presetsMenu());
+    connect(&controller, &ManualController::statusMenuResetRequested, status, &StatusItem::resetMenu);
     connect(&controller, &ManualController::showManualControlRequested, m_shell.get(),
             &ApplicationShell::showManualControl);
     connect(&controller, &ManualController::showEffectsManagerRequested, m_effectsManager.get(),
             &LightingEffectManager::showEffects);
-    controller.setLauncherBadge([this](int count) { m_launcherCount->show(count); });
+    connect(&controller, &ManualController::launcherBadgeUpdated, this,
+            [this](int count) { m_launcherCount->show(count); });
     connect(&controller, &ManualController::throbberChanged, m_throbber, &Throbber::setSpinning);
 }
 
@@ -238,6 +239,10 @@ void MainInterface::wirePresets()
                                                    m_window.get());
     m_presets->setLayoutManager(m_layoutManager.get());
     m_presets->setInclusionPopover(m_shell->popovers().presetInclusionPopover());
+    // Before the first panel is made, the preset menus are filled (and then the hot keys
+    // registered, below).
+    connect(m_controller.get(), &ManualController::preparingFirstSetUp, &m_presets->menus(),
+            &PresetMenus::populatePresetPullDown);
     // A schedule that recalls a preset runs it as its menu item would.
     m_scheduleTargets->setPresetRecall([this](int position) { m_presets->implementPreset(position); });
     auto *save = new QToolButton;
@@ -273,16 +278,30 @@ void MainInterface::wireHotKeys()
                               });
     m_flic = std::make_unique<FlicTrigger>(QDBusConnection::sessionBus());
     connect(m_flic.get(), &FlicTrigger::singleClick, m_hotKeys.get(), &HotKeyController::flickSingleClic);
-    m_controller->setHotKeyHooks([this] { m_hotKeys->registerHotKeys(); }, [this] { m_flic->observe(); });
+    connect(m_controller.get(), &ManualController::preparingFirstSetUp, m_hotKeys.get(),
+            &HotKeyController::registerHotKeys);
+    connect(m_presets.get(), &PresetController::hotKeyChosen, m_hotKeys.get(), &HotKeyController::registerHotKeys);
+    // Every complete build looks for the Flic button anew.
+    connect(m_controller.get(), &ManualController::setUpCompleted, m_flic.get(), &FlicTrigger::observe);
 }
 
 void MainInterface::wireScripting()
 {
     m_scripting = std::make_unique<ScriptingModel>(*m_controller, *m_presets, m_defaults);
     ScriptingModel &scripting = *m_scripting;
-    m_controller->setScriptingCacheHooks([&scripting] { scripting.dropCaches(); },
-                                         [&scripting] { static_cast<void>(scripting.getGroups()); });
     m_scriptingAdaptor = std::make_unique<ScriptingAdaptor>(scripting);
+    // What scripts are told of the strips is made anew from the strips on show; the
+    // groups at once, from where the strips now stand.
+    connect(m_controller.get(), &ManualController::lampStripsUpdated, this, [this] {
+        if (m_scripting)
+            m_scripting->dropCaches();
+    });
+    connect(m_controller.get(), &ManualController::stripsPlaced, this, [this] {
+        if (!m_scripting)
+            return;
+        m_scripting->dropCaches();
+        static_cast<void>(m_scripting->getGroups());
+    });
 }
 
 void MainInterface::wireShutdown()
@@ -318,11 +337,11 @@ void MainInterface::wireSettingsTransfer()
     SettingsTransfer::Hooks hooks;
     hooks.saveSchedules = [this] { m_scheduleManager->list().saveActions(); };
     hooks.populateLampsPopUp = [this] { m_controller->populateLampsPopUp(); };
-    hooks.populatePresetPullDown = [this] { m_controller->populatePresetPullDown(); };
+    hooks.populatePresetPullDown = [this] { m_presets->menus().populatePresetPullDown(); };
     hooks.reloadSchedules = [this] { m_scheduleManager->list().reloadActions(); };
     hooks.reloadEffects = [this] { m_effectsManager->reloadTable(); };
     hooks.reloadPresetTable = [this] { m_presets->managementWindow().model()->reload(); };
-    hooks.registerHotKeys = [this] { m_controller->registerHotKeys(); };
+    hooks.registerHotKeys = [this] { m_hotKeys->registerHotKeys(); };
     m_settingsTransfer->setHooks(std::move(hooks));
     m_preferences->addTab(m_settingsTransfer->makePreferencesPage(m_preferences->bindings()), u"Export"_s);
 }

@@ -133,10 +133,8 @@ void ManualController::setUp()
     if (!anyOn)
         setCategoryOn(Lamps, true);
 
-    if (!m_setUp) {
-        populatePresetPullDown();
-        registerHotKeys();
-    }
+    if (!m_setUp)
+        Q_EMIT preparingFirstSetUp();
     m_lastSelectedPreset = -1;
     m_collection.clear();
     rebuildStatusMenu();
@@ -184,12 +182,9 @@ void ManualController::setUp()
     applySortOrder();
     recalculateControlStripPositions();
     populateLampsPopUp();
-    if (!m_setUp)
-        startSunriseSunsetThread();
     m_setUp = true;
     m_setUpBufferPending = false;
     ++m_completedBuilds;
-    observeFlicNotification();
     addMissingBuiltInEffects();
     Q_EMIT setUpCompleted();
 }
@@ -201,9 +196,10 @@ void ManualController::rebuildStatusMenu()
     if (m_statusItem)
         m_statusItem->setContextMenu(m_statusMenu);
     updateDockIcon();
-    if (m_resetStatusMenuHead || !m_statusMenu) {
-        if (m_resetStatusMenuHead)
-            m_resetStatusMenuHead();
+    if (!m_statusMenu)
+        return;
+    if (m_statusMenu != m_ownStatusMenu.get()) {
+        Q_EMIT statusMenuResetRequested();
         return;
     }
     m_statusMenu->clear();
@@ -214,11 +210,10 @@ void ManualController::rebuildStatusMenu()
     m_statusMenu->addSeparator();
 }
 
-void ManualController::useStatusMenu(QMenu *menu, QMenu *presetsMenu, std::function<void()> resetHead)
+void ManualController::useStatusMenu(QMenu *menu, QMenu *presetsMenu)
 {
     m_statusMenu = menu;
     m_statusPresetSubMenu = presetsMenu;
-    m_resetStatusMenuHead = std::move(resetHead);
     if (m_statusItem)
         m_statusItem->setContextMenu(menu);
 }
@@ -351,10 +346,7 @@ void ManualController::recalculateControlStripPositions()
             return stripView && stripView->isBeingDragged();
         });
     }
-    // The strips stand where scripts find them: their objects are made anew.
-    dropScriptingCaches();
-    if (m_rebuildScriptingGroups)
-        m_rebuildScriptingGroups();
+    Q_EMIT stripsPlaced();
 }
 
 bool ManualController::rebuildMustWait() const

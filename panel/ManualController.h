@@ -89,12 +89,6 @@ public:
     bool isCategoryOn(Category category) const;
     void setCategoryOn(Category category, bool on);
     void setNavigationFilter(std::optional<NavigationFilter> filter) { m_geFilterFish = std::move(filter); }
-    // How the navigation bar slides: out, showing the drill-down's description, or back
-    // (no description) to the toggles.
-    void setNavigationSlider(std::function<void(std::optional<QString> description)> slide)
-    {
-        m_slideNavigation = std::move(slide);
-    }
     const std::optional<NavigationFilter> &navigationFilter() const { return m_geFilterFish; }
     void setReNamePopover(WeakDelegate<RenamePopover> popover, QLineEdit *field);
     void setColourPicker(WeakDelegate<ColourPickerInterface> picker, WeakDelegate<PopoverInterface> popover);
@@ -110,10 +104,11 @@ public:
     // The status-bar item; without one the menu is kept all the same.
     void setStatusItem(QSystemTrayIcon *item);
     QSystemTrayIcon *statusItem() const { return m_statusItem; }
-    // The status menu of the application's status item, filled by every build after
-    // `resetHead` has put back its head ("Show manual control", "Presets"). Without one
-    // the controller keeps a menu of its own with that head.
-    void useStatusMenu(QMenu *menu, QMenu *presetsMenu, std::function<void()> resetHead);
+    // The status menu of the application's status item, filled by every build once its
+    // owner has put back its head ("Show manual control", "Presets") on
+    // statusMenuResetRequested(). Without one the controller keeps a menu of its own with
+    // that head.
+    void useStatusMenu(QMenu *menu, QMenu *presetsMenu);
     QMenu *statusMenu() const { return m_statusMenu; }
     QMenu *statusPresetSubMenu() const { return m_statusPresetSubMenu; }
     QMenu *editGroupMenu() const { return m_groupMenus[0].get(); }
@@ -174,8 +169,8 @@ public:
     void updateGroupAll();
 
     // ---- badge ----
-    // Where the desktop's launcher shows the count of lit lamps (zero hides it).
-    void setLauncherBadge(std::function<void(int)> badge) { m_launcherBadge = std::move(badge); }
+    // The status item's icon, and the count on the desktop's launcher
+    // (launcherBadgeUpdated()).
     void updateDockIcon();
     int countLampsLit();
     int lightsOn() const { return m_lightsOn; }
@@ -190,11 +185,10 @@ public:
     // ---- layout switches and category toggles ----
     // A layout menu item (its data is the layout) or the toolbar's layout control
     // switches the layout; every strip is made anew from the new layout's template.
-    // The menu item also closes the edit pop-overs.
+    // The menu item also closes the edit-group and edit-location pop-overs
+    // (closeEditPopoversRequested()).
     void switchTheme(const QAction *menuItem);
     void switchThemeToolBarControl(const QButtonGroup *control);
-    // How the edit-group and edit-location pop-overs are closed.
-    void setCloseEditPopovers(std::function<void()> close) { m_closeEditPopovers = std::move(close); }
     // The action of the five category toggles: colours the toggle's background while it
     // is on and rebuilds the panel. Anything else is ignored.
     void handleControl(QAbstractButton *sender);
@@ -277,59 +271,14 @@ public:
     // ---- StripOwner ----
     void sendSettingsToStripsInGroup(const PlistDict &settings, const QString &groupID) override;
     void showEffectsManager() override { Q_EMIT showEffectsManagerRequested(); }
-    void populateLampsPopUp() override
-    {
-        if (m_populateLampsPopUp)
-            m_populateLampsPopUp();
-    }
-    // What refills the schedule editor's target pop-up (the schedules' own object).
-    void setLampsPopUpFiller(std::function<void()> fill) { m_populateLampsPopUp = std::move(fill); }
+    void populateLampsPopUp() override { Q_EMIT targetsChanged(); }
     void viewDidBeginDragging() override;
     void changePositionOfStripBasedOnPoint(LampControlStrip *strip, QPointF point) override;
     void viewDidFinishDragging() override;
 
-    // ---- hooks for what later parts of the application fill in ----
-    void populatePresetPullDown()
-    {
-        if (m_populatePresetMenus)
-            m_populatePresetMenus();
-    }
-    // What rebuilds the preset menus (the presets' own object).
-    void setPresetMenuBuilder(std::function<void()> build) { m_populatePresetMenus = std::move(build); }
-    // The global hot keys registered anew from their pop-ups (each attempt of the panel
-    // build until the first completes, and a hot-key choice), and the Flic click
-    // observed (after every complete build): both through the hooks the application
-    // sets; without them nothing happens.
-    void registerHotKeys()
-    {
-        if (m_registerHotKeys)
-            m_registerHotKeys();
-    }
-    void observeFlicNotification()
-    {
-        if (m_observeFlic)
-            m_observeFlic();
-    }
-    void setHotKeyHooks(std::function<void()> registerHotKeys, std::function<void()> observeFlic)
-    {
-        m_registerHotKeys = std::move(registerHotKeys);
-        m_observeFlic = std::move(observeFlic);
-    }
-    void startSunriseSunsetThread() {}
     // Puts back any built-in effect that the stored effects lack (by its file's name).
     void addMissingBuiltInEffects();
-    // What the scripting interface keeps of the strips: `drop` forgets it, and
-    // `rebuildGroups` makes its groups anew from the strips on the panel.
-    void setScriptingCacheHooks(std::function<void()> drop, std::function<void()> rebuildGroups)
-    {
-        m_dropScriptingCaches = std::move(drop);
-        m_rebuildScriptingGroups = std::move(rebuildGroups);
-    }
-    void dropScriptingCaches()
-    {
-        if (m_dropScriptingCaches)
-            m_dropScriptingCaches();
-    }
+    // Lays the strips out in display order (stripsPlaced()).
     void recalculateControlStripPositions();
 
 Q_SIGNALS:
@@ -339,7 +288,34 @@ Q_SIGNALS:
     void showManualControlRequested();
     // A strip's "Add / edit effects..." was chosen.
     void showEffectsManagerRequested();
+
+    // The moments of a build, in their order. Each attempt until one completes begins
+    // with preparingFirstSetUp(): what the application gets ready before its first
+    // panel is made now.
+    void preparingFirstSetUp();
+    // The strips stand anew where they are shown (laid out in a build, or after a drag):
+    // whatever was made of the strips on show is stale.
+    void stripsPlaced();
+    // What the strips stand for may have changed: a build completed with the lamps,
+    // groups, locations and tags the engine knows, or a strip renamed its own.
+    void targetsChanged();
+    // A build completed: the strips are on show, ordered and laid out, and the stored
+    // effects hold the built-in ones again. Emitted once per complete build.
     void setUpCompleted();
+    // The engine's report reached the lamp strips.
+    void lampStripsUpdated();
+
+    // A build is about to list the strips in the status menu handed to useStatusMenu():
+    // its owner empties it and puts back its head now.
+    void statusMenuResetRequested();
+    // The count the desktop's launcher shows, told on every update of the status icon
+    // (zero hides it).
+    void launcherBadgeUpdated(int count);
+    // The panel entered a drill-down, described by `description`, or left it (none):
+    // the navigation bar slides out to show the description, or back to the toggles.
+    void navigationChanged(const std::optional<QString> &description);
+    // The edit-group and edit-location pop-overs are to close.
+    void closeEditPopoversRequested();
 
 private:
     struct NamingPopover {
@@ -414,16 +390,6 @@ private:
     std::unique_ptr<QMenu> m_ownPresetSubMenu;
     QPointer<QMenu> m_statusMenu;
     QPointer<QMenu> m_statusPresetSubMenu;
-    std::function<void()> m_resetStatusMenuHead;
-    std::function<void()> m_closeEditPopovers;
-    std::function<void(int)> m_launcherBadge;
-    std::function<void(std::optional<QString>)> m_slideNavigation;
-    std::function<void()> m_populatePresetMenus;
-    std::function<void()> m_registerHotKeys;
-    std::function<void()> m_observeFlic;
-    std::function<void()> m_dropScriptingCaches;
-    std::function<void()> m_rebuildScriptingGroups;
-    std::function<void()> m_populateLampsPopUp;
     std::array<std::unique_ptr<QMenu>, 6> m_groupMenus;
     std::array<NamingPopover, 6> m_namingPopoverOutlets;
     // The record being edited, from the edit menu's item to the pop-over's close.

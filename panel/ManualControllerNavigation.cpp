@@ -9,8 +9,7 @@ using namespace Qt::StringLiterals;
 
 void ManualController::navigate(const QString &description, int type, const QString &ID)
 {
-    if (m_slideNavigation)
-        m_slideNavigation(description);
+    Q_EMIT navigationChanged(description);
     m_geFilterFish = NavigationFilter{type, ID};
     if (m_layoutManager)
         m_layoutManager->saveWindowState();
@@ -49,8 +48,7 @@ void ManualController::navigateToTag(const QAbstractButton *sender)
 
 void ManualController::unNavigate()
 {
-    if (m_slideNavigation)
-        m_slideNavigation(std::nullopt);
+    Q_EMIT navigationChanged(std::nullopt);
     // Whatever was being made or edited is given up: an open pop-over would hold the
     // rebuild back, the selection boxes up.
     closeAllNamingPopovers();

@@ -12,8 +12,7 @@ void ManualController::switchTheme(const QAction *menuItem)
     if (!theme || !m_layoutManager)
         return;
     saveStripOrder();
-    if (m_closeEditPopovers)
-        m_closeEditPopovers();
+    Q_EMIT closeEditPopoversRequested();
     m_layoutManager->setTheme(*theme);
     refreshSetUpUsingRecycling(false);
 }

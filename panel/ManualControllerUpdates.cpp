@@ -101,7 +101,7 @@ void ManualController::updateLamps(const std::optional<PlistArray> &lamps)
             pushUpdate(lampID, false, updateRecordFrom(lamp, true));
         }
     }
-    dropScriptingCaches();
+    Q_EMIT lampStripsUpdated();
 }
 
 void ManualController::updateGroupStrips(const std::optional<PlistArray> &records, RollUp rollUp)
@@ -154,8 +154,7 @@ void ManualController::updateDockIcon()
 {
     countLampsLit();
     const bool badge = m_defaults.value(BadgeIconKey).toBool() && m_lightsOn > 0;
-    if (m_launcherBadge)
-        m_launcherBadge(badge ? m_lightsOn : 0);
+    Q_EMIT launcherBadgeUpdated(badge ? m_lightsOn : 0);
     if (!m_statusItem)
         return;
     m_statusItem->setIcon(statusItemIcon(badge ? m_lightsOn : 0));

@@ -47,15 +47,13 @@ PresetController::PresetController(ManualController &controller, EngineRoom &eng
     actions.allOn = [this] { m_controller.allOn(); };
     actions.allOff = [this] { m_controller.allOff(); };
     actions.showPresetManagement = [this] { m_management->makeKeyAndOrderFront(); };
-    actions.registerHotKeys = [this] { m_controller.registerHotKeys(); };
+    actions.registerHotKeys = [this] { Q_EMIT hotKeyChosen(); };
     m_menus->setActions(std::move(actions));
     m_menus->setStatusPresetSubMenu(controller.statusPresetSubMenu());
-    controller.setPresetMenuBuilder([this] { m_menus->populatePresetPullDown(); });
 }
 
 PresetController::~PresetController()
 {
-    m_controller.setPresetMenuBuilder(nullptr);
     // The sheets go with this object (or earlier, with their window).
     delete m_presetOption1Panel;
     delete m_presetNamingPanel;
@@ -225,7 +223,7 @@ void PresetController::deletePreset()
     storePresets(presets, alongside);
     m_controller.setLastSelectedPreset(PresetRecord::positionAfterRemoval(m_controller.lastSelectedPreset(), *row));
     m_inclusionPreset = PresetRecord::positionAfterRemoval(m_inclusionPreset, *row);
-    m_controller.populatePresetPullDown();
+    m_menus->populatePresetPullDown();
     m_engine.deleteScene(preset.value(PresetRecord::idKey));
     m_controller.populateLampsPopUp();
 }
@@ -257,6 +255,6 @@ void PresetController::storePresets(const PlistArray &presets, PlistDict with)
 
 void PresetController::rebuildAfterChange()
 {
-    m_controller.populatePresetPullDown();
+    m_menus->populatePresetPullDown();
     m_controller.populateLampsPopUp();
 }

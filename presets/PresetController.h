@@ -99,6 +99,11 @@ public:
     // the schedule targets rebuilt, the table reloaded.
     void presetRefresh();
 
+Q_SIGNALS:
+    // A hot-key pop-up of the preset menus took a preset: the hot keys are to be
+    // registered anew.
+    void hotKeyChosen();
+
 private:
     std::optional<int> selectedRow() const;
     // The preset whose lamps are being chosen, while it is still in `presets`.

@@ -32,6 +32,7 @@
 #include "platform/MicListener.h"
 #include "presets/PresetController.h"
 #include "presets/PresetManagementWindow.h"
+#include "presets/PresetMenus.h"
 #include "settings/PreferencesWindow.h"
 #include "tests/app/ApplicationProcess.h"
 #include "tests/app/SimulatedLampSettings.h"
@@ -500,7 +501,7 @@ TEST_F(ApplicationEndToEnd, ASoundRecallsThePresetThePreferencesShow)
             defaults.setValue(u"soundTriggerPreset"_s, *c.stored);
         else
             defaults.removeValue(u"soundTriggerPreset"_s);
-        controller.populatePresetPullDown();
+        glowmere->presets().menus().populatePresetPullDown();
         EXPECT_EQ(shown->currentIndex(), c.expected);
         controller.setLastSelectedPreset(-1);
         Q_EMIT glowmere->micListener().soundTriggered();

@@ -15,9 +15,10 @@ protected:
     void SetUp() override
     {
         PanelFixture::SetUp();
-        controller->setNavigationSlider([this](const std::optional<QString> &description) {
-            slides.append(description.value_or(u"<back>"_s));
-        });
+        QObject::connect(controller.get(), &ManualController::navigationChanged, controller.get(),
+                         [this](const std::optional<QString> &description) {
+                             slides.append(description.value_or(u"<back>"_s));
+                         });
     }
 
     void drillInto(const LampControlStrip *strip)

@@ -480,7 +480,8 @@ TEST_F(ManualControllerTest, FillsTheApplicationsStatusMenuAfterItsHead)
     lamps[0].label = u"<b>R&D</b>"_s;
     ASSERT_TRUE(addLampsAndWait(lamps));
     StatusItem item;
-    controller->useStatusMenu(item.menu(), item.presetsMenu(), [&item] { item.resetMenu(); });
+    controller->useStatusMenu(item.menu(), item.presetsMenu());
+    QObject::connect(controller.get(), &ManualController::statusMenuResetRequested, &item, &StatusItem::resetMenu);
     for (int build = 0; build < 2; ++build) {
         controller->refreshSetUpUsingRecycling(true);
         QStringList entries;

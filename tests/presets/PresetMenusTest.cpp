@@ -122,7 +122,7 @@ TEST_F(PresetMenusTest, WithoutPresetsEachMenuHoldsItsFixedItems)
 {
     // A stored list that is not a list counts as none.
     defaults->setValue(u"presets"_s, u"not a list"_s);
-    controller->populatePresetPullDown();
+    menus().populatePresetPullDown();
     EXPECT_EQ(titles(menus().presetPullDown()),
               (QStringList{u"Manage presets..."_s, u"Assign hotkeys..."_s, u"-"_s, u"No presets yet"_s}));
     EXPECT_EQ(menus().presetPullDown()->title(), u"Presets"_s);
@@ -140,8 +140,8 @@ TEST_F(PresetMenusTest, RebuildsListEveryPresetOnceWithItsPositionAndRestoreTheS
     defaults->setValue(u"f19clip"_s, u"A preset deleted since"_s);
     defaults->setValue(u"modifier"_s, u"alt"_s);
     defaults->setValue(u"soundTriggerPreset"_s, 1);
-    controller->populatePresetPullDown();
-    controller->populatePresetPullDown();
+    menus().populatePresetPullDown();
+    menus().populatePresetPullDown();
 
     const QStringList names{u"A && B"_s, u"Night"_s, u"A && B"_s};
     EXPECT_EQ(titles(menus().presetPullDown()),
@@ -178,7 +178,7 @@ TEST_F(PresetMenusTest, ALongListGoesIntoSubmenusOfBoundedSizeWithEveryPresetAtI
     storeNames(names);
     defaults->setValue(u"f2clip"_s, names.last());
     defaults->setValue(u"soundTriggerPreset"_s, count - 1);
-    controller->populatePresetPullDown();
+    menus().populatePresetPullDown();
 
     const QString groupSize = QString::number(PresetMenus::MenuGroupSize);
     for (QMenu *menu : {menus().presetPullDown(), controller->statusPresetSubMenu()}) {
@@ -203,7 +203,7 @@ TEST_F(PresetMenusTest, ALongListGoesIntoSubmenusOfBoundedSizeWithEveryPresetAtI
 
     // A shorter list again: flat menus, and the submenus are gone.
     storeNames({u"Only"_s});
-    controller->populatePresetPullDown();
+    menus().populatePresetPullDown();
     EXPECT_EQ(titles(controller->statusPresetSubMenu()),
               (QStringList{u"Turn all on"_s, u"Turn all off"_s, u"-"_s, u"Only"_s}));
     EXPECT_TRUE(controller->statusPresetSubMenu()->findChildren<QMenu *>().isEmpty());
@@ -215,7 +215,7 @@ TEST_F(PresetMenusTest, AHotKeyChosenButNotYetStoredFollowsItsPresetThroughARena
     installHotKeyHooks();
     storeNames({u"Morning"_s, u"Night"_s});
     defaults->setValue(u"f4clip"_s, u"Night"_s);
-    controller->populatePresetPullDown();
+    menus().populatePresetPullDown();
     hotKeys[2]->setCurrentIndex(hotKeys[2]->findText(u"Night"_s)); // F3, not stored yet
 
     ASSERT_EQ(hotKeys[2]->currentText(), u"Night"_s);
@@ -232,7 +232,7 @@ TEST_F(PresetMenusTest, AHotKeyChosenButNotYetStoredFollowsItsPresetThroughARena
 TEST_F(PresetMenusTest, TheTransitionCellStoresANumberAndShowsOnlyPositiveOnes)
 {
     storeNames({u"Evening"_s});
-    controller->populatePresetPullDown();
+    menus().populatePresetPullDown();
     PresetTableModel *model = presets->managementWindow().model();
     const QModelIndex cell = model->index(0, PresetTableModel::TransitionColumn);
     const struct
@@ -257,7 +257,7 @@ TEST_F(PresetMenusTest, TheTransitionCellStoresANumberAndShowsOnlyPositiveOnes)
 TEST_F(PresetMenusTest, DeletingAsksFirstAndRemovesOnlyOnOK)
 {
     storeNames({u"Keep"_s, u"<b>Drop</b>"_s});
-    controller->populatePresetPullDown();
+    menus().populatePresetPullDown();
     presets->deletePreset(); // no row selected
     EXPECT_TRUE(alerts.asked.isEmpty());
 
@@ -284,7 +284,7 @@ TEST_F(PresetMenusTest, AfterADeletionTheLastRecalledAndTheSoundTriggerStillName
 {
     storeNames({u"A"_s, u"B"_s, u"C"_s, u"D"_s});
     defaults->setValue(u"soundTriggerPreset"_s, 3); // "D"
-    controller->populatePresetPullDown();
+    menus().populatePresetPullDown();
     presets->implementPreset(2); // "C"
     const auto deleteRow = [this](int row) {
         presets->managementWindow().selectRow(row);
@@ -312,7 +312,7 @@ TEST_F(PresetMenusTest, AfterADeletionTheLastRecalledAndTheSoundTriggerStillName
     // With none stored, the first preset is the one, until it is deleted.
     defaults->removeValue(u"soundTriggerPreset"_s);
     storeNames({u"A"_s, u"B"_s});
-    controller->populatePresetPullDown();
+    menus().populatePresetPullDown();
     EXPECT_EQ(settingsPopUp.currentIndex(), 0);
     deleteRow(1);
     EXPECT_FALSE(defaults->isStored(u"soundTriggerPreset"_s));
@@ -368,7 +368,7 @@ TEST_F(PresetMenusTest, MalformedStoredPresetsAreListedAndRecalledWithoutHarm)
     list.append(mixed);
     PresetRecord::storePresetList(*defaults, list);
 
-    controller->populatePresetPullDown();
+    menus().populatePresetPullDown();
     EXPECT_EQ(items(&settingsPopUp), (QStringList{QString(), u"Odd"_s, QString()}));
     for (int position = 0; position < 3; ++position) {
         presets->implementPreset(position);

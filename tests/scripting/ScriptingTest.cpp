@@ -117,8 +117,17 @@ protected:
         PanelFixture::SetUp();
         presets = std::make_unique<PresetController>(*controller, *engine, *defaults, alerts, nullptr);
         model = std::make_unique<ScriptingModel>(*controller, *presets, *defaults);
-        controller->setScriptingCacheHooks([this] { model->dropCaches(); },
-                                           [this] { static_cast<void>(model->getGroups()); });
+        // As the application wires them; the model goes first at the end.
+        QObject::connect(controller.get(), &ManualController::lampStripsUpdated, controller.get(), [this] {
+            if (model)
+                model->dropCaches();
+        });
+        QObject::connect(controller.get(), &ManualController::stripsPlaced, controller.get(), [this] {
+            if (!model)
+                return;
+            model->dropCaches();
+            static_cast<void>(model->getGroups());
+        });
         adaptor = std::make_unique<ScriptingAdaptor>(*model);
         // The objects on a connection of their own, reached from the shared one as a
         // script reaches the application.
@@ -151,7 +160,6 @@ protected:
             return;
         adaptor.reset();
         QDBusConnection::disconnectFromBus(u"scripting-test-server"_s);
-        controller->setScriptingCacheHooks({}, {});
         model.reset();
         presets.reset();
         PanelFixture::TearDown();
