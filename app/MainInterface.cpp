@@ -29,10 +29,8 @@
 #include "platform/LauncherCount.h"
 #include "platform/MicListener.h"
 #include "presets/PresetController.h"
-#include "presets/PresetManagementWindow.h"
 #include "presets/PresetMenus.h"
 #include "presets/PresetRecord.h"
-#include "presets/PresetTableModel.h"
 #include "schedules/LocationBox.h"
 #include "schedules/PanelScheduleTargets.h"
 #include "schedules/ScheduleManager.h"
@@ -94,8 +92,15 @@ MainInterface::MainInterface(UserDefaults &defaults, const EngineRoom::Options &
     , m_saveNotice(std::make_unique<SettingsSaveNotice>(defaults, m_alerts.messageBoxes()))
 {
     m_scheduleManager->setTargets(m_scheduleTargets.get());
-    connect(m_controller.get(), &ManualController::targetsChanged, &m_scheduleManager->editor(),
+    // The editor's target pop-up lists the panel's lamps, groups, locations and tags, and
+    // the stored presets.
+    ScheduleEditor &scheduleEditor = m_scheduleManager->editor();
+    connect(m_controller.get(), &ManualController::targetsChanged, &scheduleEditor,
             &ScheduleEditor::populateLampsPopUp);
+    connect(&defaults, &UserDefaults::valueChanged, &scheduleEditor, [&scheduleEditor](const QString &key) {
+        if (key == PresetRecord::presetsKey)
+            scheduleEditor.populateLampsPopUp();
+    });
     m_scheduleManager->chartDataSource().setLampDirectory(m_scheduleTargets.get());
     auto *central = new QWidget;
     auto *column = new QVBoxLayout(central);
@@ -336,11 +341,8 @@ void MainInterface::wireSettingsTransfer()
 {
     SettingsTransfer::Hooks hooks;
     hooks.saveSchedules = [this] { m_scheduleManager->list().saveActions(); };
-    hooks.populateLampsPopUp = [this] { m_controller->populateLampsPopUp(); };
     hooks.populatePresetPullDown = [this] { m_presets->menus().populatePresetPullDown(); };
     hooks.reloadSchedules = [this] { m_scheduleManager->list().reloadActions(); };
-    hooks.reloadEffects = [this] { m_effectsManager->reloadTable(); };
-    hooks.reloadPresetTable = [this] { m_presets->managementWindow().model()->reload(); };
     hooks.registerHotKeys = [this] { m_hotKeys->registerHotKeys(); };
     m_settingsTransfer->setHooks(std::move(hooks));
     m_preferences->addTab(m_settingsTransfer->makePreferencesPage(m_preferences->bindings()), u"Export"_s);

@@ -188,7 +188,7 @@ void PresetController::setPresetName(int row, const QString &name)
     const PlistDict renamed = m_updateHotkeysFor ? m_updateHotkeysFor(oldName, name) : PlistDict();
     preset.insert(PresetRecord::nameKey, name);
     storePresets(presets, renamed);
-    rebuildAfterChange();
+    m_menus->populatePresetPullDown();
 }
 
 void PresetController::setPresetTransition(int row, const QString &text)
@@ -225,7 +225,6 @@ void PresetController::deletePreset()
     m_inclusionPreset = PresetRecord::positionAfterRemoval(m_inclusionPreset, *row);
     m_menus->populatePresetPullDown();
     m_engine.deleteScene(preset.value(PresetRecord::idKey));
-    m_controller.populateLampsPopUp();
 }
 
 QHash<QString, LampControlStrip *> PresetController::lampStripsByID() const
@@ -241,7 +240,7 @@ void PresetController::presetRefresh()
 {
     if (m_hotKeyPreferences)
         m_defaults.setValues(m_hotKeyPreferences());
-    rebuildAfterChange();
+    m_menus->populatePresetPullDown();
 }
 
 void PresetController::storePresets(const PlistArray &presets, PlistDict with)
@@ -251,10 +250,4 @@ void PresetController::storePresets(const PlistArray &presets, PlistDict with)
         change.insert(key, with.value(key));
     change.insert(PresetRecord::presetsKey, presets);
     m_defaults.setValues(change);
-}
-
-void PresetController::rebuildAfterChange()
-{
-    m_menus->populatePresetPullDown();
-    m_controller.populateLampsPopUp();
 }

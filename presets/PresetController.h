@@ -95,8 +95,8 @@ public:
     // An edit of the table's "name" or "transition" cell of `row`.
     void setPresetName(int row, const QString &name);
     void setPresetTransition(int row, const QString &text);
-    // After every change of names or of the list: hot-key choices stored, menus and
-    // the schedule targets rebuilt, the table reloaded.
+    // After every change of names or of the list: hot-key choices stored and the menus
+    // rebuilt. The table and the schedule targets follow the stored list themselves.
     void presetRefresh();
 
 Q_SIGNALS:
@@ -110,7 +110,6 @@ private:
     std::optional<PlistDict> inclusionPreset(const PlistArray &presets) const;
     // Stores the list, the hot-key choices and `with` in one change.
     void storePresets(const PlistArray &presets, PlistDict with = {});
-    void rebuildAfterChange();
     // The lamp strips on show by identifier, the first strip of each.
     QHash<QString, LampControlStrip *> lampStripsByID() const;
 

@@ -206,8 +206,7 @@ void SettingsTransfer::tellImportFailed(const QString &path, const QString &reas
 void SettingsTransfer::refreshAfterImport()
 {
     for (const std::function<void()> *refresh :
-         {&m_hooks.populateLampsPopUp, &m_hooks.populatePresetPullDown, &m_hooks.reloadSchedules,
-          &m_hooks.reloadEffects, &m_hooks.reloadPresetTable, &m_hooks.registerHotKeys}) {
+         {&m_hooks.populatePresetPullDown, &m_hooks.reloadSchedules, &m_hooks.registerHotKeys}) {
         if (*refresh)
             (*refresh)();
     }

@@ -18,8 +18,9 @@ class UserDefaults;
 // Export Settings… and Import Settings…: the presets, effects, schedules and hot-key
 // assignments written to one property-list file, and such a file read back in place
 // of them. An import is checked whole before anything of it is stored (see
-// SettingsFile::checkImport), then stored in one change, and the menus, lists and
-// tables that show what it replaced are refreshed. Main thread only.
+// SettingsFile::checkImport), then stored in one change; the lists and tables that
+// show what it replaced follow the store, and the preset menus and hot keys are
+// rebuilt through the hooks. Main thread only.
 class SettingsTransfer final : public QObject
 {
     Q_OBJECT
@@ -33,13 +34,14 @@ public:
         // Stores the schedules as they are now, before an export reads them or an
         // import replaces them.
         std::function<void()> saveSchedules;
-        // The refreshes, in this order, once the file's settings are stored.
-        std::function<void()> populateLampsPopUp;
+        // Once the file's settings are stored, and the lists and tables that follow the
+        // store have taken them up, in this order: the preset menus and hot-key pop-ups
+        // rebuilt from the presets and hot-key assignments together; the schedules
+        // replaced from the store whether or not the file held any, so that a new
+        // schedule never kept goes with the list it was made in; then the imported
+        // assignments registered from the pop-ups.
         std::function<void()> populatePresetPullDown;
         std::function<void()> reloadSchedules;
-        std::function<void()> reloadEffects;
-        std::function<void()> reloadPresetTable;
-        // The imported hot-key assignments take effect at once.
         std::function<void()> registerHotKeys;
     };
 

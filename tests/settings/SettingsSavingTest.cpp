@@ -1,14 +1,18 @@
 // Saving the settings in the assembled application: one write for each thing the user
 // does, and, when the settings folder cannot be written, an alert naming the file and
-// the reason for each save the user asked for, with nothing said to have worked.
+// the reason for each save the user asked for, with nothing said to have worked. And
+// what an import stores reaches every list that shows what it replaced.
 #include "app/MainInterface.h"
+#include "effects/LightingEffectManager.h"
 #include "foundation/PlistFile.h"
 #include "foundation/UserDefaults.h"
 #include "hotkeys/HotKeyController.h"
 #include "panel/LayoutManager.h"
 #include "presets/PresetController.h"
+#include "presets/PresetManagementWindow.h"
 #include "presets/PresetMenus.h"
 #include "presets/PresetRecord.h"
+#include "presets/PresetTableModel.h"
 #include "schedules/Action.h"
 #include "schedules/ScheduleEditorView.h"
 #include "schedules/ScheduleManager.h"
@@ -25,6 +29,8 @@
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
+#include <QSignalSpy>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -141,6 +147,44 @@ TEST_F(SettingsSavingTest, AFolderThatCannotBeWrittenIsToldAtEverySaveTheUserAsk
     const PlistDict saved = PlistFile::readFile(settingsFile()).value.toDict();
     EXPECT_EQ(saved.array(PresetRecord::presetsKey).size(), 2);
     EXPECT_EQ(saved.array(ScheduleListKey).size(), 1);
+}
+
+TEST_F(SettingsSavingTest, AnImportReachesEveryListThatShowsWhatItReplaced)
+{
+    glowmere->presets().savePreset(u"Evening"_s);
+    PlistArray presets;
+    presets.append(PresetTest::presetOf(u"Imported"_s, PlistArray()));
+    PlistArray effects;
+    effects.append(record({{u"name"_s, u"Glow"_s}, {u"effectID"_s, u"20240101120000"_s}, {u"nodes"_s, PlistArray()}}));
+    PlistArray schedules;
+    schedules.append(record({{u"name"_s, u"Wake"_s}, {u"lamp"_s, u"group: All"_s}, {u"ontime"_s, u"07:00"_s}}));
+    const QString file = dir.filePath(u"settings.plist"_s);
+    ASSERT_TRUE(PlistFile::writeFileAtomically(
+        file, PlistFile::toXml(record({{PresetRecord::presetsKey, presets},
+                                       {u"effects"_s, effects},
+                                       {ScheduleListKey, schedules},
+                                       {PresetMenus::hotKeySettingKeys().at(2), u"Imported"_s}}))));
+    picker.importPath = file;
+    ScheduleList &list = glowmere->scheduleManager().list();
+    QSignalSpy reloads(&list, &ScheduleList::aboutToReload);
+
+    ASSERT_TRUE(glowmere->settingsTransfer().importSettings());
+
+    EXPECT_EQ(reloads.count(), 1) << "the schedules are replaced once";
+    ASSERT_EQ(list.collection().size(), 1);
+    EXPECT_EQ(list.collection().first()->objectForKey(u"name"_s).toString(), u"Wake"_s);
+    QComboBox *targets = glowmere->scheduleManager().editor().editorView()->controls().lampPopup;
+    EXPECT_GE(targets->findText(u"Imported"_s, Qt::MatchContains), 0);
+    EXPECT_LT(targets->findText(u"Evening"_s, Qt::MatchContains), 0);
+    const PresetTableModel &presetTable = *glowmere->presets().managementWindow().model();
+    ASSERT_EQ(presetTable.rowCount(), 1);
+    EXPECT_EQ(presetTable.index(0, PresetTableModel::NameColumn).data().toString(), u"Imported"_s);
+    const QAbstractItemModel &effectsTable = *glowmere->effectsManager().tableView()->model();
+    ASSERT_EQ(effectsTable.rowCount(), 1);
+    EXPECT_EQ(effectsTable.index(0, 0).data().toString(), u"Glow"_s);
+    EXPECT_NE(PresetMenus::itemTitled(glowmere->presets().menus().presetPullDown(), u"Imported"_s), nullptr);
+    EXPECT_EQ(PresetMenus::itemTitled(glowmere->presets().menus().presetPullDown(), u"Evening"_s), nullptr);
+    EXPECT_EQ(glowmere->preferences().hotKeyPopUps().at(2)->currentText(), u"Imported"_s);
 }
 
 } // namespace

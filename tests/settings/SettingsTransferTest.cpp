@@ -125,11 +125,8 @@ protected:
         SettingsTransfer::Hooks hooks;
         const auto record = [this](const QString &name) { return [this, name] { calls.append(name); }; };
         hooks.saveSchedules = record(u"saveSchedules"_s);
-        hooks.populateLampsPopUp = record(u"populateLampsPopUp"_s);
         hooks.populatePresetPullDown = record(u"populatePresetPullDown"_s);
         hooks.reloadSchedules = record(u"reloadSchedules"_s);
-        hooks.reloadEffects = record(u"reloadEffects"_s);
-        hooks.reloadPresetTable = record(u"reloadPresetTable"_s);
         hooks.registerHotKeys = record(u"registerHotKeys"_s);
         transfer.setHooks(hooks);
     }
@@ -183,8 +180,7 @@ protected:
     QStringList calls;
 };
 
-const QStringList refreshes{u"populateLampsPopUp"_s, u"populatePresetPullDown"_s, u"reloadSchedules"_s,
-                            u"reloadEffects"_s,      u"reloadPresetTable"_s,      u"registerHotKeys"_s};
+const QStringList refreshes{u"populatePresetPullDown"_s, u"reloadSchedules"_s, u"registerHotKeys"_s};
 
 // ---- export ----
 
