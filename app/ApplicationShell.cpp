@@ -45,11 +45,6 @@ ApplicationShell::ApplicationShell(QWidget *controlWindow, UserDefaults &default
 
 ApplicationShell::~ApplicationShell() = default;
 
-void ApplicationShell::setWebPageOpener(WebPages::Opener opener)
-{
-    m_webPages = std::make_unique<WebPages>(m_defaults, std::move(opener));
-}
-
 void ApplicationShell::setTerminate(Terminate terminate)
 {
     m_terminate = std::move(terminate);
@@ -77,8 +72,7 @@ void ApplicationShell::addHelpMenuTo(QMenuBar *menuBar)
 
 void ApplicationShell::finishLaunching()
 {
-    m_mode = processModeFromDefaults(m_defaults);
-    applyProcessMode(m_mode, m_controlWindow, StatusItem::isTrayAvailable());
+    applyProcessMode(processModeFromDefaults(m_defaults), m_controlWindow, StatusItem::isTrayAvailable());
     m_location->startIfRequired();
     const bool trayShown = m_statusItem->show();
     // With the tray carrying the application, closing the control window keeps it

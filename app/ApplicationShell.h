@@ -44,14 +44,11 @@ public:
     LocationServices *locationServices() const { return m_location; }
     ShutdownSequence &shutdown() { return m_shutdown; }
     WebPages &webPages() { return *m_webPages; }
-    void setWebPageOpener(WebPages::Opener opener);
     void setTerminate(Terminate terminate);
 
     QAction *quitAction() const { return m_quitAction; }
     // "Preferences…" (Ctrl+,); whoever owns the preferences window answers it.
     QAction *preferencesAction() const { return m_preferencesAction; }
-    QAction *helpAction() const { return m_helpAction; }
-    QAction *homePageAction() const { return m_homeAction; }
     // The application's menu (Preferences…, Quit) goes first in the control window's menu
     // bar, the Help menu (the maker's web pages) last. The application's menu is answered
     // so that others can add to it (null without a menu bar).
@@ -62,7 +59,6 @@ public:
     // when a schedule needs them, and the status item. Runs once, before the control
     // window is first shown.
     void finishLaunching();
-    ProcessMode processMode() const { return m_mode; }
 
     // Watches SIGTERM and SIGINT; each runs quit(). False when they cannot be watched.
     bool watchTerminationSignals();
@@ -86,7 +82,6 @@ private:
     TerminationSignals *m_signals = nullptr;
     ShutdownSequence m_shutdown;
     Terminate m_terminate;
-    ProcessMode m_mode = ProcessMode::Foreground;
     QAction *m_quitAction;
     QAction *m_preferencesAction;
     QAction *m_helpAction;

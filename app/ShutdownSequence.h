@@ -30,7 +30,6 @@ public:
 
     // True on the first call, after the steps ran; false once they have run.
     bool run();
-    bool hasRun() const { return m_hasRun; }
 
 private:
     Steps m_steps;

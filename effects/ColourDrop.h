@@ -21,8 +21,6 @@ class ColourDropCentre final : public QObject
     Q_DISABLE_COPY_MOVE(ColourDropCentre)
 
 public:
-    inline static const QString NotificationName = QStringLiteral("ColourDroppedNotification");
-
     explicit ColourDropCentre(QObject *parent = nullptr) : QObject(parent) {}
 
     static ColourDropCentre &defaultCentre();

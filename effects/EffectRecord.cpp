@@ -14,11 +14,6 @@ bool isCurrentForm(const PlistDict &record)
     return record.contains(EffectRecord::ArchiveVersionKey);
 }
 
-bool hasBothKeys(const PlistDict &node)
-{
-    return node.contains(EffectRecord::ColourKey) && node.contains(EffectRecord::PositionKey);
-}
-
 // Current records hold archived colours, older ones non-keyed archives of colour objects.
 std::optional<WarmthColour> decodedColour(bool currentForm, const QByteArray &data)
 {
@@ -49,13 +44,6 @@ PlistDict EffectRecord::unpackedEffect(const PlistDict &record)
     unpacked.insert(NodesKey, nodes);
     unpacked.insert(ArchiveVersionKey, CurrentArchiveVersion);
     return unpacked;
-}
-
-std::optional<WarmthColour> EffectRecord::nodeColour(const PlistDict &record, const PlistDict &node)
-{
-    if (!hasBothKeys(node))
-        return std::nullopt;
-    return decodedColour(isCurrentForm(record), node.data(ColourKey));
 }
 
 EffectNodes EffectRecord::decodedNodes(const PlistDict &record)

@@ -33,10 +33,6 @@ inline const QString ColourKey = QStringLiteral("colour");
 // be read left out, and "effectArchiveVersion" "3", so that it can be stored.
 PlistDict unpackedEffect(const PlistDict &record);
 
-// The colour of one node of `record`, by the record's form; nothing when the node
-// lacks "colour" or "position", or its colour cannot be read as either form.
-std::optional<WarmthColour> nodeColour(const PlistDict &record, const PlistDict &node);
-
 // The record's usable nodes in ascending order of position: each with both keys, a
 // readable colour and a position within [0, 1).
 EffectNodes decodedNodes(const PlistDict &record);

@@ -16,8 +16,6 @@ public:
 
     ValueSlider(double minimum, double maximum, QWidget *parent = nullptr);
 
-    double minimumValue() const { return m_minimum; }
-    double maximumValue() const { return m_maximum; }
     double doubleValue() const { return m_value; }
     // Kept within the range; not finite gives the minimum.
     void setDoubleValue(double value);

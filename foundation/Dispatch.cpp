@@ -86,18 +86,6 @@ void Dispatch::onMainThreadAfter(std::chrono::milliseconds delay, std::function<
     afterDelay(delay, std::move(work));
 }
 
-void Dispatch::onMainThreadAndWait(std::function<void()> work)
-{
-    if (isMainThread()) {
-        work();
-        return;
-    }
-    // Blocks until the call has run; Qt also releases the wait when the application
-    // is torn down with the call still queued.
-    if (QCoreApplication *app = application("waited for"))
-        QMetaObject::invokeMethod(app, std::move(work), Qt::BlockingQueuedConnection);
-}
-
 Dispatch::Pending::Pending(std::shared_ptr<State> state) : m_state(std::move(state)) {}
 
 void Dispatch::Pending::cancel()

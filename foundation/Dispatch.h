@@ -18,10 +18,6 @@ void onMainThread(std::function<void()> work);
 // Runs on the main thread once `delay` has passed (measured from this call).
 void onMainThreadAfter(std::chrono::milliseconds delay, std::function<void()> work);
 
-// Runs `work` on the main thread and returns when it has finished; runs it inline when
-// called on the main thread. Never call it from a thread the main thread is waiting for.
-void onMainThreadAndWait(std::function<void()> work);
-
 // A handle on delayed work that may be called off. Copies refer to the same work;
 // dropping a handle does not cancel anything.
 class Pending final

@@ -246,7 +246,6 @@ qint64 UserDefaults::integerForKey(const QString &key) const
 }
 double UserDefaults::doubleForKey(const QString &key) const { return valueOfKind(key, SettingKind::Number).toReal(); }
 bool UserDefaults::boolForKey(const QString &key) const { return valueOfKind(key, SettingKind::Flag).toBool(); }
-QByteArray UserDefaults::dataForKey(const QString &key) const { return valueOfKind(key, SettingKind::Data).toData(); }
 PlistArray UserDefaults::arrayForKey(const QString &key) const
 {
     return valueOfKind(key, SettingKind::Array).toArray();

@@ -69,7 +69,6 @@ public:
     qint64 integerForKey(const QString &key) const;
     double doubleForKey(const QString &key) const;
     bool boolForKey(const QString &key) const;
-    QByteArray dataForKey(const QString &key) const;
     // Empty when absent or of another type.
     PlistArray arrayForKey(const QString &key) const;
     PlistDict dictionaryForKey(const QString &key) const;

@@ -31,7 +31,6 @@ public:
     // Stops the count and hides the panel.
     void end();
     bool isCounting() const { return m_ticker->isActive(); }
-    int secondsLeft() const { return m_secondsLeft; }
 
     QLabel *text() const { return m_text; }
     QPushButton *skipButton() const { return m_skip; }

@@ -228,7 +228,6 @@ private:
     static Control controlOfValue(Value which);
     static bool isValueControl(Control control);
     void handle(Control control);
-    QString labelText() const { return m_labelText; }
     void setLabelText(const QString &text);
     WarmthColour wellColour() const;
     bool powerIsOn() const;

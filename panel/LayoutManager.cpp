@@ -43,11 +43,6 @@ LayoutManager::LayoutManager(UserDefaults &defaults, LayoutHost *host, QObject *
 
 LayoutManager::~LayoutManager() = default;
 
-void LayoutManager::setHost(LayoutHost *host)
-{
-    m_host = host;
-}
-
 void LayoutManager::setTheme(int theme)
 {
     m_layout.setTheme(knownTheme(theme));

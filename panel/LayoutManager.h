@@ -33,11 +33,9 @@ public:
     using StripViewFactory = std::function<QWidget *(const QString &templateName)>;
 
     // Starts in the layout stored under "currentTheme" (classic when absent or
-    // unknown) and resets the counters. `host` may be set later.
+    // unknown) and resets the counters.
     explicit LayoutManager(UserDefaults &defaults, LayoutHost *host = nullptr, QObject *parent = nullptr);
     ~LayoutManager() override;
-
-    void setHost(LayoutHost *host);
 
     int theme() const { return static_cast<int>(m_layout.theme()); }
     // Switches to `theme` (a value outside 0..3 counts as classic) and shows it on the
@@ -81,8 +79,6 @@ public:
     // under "currentTheme".
     void saveWindowState();
     bool hasPreviousForCurrentTheme() const;
-
-    const StripLayout &lastPass() const { return m_layout; }
 
 private:
     // What the window's content grows by for the scroll bar of a pass whose strips

@@ -61,7 +61,6 @@ public:
     bool scrollsVertically() const { return m_theme != LayoutTheme::Classic; }
 
     // The counters of the pass.
-    float stripWidth() const { return m_w; }
     float stripHeight() const { return m_h; }
     float runningTotal() const { return m_runningTotal; }
     int rows() const { return m_rows; }

@@ -30,7 +30,6 @@ public:
 
     // False when the bus is not there (logged once); true once listening.
     bool observe();
-    bool isObserving() const { return m_observing; }
 
 Q_SIGNALS:
     // The notification's object: none when the signal carried no text first.

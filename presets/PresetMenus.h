@@ -66,7 +66,6 @@ public:
     void setHotKeyPopUps(const QList<QComboBox *> &popUps);
     void setModifierPopUp(QComboBox *popUp) { m_modifier = popUp; }
     void setSoundTriggerPresetPopUp(QComboBox *popUp) { m_soundTrigger = popUp; }
-    QComboBox *hotKeyPopUp(std::size_t key) const { return m_hotKeys.at(key); }
 
     void populatePresetPullDown();
 

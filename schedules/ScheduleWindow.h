@@ -30,7 +30,6 @@ public:
     void showScheduleWindow();
     QTableView *tableView() const { return m_tableView; }
     ScheduleTableModel *tableModel() const { return m_tableModel; }
-    QLabel *statusLine() const { return m_status; }
     qvGanttChart *ganttChart() const { return m_ganttChart; }
     ChartPeriodControls *chartPeriodControls() const { return m_chartPeriod; }
     // The selected row, -1 for none.

@@ -102,7 +102,6 @@ public:
     QPushButton *newVersionButton() const { return m_newVersionButton; }
     UpdateWindow *updateWindow() const { return m_window; }
     const std::optional<UpdateFeed> &currentVersionDictionary() const { return m_feed; }
-    bool isChecking() const { return m_feedFetch || m_notesFetch; }
     bool isDownloading() const;
 
 Q_SIGNALS:

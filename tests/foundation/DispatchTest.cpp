@@ -67,25 +67,6 @@ TEST(Dispatch, QueuedWorkRunsLaterOnTheMainThreadInOrder)
     }
 }
 
-TEST(Dispatch, WaitingCallRunsOnTheMainThreadBeforeReturning)
-{
-    bool inlineRan = false;
-    Dispatch::onMainThreadAndWait([&] { inlineRan = true; });
-    EXPECT_TRUE(inlineRan) << "on the main thread the work runs inline";
-
-    std::atomic<bool> ranOnMain{false};
-    std::atomic<bool> seenAfterReturn{false};
-    std::atomic<bool> done{false};
-    std::thread worker([&] {
-        Dispatch::onMainThreadAndWait([&] { ranOnMain = Dispatch::isMainThread(); });
-        seenAfterReturn = ranOnMain.load();
-        done = true;
-    });
-    ASSERT_TRUE(QTest::qWaitFor([&] { return done.load(); }, 5000));
-    worker.join();
-    EXPECT_TRUE(seenAfterReturn);
-}
-
 TEST(Dispatch, DelayedWorkWaitsItsDelayAndRunsInDueOrder)
 {
     Journal journal;

@@ -131,7 +131,6 @@ TEST_F(UserDefaultsTest, TypedReadersFollowTheTextToNumberRules)
     defaults.setValue(u"real"_s, 2.75);
     defaults.setValue(u"flag"_s, true);
     defaults.setValue(u"yes"_s, u"YES"_s);
-    defaults.setValue(u"bytes"_s, QByteArray("\x01\x02", 2));
     defaults.setValue(u"list"_s, list);
     const struct {
         QString key;
@@ -152,8 +151,6 @@ TEST_F(UserDefaultsTest, TypedReadersFollowTheTextToNumberRules)
         EXPECT_DOUBLE_EQ(defaults.doubleForKey(c.key), c.real);
         EXPECT_EQ(defaults.boolForKey(c.key), c.flag);
     }
-    EXPECT_EQ(defaults.dataForKey(u"bytes"_s), QByteArray("\x01\x02", 2));
-    EXPECT_TRUE(defaults.dataForKey(u"half"_s).isEmpty());
     EXPECT_EQ(defaults.arrayForKey(u"list"_s), list);
     EXPECT_TRUE(defaults.arrayForKey(u"half"_s).isEmpty());
     EXPECT_TRUE(defaults.dictionaryForKey(u"list"_s).isEmpty());
