@@ -436,7 +436,7 @@ TEST_F(EngineOnSockets, ALampsSocketIsRemadeAfterInvalidationAndStaysClosedAfter
 
     engine->closeUp();
     engine->sendPowerToLamp(true, record);
-    QTest::qWait(200);
+    ASSERT_TRUE(lamp.settle());
     EXPECT_EQ(lamp.received().size(), 3);
 }
 
@@ -497,7 +497,7 @@ TEST_F(EngineOnSockets, LampBuildersSendTheirFramesFromTheLampsSocket)
         LifxFrame::setGroup(mac, guid, u"Upstairs"_s, 42),
     };
     ASSERT_TRUE(QTest::qWaitFor([&] { return listener.received().size() >= expected.size(); }, 3000));
-    QTest::qWait(200);
+    QTest::qWait(200); // the queue's pace: no stray datagram follows
     QList<QByteArray> received;
     QSet<quint16> ports;
     for (const auto &d : listener.received()) {
@@ -531,7 +531,7 @@ TEST_F(EngineOnSockets, ALampsSocketHearsOnlyItsLampAndItsAnswerMakesTheAddressK
         from.socket()->send(replyDatagram(LifxMessage::LightState, mac, payload), u"127.0.0.1"_s, lampSocketPort);
     };
     stateFrom(stranger, 111);
-    QTest::qWait(200);
+    QTest::qWait(200); // the forged reply is read and dropped: no later marker on this socket tells it apart
     EXPECT_FALSE(record.contains(u"colour"_s));
     EXPECT_FALSE(engine->knownIPs());
     stateFrom(lamp, 222);
@@ -566,7 +566,7 @@ TEST_F(EngineOnSockets, HeartbeatPassLengthFollowsTheSpeedAndNonPositiveSpeedsAr
     for (const double speed : {0.0, -2.0}) {
         defaults.setValue(u"heartbeatSpeed"_s, speed);
         engine->startHeartbeat();
-        QTest::qWait(300);
+        QTest::qWait(300); // into the heartbeat's long sleep
         QElapsedTimer clock;
         clock.start();
         engine->stopHeartbeat(); // the long sleep of a clamped speed is cut short
