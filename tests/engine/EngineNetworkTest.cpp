@@ -21,6 +21,8 @@
 #include <chrono>
 #include <thread>
 
+#include <unistd.h>
+
 using namespace Qt::StringLiterals;
 using namespace std::chrono_literals;
 
@@ -351,6 +353,26 @@ TEST(EngineArpScan, AFailingCommandIsLoggedWithItsStatusAndLeavesNoAddresses)
     }
 }
 
+// Whether a child of this process runs the program called `name`.
+bool childRuns(const QByteArray &name)
+{
+    const QByteArray self = QByteArray::number(::getpid());
+    for (const QString &pid : QDir(u"/proc"_s).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile stat(u"/proc/%1/stat"_s.arg(pid));
+        if (!stat.open(QIODevice::ReadOnly))
+            continue;
+        // "pid (name) state parent ...", the name in parentheses that may hold spaces.
+        const QByteArray line = stat.readAll();
+        const qsizetype open = line.indexOf('(');
+        const qsizetype close = line.lastIndexOf(')');
+        if (open < 0 || close < open)
+            continue;
+        if (line.mid(open + 1, close - open - 1) == name && line.mid(close + 2).split(' ').value(1) == self)
+            return true;
+    }
+    return false;
+}
+
 // Quitting does not wait for a slow ARP command: the engine kills it when it stops.
 TEST(EngineArpScan, StoppingTheEngineKillsARunningCommand)
 {
@@ -363,7 +385,7 @@ TEST(EngineArpScan, StoppingTheEngineKillsARunningCommand)
     QElapsedTimer stopping;
     {
         EngineRoom engine(defaults, options);
-        QTest::qWait(300); // the command is running
+        ASSERT_TRUE(QTest::qWaitFor([] { return childRuns("sleep"); }, 5000)) << "the command never ran";
         stopping.start();
     }
     EXPECT_LT(stopping.elapsed(), 10000);
