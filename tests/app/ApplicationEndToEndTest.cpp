@@ -258,7 +258,7 @@ TEST_F(ApplicationEndToEnd, TheAssembledApplicationBuildsItsPanelAndCommandsTheL
     const qsizetype buildsBefore = builds.size();
     Q_EMIT glowmere->window().liveResizeEnded();
     ASSERT_TRUE(QTest::qWaitFor([&] { return builds.size() > buildsBefore; }, 5000));
-    QTest::qWait(100);
+    QTest::qWait(100); // no second rebuild follows: nothing marks its absence
     EXPECT_EQ(builds.size(), buildsBefore + 1);
     EXPECT_EQ(defaults.storedValue(u"currentTheme"_s).toInteger(), 2);
     EXPECT_TRUE(defaults.isStored(u"boxWindowState"_s));
@@ -343,7 +343,8 @@ TEST_F(ApplicationEndToEnd, EveryClickCountsAndTheControlsFollowTheLamps)
     ASSERT_NE(slider, nullptr);
     const int index = simIndexOf(sim, strip);
     ASSERT_GE(index, 0);
-    QTest::qWait(5500); // the power click's embargo ends
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !strip->isUnderEmbargo(); }, 10000))
+        << "the power click's embargo never lifted";
     const int start = slider->value();
     const bool upwards = start < (slider->minimum() + slider->maximum()) / 2;
     // The vertical slider's maximum is at its top.
@@ -569,7 +570,7 @@ std::optional<QPoint> powerButtonPlace(const QString &settingsFile, QSize *windo
     // The strips glide to their places: wait until the button has stopped.
     QPoint place = power->mapTo(&twin.window(), power->rect().center());
     for (int still = 0; still < 3;) {
-        QTest::qWait(100);
+        QTest::qWait(100); // a sample of the button's place
         const QPoint now = power->mapTo(&twin.window(), power->rect().center());
         still = now == place ? still + 1 : 0;
         place = now;

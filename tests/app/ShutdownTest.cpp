@@ -147,7 +147,7 @@ TEST(ApplicationProcessTest, SigtermEndsTheRunningApplicationWithItsSettingsInta
     QProcess application;
     ASSERT_TRUE(AppTest::startApplication(application, config.path(), {{u"QT_QPA_PLATFORM"_s, u"offscreen"_s}}));
     ASSERT_TRUE(QTest::qWaitFor([&] { return AppTest::catchesSigterm(application.processId()); }, 20000));
-    QTest::qWait(300);
+    QTest::qWait(300); // the child's start-up runs on; nothing outside it tells when it is done
 
     ::kill(static_cast<pid_t>(application.processId()), SIGTERM);
     ASSERT_TRUE(application.waitForFinished(20000));

@@ -294,9 +294,15 @@ TEST(WellScrollReports, ATurningWheelIsReportedOncePerWindowWithTheLatestColour)
     clock.start();
     while (clock.elapsed() < 250) {
         scroll(f.well, 120);
-        QTest::qWait(10);
+        QTest::qWait(10); // the wheel's pace
     }
-    QTest::qWait(150);
+    // The window open at the last turn reports it.
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            return !f.target.reports.isEmpty()
+                   && f.target.reports.last().brightnessComponent() == f.well.color().brightnessComponent();
+        },
+        5000));
     EXPECT_GE(f.target.reports.size(), 2);
     EXPECT_LE(f.target.reports.size(), clock.elapsed() / 100 + 1);
     EXPECT_FLOAT_EQ(f.target.reports.last().brightnessComponent(), f.well.color().brightnessComponent());
@@ -394,7 +400,7 @@ TEST_P(WellDrop, TakesTheFirstOfferedTypeAndReportsAtOnce)
     EXPECT_EQ(f.target.reports.size(), c.taken ? 1 : 0) << "reported without the coalescer's delay";
     EXPECT_EQ(f.picker.calls, c.pickerCall.isEmpty() ? QStringList() : QStringList{c.pickerCall});
     EXPECT_NE(logged.find(c.logLine.toStdString()), std::string::npos) << logged;
-    QTest::qWait(150);
+    QTest::qWait(150); // past the coalescer's window: no second report
     EXPECT_EQ(f.target.reports.size(), c.taken ? 1 : 0) << "and only once";
 }
 
@@ -603,7 +609,7 @@ TEST_P(WellPicker, IsSetUpWithoutADelegateThenShownBesideTheWellThatBecomesItsDe
     EXPECT_EQ(f.popover.shownEdge, Qt::RightEdge);
     expectSameColour(f.well.color(), c.colour);
     EXPECT_FALSE(f.well.color().isCmyk()) << "a printing colour is converted so that the picker can read it";
-    QTest::qWait(150);
+    QTest::qWait(150); // past the coalescer's window: no echo
     EXPECT_TRUE(otherTarget.reports.isEmpty()) << "the set-up echoed to the well that opened the picker before";
     EXPECT_TRUE(f.target.reports.isEmpty());
 }
@@ -637,7 +643,7 @@ TEST(WellPicker, PickedColoursReachTheTargetThroughTheCoalescer)
     expectSameColour(f.well.color(), hsb(0.9f, 1.0f, 0.6f, 7000));
     EXPECT_TRUE(f.target.reports.isEmpty());
     ASSERT_TRUE(QTest::qWaitFor([&] { return !f.target.reports.isEmpty(); }, 1000));
-    QTest::qWait(150);
+    QTest::qWait(150); // past another window: no second report
     ASSERT_EQ(f.target.reports.size(), 1);
     expectSameColour(f.target.reports[0], hsb(0.9f, 1.0f, 0.6f, 7000));
 }

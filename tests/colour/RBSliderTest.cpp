@@ -72,7 +72,7 @@ TEST_F(RBSliderTest, OneChangeReportsAtOnceAndOnceMoreAfterTheWindow)
     EXPECT_GE(target.filtered[0].at, 95);
     EXPECT_EQ(target.filtered[0].value, 500);
 
-    QTest::qWait(250);
+    QTest::qWait(250); // past another window: no second report
     EXPECT_EQ(target.filtered.size(), 1);
     EXPECT_EQ(target.unfiltered.size(), 1);
 }
@@ -83,11 +83,11 @@ TEST_F(RBSliderTest, DragReportsOncePerWindowEndingWithTheFinalValue)
     while (clock.elapsed() < 1000) {
         userStep();
         ++changes;
-        QTest::qWait(30);
+        QTest::qWait(30); // the drag's pace
     }
     const qint64 lastChange = clock.elapsed();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !slider.actionFilter()->isPending(); }, 1000));
-    QTest::qWait(150);
+    QTest::qWait(150); // past another window: no late report
 
     EXPECT_EQ(target.unfiltered.size(), changes);
     EXPECT_EQ(target.unfiltered.last().value, changes);
@@ -103,12 +103,12 @@ TEST_F(RBSliderTest, DragReportsOncePerWindowEndingWithTheFinalValue)
 TEST_F(RBSliderTest, ALateChangeRidesOnTheOpenWindow)
 {
     userStep();
-    QTest::qWait(50);
+    QTest::qWait(50); // the second change half-way through the window
     userStep();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !target.filtered.isEmpty(); }, 1000));
     EXPECT_LT(target.filtered[0].at, 140); // 0.1 s after the first change, not after the second
     EXPECT_EQ(target.filtered[0].value, 2);
-    QTest::qWait(200);
+    QTest::qWait(200); // past another window: no second report
     EXPECT_EQ(target.filtered.size(), 1);
 }
 
@@ -119,7 +119,7 @@ TEST_F(RBSliderTest, ValuesSetFromCodeReportNothing)
     slider.triggerAction(QAbstractSlider::SliderSingleStepAdd);
     slider.setRange(50, 60); // moves the value too
     EXPECT_EQ(slider.value(), 50);
-    QTest::qWait(250);
+    QTest::qWait(250); // past the window: nothing reported
     EXPECT_TRUE(target.unfiltered.isEmpty());
     EXPECT_TRUE(target.filtered.isEmpty());
     EXPECT_FALSE(slider.actionFilter()->isPending());
@@ -165,7 +165,7 @@ TEST_F(RBSliderTest, APressHeldOnTheGrooveReportsEveryRepeatedStep)
     QTest::mouseRelease(&slider, Qt::LeftButton, {}, groove);
     const int held = slider.value();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !slider.actionFilter()->isPending(); }, 1000));
-    QTest::qWait(150);
+    QTest::qWait(150); // past another window: no late report
     EXPECT_EQ(target.unfiltered.size(), held / 50);
     ASSERT_FALSE(target.filtered.isEmpty());
     EXPECT_EQ(target.filtered.last().value, held);
@@ -199,7 +199,7 @@ TEST(ActionFilter, AChangeDuringTheReportStartsNoNewWindow)
     filter->controlDidChange();
     ASSERT_TRUE(QTest::qWaitFor([&] { return reports == 1; }, 1000));
     EXPECT_FALSE(filter->isPending());
-    QTest::qWait(200);
+    QTest::qWait(200); // past another window: no new one opened
     EXPECT_EQ(reports, 1);
 }
 
@@ -210,5 +210,5 @@ TEST(ActionFilter, AnOwnerDeletedByItsReportIsSafe)
     auto *filter = new ActionFilter([&] { ++reports; delete owner; }, owner);
     filter->controlDidChange();
     ASSERT_TRUE(QTest::qWaitFor([&] { return reports == 1; }, 1000));
-    QTest::qWait(50);
+    QTest::qWait(50); // past the window: the deleted filter's timer never fires
 }

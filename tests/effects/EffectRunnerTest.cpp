@@ -107,7 +107,7 @@ TEST_F(EffectRunnerTest, PlaysOnceReportingEachSliceThenStops)
     ASSERT_EQ(delegate.steps.size(), 1);
     EXPECT_LT(delegate.steps[0].at, 50);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !runner.isRunning(); }, 3000));
-    QTest::qWait(300);
+    QTest::qWait(300); // past another step: none after the last
     ASSERT_EQ(delegate.steps.size(), 5);
     for (int k = 0; k < 5; ++k) {
         EXPECT_EQ(delegate.steps[k].colour, runner.slices()[k]) << k;
@@ -129,7 +129,7 @@ TEST_F(EffectRunnerTest, LoopsBackToSliceZero)
 TEST_F(EffectRunnerTest, GoWhileRunningRestartsAtOnceAndKeepsTheDueStep)
 {
     runner.go(effect(1, 2, 0.0f)); // 0.5 s steps
-    QTest::qWait(100);
+    QTest::qWait(100); // part-way through the first step
     RunningEffect next = effect(1, 5, 0.0f); // 0.2 s steps
     next.nodes[0].colour = WarmthColour::fromRgb(0, 1, 0);
     runner.go(next);
@@ -147,17 +147,17 @@ TEST_F(EffectRunnerTest, StopCancelsThePendingStepEvenAcrossANewChain)
 {
     runner.go(effect(1, 5, 0.0f));
     runner.stop();
-    QTest::qWait(300);
+    QTest::qWait(300); // past the cancelled step's time: it never comes
     EXPECT_EQ(delegate.steps.size(), 1);
 
     // Stop, then go again before the old step fell due: one chain, one report per step.
-    QTest::qWait(100);
+    QTest::qWait(100); // the old step's time draws near
     runner.go(effect(1, 5, 0.0f));
-    QTest::qWait(100);
+    QTest::qWait(100); // part-way through the new chain's first step
     runner.stop();
     runner.go(effect(1, 5, 0.0f));
     const qsizetype before = delegate.steps.size();
-    QTest::qWait(1000);
+    QTest::qWait(1000); // a second of steps, counted
     runner.stop();
     const qsizetype during = delegate.steps.size() - before;
     EXPECT_GE(during, 4);
@@ -170,7 +170,7 @@ TEST_F(EffectRunnerTest, ADelegateStoppingFromItsReportEndsTheChain)
 {
     delegate.onStep = [&] { runner.stop(); };
     runner.go(effect(1, 5, 0.0f));
-    QTest::qWait(400);
+    QTest::qWait(400); // past the next step's time: it never comes
     EXPECT_EQ(delegate.steps.size(), 1);
     EXPECT_FALSE(runner.isRunning());
 }
@@ -183,7 +183,7 @@ TEST_F(EffectRunnerTest, NeverCallsADelegateThatHasGone)
     EXPECT_EQ(doomed->steps.size(), 1);
     doomed.reset();
     EXPECT_EQ(runner.delegate(), nullptr);
-    QTest::qWait(500);
+    QTest::qWait(500); // past two steps' time: the gone delegate is never called
     EXPECT_TRUE(runner.isRunning());
     runner.stop();
 }

@@ -105,13 +105,20 @@ protected:
         return &strips.emplace_back(lampID(n), false);
     }
 
-    // Lets the queue send everything waiting.
+    // Lets the queue send everything waiting, and the lamps read it.
     void sendQueued()
     {
         engine->startQueingSystem();
         EXPECT_TRUE(QTest::qWaitFor([&] { return engine->sendQueue().size() == 0; }, 5000));
-        QTest::qWait(50);
-        engine->stopQueingSystem();
+        engine->stopQueingSystem(); // joins the queue's thread: its last datagram is out
+        settle();
+    }
+
+    // Until every lamp has read what was sent to it so far.
+    void settle()
+    {
+        for (const auto &[n, listener] : listeners)
+            EXPECT_TRUE(listener->settle()) << n;
     }
 
     // What lamp n has received since the last call, without the polls.
@@ -288,7 +295,7 @@ TEST_F(EngineAdministration, ANewTagTakesTheLowestFreeBitAndGoesOutAtOnce)
     EXPECT_EQ(tagValues(1), (QList<qint64>{1, 8, 4}));
     EXPECT_EQ(tagValues(2), (QList<qint64>{4}));
     ASSERT_TRUE(QTest::qWaitFor([&] { return listeners[2]->received().size() >= seen[2] + 2; }, 2000));
-    QTest::qWait(50);
+    settle();
     const struct {
         int lamp;
         quint64 mask;
@@ -317,7 +324,7 @@ TEST_F(EngineAdministration, WithEveryBitTakenNoTagIsMade)
     EXPECT_FALSE(engine->tagNamed(u"Extra"_s));
     EXPECT_FALSE(lamp(1).contains(u"tags"_s));
     EXPECT_EQ(engine->sendQueue().size(), 0);
-    QTest::qWait(50);
+    settle();
     EXPECT_TRUE(sent(1).isEmpty());
     EXPECT_TRUE(presenter.asked.isEmpty());
 }
@@ -343,7 +350,7 @@ TEST_F(EngineAdministration, EditingATagSetsTheChosenAndClearsItFromEveryOtherLi
     EXPECT_EQ(tagValues(2), (QList<qint64>{4, 1}));
     EXPECT_EQ(tagValues(3), (QList<qint64>{4}));
     ASSERT_TRUE(QTest::qWaitFor([&] { return listeners[3]->received().size() >= seen[3] + 2; }, 2000));
-    QTest::qWait(50);
+    settle();
     // Lamp 2 is first sent its unchanged mask, then the tag added.
     const QList<quint64> masks[] = {{1, 0}, {4, 5}, {5, 4}};
     for (int n = 1; n <= 3; ++n) {
@@ -392,7 +399,7 @@ TEST_F(EngineAdministration, RemovingATagClearsItEverywhereThenBlanksItsLabel)
     EXPECT_TRUE(engine->tagNamed(u"Two"_s));
     EXPECT_EQ(tagValues(2), (QList<qint64>{2}));
     ASSERT_TRUE(QTest::qWaitFor([&] { return listeners[3]->received().size() > seen[3]; }, 2000));
-    QTest::qWait(50);
+    settle();
     // Lamps with a tags list get their mask without the bit, then every lamp the blank
     // label for the bit.
     const QList<std::pair<quint16, quint64>> expected[] = {

@@ -51,13 +51,13 @@ protected:
     static QByteArray macFor(int n) { return target(n); }
     static QString idOf(int n) { return lampID(n); }
 
-    // Gives the datagrams time to arrive (and any stray one time to follow), then all
+    // Waits for the datagrams to arrive (and for any stray one sent with them), then all
     // that lamp n got.
     QList<QByteArray> received(int n, qsizetype expected)
     {
         const bool arrived = QTest::qWaitFor([&] { return listeners[n]->received().size() >= expected; }, 2000);
         EXPECT_TRUE(arrived) << "lamp " << n;
-        QTest::qWait(40);
+        EXPECT_TRUE(listeners[n]->settle()) << "lamp " << n;
         QList<QByteArray> data;
         for (const auto &d : listeners[n]->received())
             data.append(d.data);

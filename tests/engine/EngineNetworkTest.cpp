@@ -21,6 +21,8 @@
 #include <chrono>
 #include <thread>
 
+#include <unistd.h>
+
 using namespace Qt::StringLiterals;
 using namespace std::chrono_literals;
 
@@ -351,6 +353,26 @@ TEST(EngineArpScan, AFailingCommandIsLoggedWithItsStatusAndLeavesNoAddresses)
     }
 }
 
+// Whether a child of this process runs the program called `name`.
+bool childRuns(const QByteArray &name)
+{
+    const QByteArray self = QByteArray::number(::getpid());
+    for (const QString &pid : QDir(u"/proc"_s).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile stat(u"/proc/%1/stat"_s.arg(pid));
+        if (!stat.open(QIODevice::ReadOnly))
+            continue;
+        // "pid (name) state parent ...", the name in parentheses that may hold spaces.
+        const QByteArray line = stat.readAll();
+        const qsizetype open = line.indexOf('(');
+        const qsizetype close = line.lastIndexOf(')');
+        if (open < 0 || close < open)
+            continue;
+        if (line.mid(open + 1, close - open - 1) == name && line.mid(close + 2).split(' ').value(1) == self)
+            return true;
+    }
+    return false;
+}
+
 // Quitting does not wait for a slow ARP command: the engine kills it when it stops.
 TEST(EngineArpScan, StoppingTheEngineKillsARunningCommand)
 {
@@ -363,7 +385,7 @@ TEST(EngineArpScan, StoppingTheEngineKillsARunningCommand)
     QElapsedTimer stopping;
     {
         EngineRoom engine(defaults, options);
-        QTest::qWait(300); // the command is running
+        ASSERT_TRUE(QTest::qWaitFor([] { return childRuns("sleep"); }, 5000)) << "the command never ran";
         stopping.start();
     }
     EXPECT_LT(stopping.elapsed(), 10000);
@@ -436,7 +458,7 @@ TEST_F(EngineOnSockets, ALampsSocketIsRemadeAfterInvalidationAndStaysClosedAfter
 
     engine->closeUp();
     engine->sendPowerToLamp(true, record);
-    QTest::qWait(200);
+    ASSERT_TRUE(lamp.settle());
     EXPECT_EQ(lamp.received().size(), 3);
 }
 
@@ -497,7 +519,7 @@ TEST_F(EngineOnSockets, LampBuildersSendTheirFramesFromTheLampsSocket)
         LifxFrame::setGroup(mac, guid, u"Upstairs"_s, 42),
     };
     ASSERT_TRUE(QTest::qWaitFor([&] { return listener.received().size() >= expected.size(); }, 3000));
-    QTest::qWait(200);
+    QTest::qWait(200); // the queue's pace: no stray datagram follows
     QList<QByteArray> received;
     QSet<quint16> ports;
     for (const auto &d : listener.received()) {
@@ -531,7 +553,7 @@ TEST_F(EngineOnSockets, ALampsSocketHearsOnlyItsLampAndItsAnswerMakesTheAddressK
         from.socket()->send(replyDatagram(LifxMessage::LightState, mac, payload), u"127.0.0.1"_s, lampSocketPort);
     };
     stateFrom(stranger, 111);
-    QTest::qWait(200);
+    QTest::qWait(200); // the forged reply is read and dropped: no later marker on this socket tells it apart
     EXPECT_FALSE(record.contains(u"colour"_s));
     EXPECT_FALSE(engine->knownIPs());
     stateFrom(lamp, 222);
@@ -566,7 +588,7 @@ TEST_F(EngineOnSockets, HeartbeatPassLengthFollowsTheSpeedAndNonPositiveSpeedsAr
     for (const double speed : {0.0, -2.0}) {
         defaults.setValue(u"heartbeatSpeed"_s, speed);
         engine->startHeartbeat();
-        QTest::qWait(300);
+        QTest::qWait(300); // into the heartbeat's long sleep
         QElapsedTimer clock;
         clock.start();
         engine->stopHeartbeat(); // the long sleep of a clamped speed is cut short

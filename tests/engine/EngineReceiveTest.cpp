@@ -373,7 +373,7 @@ TEST_F(EngineReceive, LampsAndKnownAddressesAreBoundedAndSavedInOneWrite)
     EXPECT_EQ(engine->knownIPs()->size(), EngineRoom::registryCap);
     EXPECT_EQ(writes, 0); // nothing written on the receive path
     EXPECT_TRUE(QTest::qWaitFor([&] { return writes > 0; }, 5000));
-    QTest::qWait(100);
+    QTest::qWait(100); // no second write follows
     EXPECT_EQ(writes, 1);
     EXPECT_EQ(defaults.value(u"knownIPs"_s).toArray().size(), EngineRoom::registryCap);
 }

@@ -311,7 +311,7 @@ TEST_F(EngineEmbargo, ALaterCallNeitherCancelsNorExtendsAnEarlierOne)
     QElapsedTimer clock;
     clock.start();
     engine->imposeTemporaryEmbargo();
-    QTest::qWait(1000);
+    QTest::qWait(1000); // half-way through the first embargo
     engine->imposeTemporaryEmbargo();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !engine->embargoGroupsAndLocations(); }, 5000));
     EXPECT_GE(clock.elapsed(), 1950);

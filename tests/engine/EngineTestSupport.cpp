@@ -7,6 +7,7 @@
 
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QTest>
 
 #include <sys/ioctl.h>
 #include <unistd.h>
@@ -86,6 +87,7 @@ QStringList StderrCapture::lines()
 }
 
 PortListener::PortListener(const QString &address)
+    : m_address(address)
 {
     UdpSocket::Options options;
     options.bindAddress = QHostAddress(address);
@@ -95,6 +97,10 @@ PortListener::PortListener(const QString &address)
         return;
     QObject::connect(m_socket.get(), &UdpSocket::datagramReceived, m_socket.get(),
                      [this](const QByteArray &data, const QHostAddress &, quint16 port) {
+                         if (!m_awaitedMarker.isEmpty() && data == m_awaitedMarker) {
+                             m_awaitedMarker.clear();
+                             return;
+                         }
                          m_received.append(Datagram{data, port, QDateTime::currentMSecsSinceEpoch()});
                      });
 }
@@ -108,6 +114,23 @@ PortListener::~PortListener()
 bool PortListener::isBound() const
 {
     return m_socket != nullptr;
+}
+
+bool PortListener::settle()
+{
+    if (!m_socket)
+        return false;
+    if (!m_markerSocket) {
+        UdpSocket::Options options;
+        options.bindAddress = QHostAddress(QHostAddress::LocalHost);
+        m_markerSocket = UdpSocket::create(options);
+        if (!m_markerSocket)
+            return false;
+    }
+    m_awaitedMarker = QByteArrayLiteral("settled ") + QByteArray::number(++m_markers);
+    if (!m_markerSocket->send(m_awaitedMarker, m_address, LifxMessage::lampPort))
+        return false;
+    return QTest::qWaitFor([this] { return m_awaitedMarker.isEmpty(); }, 5000);
 }
 
 QList<quint16> PortListener::typesReceived() const

@@ -75,9 +75,17 @@ public:
     QList<quint16> typesReceived() const;
     bool isBound() const;
     std::shared_ptr<UdpSocket> socket() const { return m_socket; }
+    // Waits (at most 5 s) until every datagram sent here before the call has been read:
+    // a marker sent after them from another loopback socket comes in behind them. The
+    // marker is not written down. False when it never came.
+    bool settle();
 
 private:
+    QHostAddress m_address;
     std::shared_ptr<UdpSocket> m_socket;
+    std::shared_ptr<UdpSocket> m_markerSocket;
+    QByteArray m_awaitedMarker;
+    int m_markers = 0;
     QList<Datagram> m_received;
 };
 

@@ -112,7 +112,7 @@ TEST(Dispatch, CancelledWorkNeverRuns)
     EXPECT_FALSE(fromWorker.isPending());
 
     ASSERT_TRUE(QTest::qWaitFor([&] { return !kept.isPending(); }, 5000));
-    QTest::qWait(60);
+    QTest::qWait(60); // past the cancelled works' time: they never run
     EXPECT_EQ(runs.load(), 100);
     kept.cancel(); // after it ran: nothing to do
     Dispatch::Pending().cancel();
@@ -143,7 +143,7 @@ TEST(Dispatch, WorkDoesNotStartAfterCancelReturns)
     });
     ASSERT_TRUE(QTest::qWaitFor([&] { return done.load(); }, 5000));
     canceller.join();
-    QTest::qWait(30);
+    QTest::qWait(30); // past the works' time: none starts after its cancel
     for (size_t i = 0; i < kCount; ++i)
         EXPECT_EQ(started[i].load(), startedWhenCancelled[i]) << "work " << i << " started after its cancel";
 }

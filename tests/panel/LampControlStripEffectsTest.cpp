@@ -210,7 +210,7 @@ TEST_F(StripEffects, StripDeletedMidEffectIsNeverCalled)
     strip.reset();
     EXPECT_TRUE(runner.isNull());
     const qsizetype sent = log.calls.size();
-    QTest::qWait(700);
+    QTest::qWait(700); // past a few steps' time: the deleted runner sends none
     EXPECT_EQ(log.calls.size(), sent);
 }
 

@@ -167,7 +167,7 @@ TEST_F(StripControls, BurstOfBrightnessChangesIsSentAtMostOncePerTenthOfASecondE
     for (int key = 0; key < 40; ++key) {
         QTest::keyClick(brightness, Qt::Key_Up);
         EXPECT_FLOAT_EQ(well->color().brightnessComponent(), brightness->value() / 255.0f) << "feedback at once";
-        QTest::qWait(8);
+        QTest::qWait(8); // the keys' pace
     }
     ASSERT_EQ(brightness->value(), StartBrightness + 40);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !brightness->actionFilter()->isPending(); }, 1000));

@@ -327,7 +327,8 @@ TEST(ControlPanelHostTest, TheWindowTakesEachNewSizeInOneStep)
     for (const auto &pass : passes) {
         sizes.clear();
         window.setWindowContentSize(pass.size, pass.minimum, pass.maximum);
-        QTest::qWait(50);
+        // A stop on the way would come before the new size.
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !sizes.isEmpty() && sizes.last() == pass.size; }, 5000));
         EXPECT_EQ(sizes, QList<QSize>{pass.size});
         EXPECT_EQ(window.size(), pass.size);
         EXPECT_EQ(window.minimumSize(), pass.minimum);

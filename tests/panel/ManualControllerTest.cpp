@@ -90,7 +90,7 @@ TEST_F(ManualControllerTest, DelayedWorkEndsWithTheController)
     controller->lampStatesChanged();
     controller->newLampsAdded();
     controller.reset();
-    QTest::qWait(1700);
+    QTest::qWait(1700); // past the retry's and the rebuild's time: none runs on the gone controller
 }
 
 TEST_F(ManualControllerTest, BuildsAStripPerLampGroupLocationTagAndAllWithTheirTexts)
@@ -355,10 +355,10 @@ TEST_F(ManualControllerTest, RebuildWaitsWhileANamingPopoverIsShown)
     EXPECT_EQ(controller->completedBuilds(), 1);
     // Watched rather than compared by address: a new strip may reuse the old one's memory.
     const QPointer<LampControlStrip> before = controller->collection().at(0);
-    QTest::qWait(1000);
+    QTest::qWait(1000); // the pop-over stays up past the postponed rebuild's time
     popover.hide();
     ASSERT_TRUE(QTest::qWaitFor([&] { return controller->completedBuilds() == 2; }, 6000));
-    QTest::qWait(200);
+    QTest::qWait(200); // no second rebuild follows
     EXPECT_EQ(controller->completedBuilds(), 2) << "the two requests make one rebuild";
     // One request asked for new strips, and that is what the rebuild did.
     EXPECT_TRUE(before.isNull());
@@ -377,7 +377,7 @@ TEST_F(ManualControllerTest, NewLampReportsCoalesceIntoFewRebuilds)
     clock.start();
     for (int i = 0; i < 10; ++i) {
         controller->newLampsAdded();
-        QTest::qWait(50);
+        QTest::qWait(50); // the reports' pace
     }
     ASSERT_TRUE(QTest::qWaitFor([&] { return controller->completedBuilds() == 2; }, 4000));
     EXPECT_GE(clock.elapsed(), 1400);
@@ -394,7 +394,7 @@ TEST_F(ManualControllerTest, NewLampReportsCoalesceIntoFewRebuilds)
         expected.append(lamp);
     }
     ASSERT_TRUE(QTest::qWaitFor([&] { return registryComplete() && controller->collection().size() == 14; }, 20000));
-    QTest::qWait(1700);
+    QTest::qWait(1700); // past a rebuild's delay: no further rebuild
     EXPECT_EQ(controller->collection().size(), 14);
     EXPECT_LE(controller->completedBuilds() - before, 4);
 }

@@ -21,7 +21,7 @@ TEST_F(PanelScreenshotTest, EachLayoutDrawsItsStrips)
         SCOPED_TRACE(theme);
         layout->setTheme(theme);
         controller->refreshSetUpUsingRecycling(false);
-        QTest::qWait(100);
+        QTest::qWait(100); // the strips glide to their places
         const QImage shot = window->grab().toImage();
         ASSERT_FALSE(shot.isNull());
         QSet<QRgb> colours;

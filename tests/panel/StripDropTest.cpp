@@ -38,9 +38,9 @@ TEST_F(StripDropTest, ADraggedStripDropsWhereItIsReleased)
         QTest::mousePress(shown, Qt::LeftButton, {}, start);
         for (int step = 1; step <= std::abs(distance) / 4; ++step) {
             QTest::mouseMove(shown, start + QPoint(0, distance > 0 ? 4 * step : -4 * step));
-            QTest::qWait(10);
+            QTest::qWait(10); // the hand's pace
         }
-        QTest::qWait(StripContainer::kDefaultMoveMilliseconds + 100);
+        QTest::qWait(StripContainer::kDefaultMoveMilliseconds + 100); // the hand rests over the slot
         QTest::mouseRelease(shown, Qt::LeftButton, {}, start + QPoint(0, distance));
 
         QStringList wanted = before;

@@ -86,10 +86,16 @@ TEST(StripEngineEndToEnd, BrightnessBurstIsPacedAndTheLampsReportIsNotEchoed)
     burst.start();
     for (int key = 0; key < 40; ++key) {
         QTest::keyClick(brightness, Qt::Key_Down);
-        QTest::qWait(8);
+        QTest::qWait(8); // the keys' pace
     }
     ASSERT_TRUE(QTest::qWaitFor([&] { return !brightness->actionFilter()->isPending(); }, 1000));
-    QTest::qWait(100);
+    // The last report's datagram is read by the simulator.
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            const QList<LampSimulator::LoggedDatagram> sent = sim.received(LifxMessage::LightSetColor);
+            return !sent.isEmpty() && setColourBrightness(sent.last().bytes) == (start - 40) * 257;
+        },
+        5000));
     const QList<LampSimulator::LoggedDatagram> sent = sim.received(LifxMessage::LightSetColor);
     ASSERT_GE(sent.size(), 2);
     EXPECT_LE(sent.size(), burst.elapsed() / 100 + 1);
@@ -108,7 +114,7 @@ TEST(StripEngineEndToEnd, BrightnessBurstIsPacedAndTheLampsReportIsNotEchoed)
     strip.removeEmbargo();
     EXPECT_FALSE(strip.isUnderEmbargo());
     strip.implementSettingsFromDictionaryWithoutActingObservingEmbargo(*engine.lampWithID(lampID));
-    QTest::qWait(200);
+    QTest::qWait(200); // the queue's pace: nothing is sent
     EXPECT_EQ(brightness->value(), start - 40);
     EXPECT_TRUE(sim.received(LifxMessage::LightSetColor).isEmpty());
     engine.stopHeartbeat();

@@ -241,7 +241,7 @@ TEST(StripContainerTest, MovesAreAnimatedRetargetedAndEndedByADrag)
     container.moveStripView(view, {0, 0});
     StripContainer::stopMoving(view);
     const QPoint stopped = view->pos();
-    QTest::qWait(150);
+    QTest::qWait(150); // past the move's time: the view stays
     EXPECT_EQ(view->pos(), stopped);
 }
 

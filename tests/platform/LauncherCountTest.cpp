@@ -49,7 +49,7 @@ TEST(LauncherCountTest, SendsEachNewCountOnceAndHidesZero)
     count.show(3); // already shown
     count.show(0);
     ASSERT_TRUE(QTest::qWaitFor([&] { return listener.updates.size() >= 2; }, 5000));
-    QTest::qWait(200);
+    QTest::qWait(200); // no third update follows
     ASSERT_EQ(listener.updates.size(), 2);
     EXPECT_EQ(listener.updates[0].uri, u"application://glowmere-test.desktop"_s);
     EXPECT_EQ(listener.updates[0].properties.value(u"count"_s).toLongLong(), 3);

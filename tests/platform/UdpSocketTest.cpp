@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QPointer>
 #include <QSet>
 #include <QTest>
@@ -29,30 +30,46 @@ struct Arrival
     bool onMainThread = false;
 };
 
-// Records every datagram a socket delivers.
-struct Inbox
-{
-    std::vector<Arrival> arrivals;
-
-    explicit Inbox(UdpSocket &socket)
-    {
-        QObject::connect(&socket, &UdpSocket::datagramReceived, &socket,
-                         [this](const QByteArray &datagram, const QHostAddress &sender, quint16 port) {
-                             arrivals.push_back({datagram, sender, port, QThread::currentThread() == qApp->thread()});
-                         });
-    }
-    bool waitFor(size_t count, int timeoutMs = 5000)
-    {
-        return QTest::qWaitFor([&] { return arrivals.size() >= count; }, timeoutMs);
-    }
-};
-
 std::shared_ptr<UdpSocket> bound(const QString &address, bool broadcast = false, quint16 port = 0)
 {
     return UdpSocket::create({broadcast, QHostAddress(address), port});
 }
 
 const QHostAddress kLoopback(u"127.0.0.1"_s);
+
+// Records every datagram a socket delivers.
+struct Inbox
+{
+    std::vector<Arrival> arrivals;
+    quint16 port = 0;
+    bool markerHeard = false;
+    static constexpr char kMarker[] = "inbox marker";
+
+    explicit Inbox(UdpSocket &socket)
+        : port(socket.localPort())
+    {
+        QObject::connect(&socket, &UdpSocket::datagramReceived, &socket,
+                         [this](const QByteArray &datagram, const QHostAddress &sender, quint16 from) {
+                             if (datagram == kMarker) {
+                                 markerHeard = true;
+                                 return;
+                             }
+                             arrivals.push_back({datagram, sender, from, QThread::currentThread() == qApp->thread()});
+                         });
+    }
+    bool waitFor(size_t count, int timeoutMs = 5000)
+    {
+        return QTest::qWaitFor([&] { return arrivals.size() >= count; }, timeoutMs);
+    }
+    // Until the socket has delivered all that was sent to it before the call: a marker
+    // sent after it comes in behind it, and is not recorded.
+    bool settle()
+    {
+        markerHeard = false;
+        const auto marker = bound(u"127.0.0.1"_s);
+        return marker && marker->send(kMarker, kLoopback, port) && QTest::qWaitFor([&] { return markerHeard; }, 5000);
+    }
+};
 
 } // namespace
 
@@ -113,7 +130,7 @@ TEST(UdpSocket, SocketsMadeAndUsedOnWorkerThreadsDeliverEveryDatagramOnTheMainTh
         }
         EXPECT_EQ(distinct.size(), kSenders * kPerSender);
     }
-    QTest::qWait(20);
+    ASSERT_TRUE(inboxes[0]->settle());
     EXPECT_EQ(inboxes[0]->arrivals.size(), static_cast<size_t>(kSenders * kPerSender)) << "a datagram came twice";
 }
 
@@ -181,7 +198,7 @@ TEST(UdpSocket, BroadcastIsEnabledOnlyOnRequest)
         EXPECT_EQ(socket->send("hello", u"127.255.255.255"_s, listener->localPort()), broadcast);
     }
     ASSERT_TRUE(inbox.waitFor(1));
-    QTest::qWait(20);
+    ASSERT_TRUE(inbox.settle()); // the refused send never arrives
     EXPECT_EQ(inbox.arrivals.size(), 1u);
 }
 
@@ -213,7 +230,7 @@ TEST(UdpSocket, CloseStopsSendingAndDeliveryAndIsIdempotent)
     EXPECT_TRUE(receiver->isClosed());
     EXPECT_EQ(receiver->nativeDescriptor(), -1);
     EXPECT_FALSE(receiver->send("after", kLoopback, sender->localPort()));
-    QTest::qWait(50);
+    QTest::qWait(50); // the closed socket delivers nothing more
     EXPECT_EQ(inbox.arrivals.size(), 1u);
 }
 
@@ -246,7 +263,7 @@ TEST(UdpSocket, CloseFromAnotherThreadWhileTheMainThreadDelivers)
     });
 
     const bool closed = QTest::qWaitFor([&] { return deliveredAtClose >= 0; }, 5000);
-    QTest::qWait(100);
+    QTest::qWait(100); // the closed socket delivers nothing more
     stop = true;
     closer.join();
     flood.join();
@@ -321,7 +338,7 @@ TEST(UdpSocket, ABurstLargerThanTheSystemsDefaultBufferArrivesWhole)
     for (int i = 0; i < kBurst; ++i)
         ASSERT_TRUE(sender->send(datagram, kLoopback, receiver->localPort()));
     EXPECT_TRUE(inbox.waitFor(kBurst));
-    QTest::qWait(50);
+    ASSERT_TRUE(inbox.settle());
     EXPECT_EQ(inbox.arrivals.size(), size_t(kBurst));
 }
 
@@ -344,7 +361,7 @@ TEST(UdpSocket, ManySocketsShareOneWatchAndASocketLetGoInAnothersDeliveryHearsNo
                                          sockets[odd].reset();
                          });
     }
-    QTest::qWait(0); // the watches are set up
+    QCoreApplication::processEvents(); // the watches are set up
 #ifdef __linux__
     // The event loop watches one descriptor for all of them.
     ASSERT_NE(ReceiveMultiplexer::instance(), nullptr);
@@ -362,7 +379,7 @@ TEST(UdpSocket, ManySocketsShareOneWatchAndASocketLetGoInAnothersDeliveryHearsNo
             return true;
         },
         5000));
-    QTest::qWait(50);
+    QTest::qWait(50); // the let-go sockets hear nothing
     int oddHeard = 0;
     for (size_t i = 0; i < sockets.size(); ++i) {
         if (i % 2 == 0)

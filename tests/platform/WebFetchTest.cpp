@@ -66,7 +66,7 @@ protected:
         fetch->start();
         EXPECT_TRUE(done.isEmpty()); // never from within start()
         EXPECT_TRUE(done.wait(10000)) << "no answer within 10 s";
-        QTest::qWait(20);
+        QTest::qWait(20); // no second finished follows
         EXPECT_EQ(done.size(), 1);
         return fetch;
     }
@@ -219,7 +219,7 @@ TEST_F(WebFetchTest, ASilentServerTimesOutAndAnAbortedFetchIsNeverReported)
     aborted.start();
     ASSERT_TRUE(QTest::qWaitFor([this] { return server.requests().size() == 3; }, 10000));
     aborted.abort();
-    QTest::qWait(150);
+    QTest::qWait(150); // past the deadline: the aborted fetch never finishes
     EXPECT_TRUE(done.isEmpty());
 }
 

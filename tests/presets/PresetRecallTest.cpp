@@ -66,22 +66,28 @@ protected:
         PresetRecord::storePresetList(*defaults, list);
     }
 
-    // Colour datagrams by message type and target lamp, after a recall has settled.
+    // Colour datagrams by message type and target lamp, once `expected` have arrived and
+    // a stray one has had the time to follow.
     struct Sent
     {
         quint16 type;
         QString lampID;
         quint32 durationMs;
     };
-    QList<Sent> colourDatagrams()
+    QList<Sent> colourDatagrams(qsizetype expected)
     {
-        QTest::qWait(150);
-        QList<Sent> sent;
-        for (const quint16 type : {quint16(LifxMessage::LightSetColor), quint16(LifxMessage::MultizoneSetColorZones)})
-            for (const auto &datagram : sim.received(type))
-                sent.append({type, EngineRoom::getIDFromMAC(datagram.bytes.mid(8, 8)),
-                             durationOf(datagram.bytes, type)});
-        return sent;
+        const auto received = [&] {
+            QList<Sent> sent;
+            for (const quint16 type :
+                 {quint16(LifxMessage::LightSetColor), quint16(LifxMessage::MultizoneSetColorZones)})
+                for (const auto &datagram : sim.received(type))
+                    sent.append({type, EngineRoom::getIDFromMAC(datagram.bytes.mid(8, 8)),
+                                 durationOf(datagram.bytes, type)});
+            return sent;
+        };
+        EXPECT_TRUE(QTest::qWaitFor([&] { return received().size() >= expected; }, 5000));
+        QTest::qWait(150); // nothing marks the absence of a stray datagram
+        return received();
     }
 
     RecordingAlerts alerts;
@@ -118,7 +124,7 @@ TEST_F(PresetRecallTest, EveryLampAndZoneTakesTheTransitionOfItsSource)
         storePresets({preset});
         sim.clearLog();
         presets->implementPreset(0);
-        const QList<Sent> sent = colourDatagrams();
+        const QList<Sent> sent = colourDatagrams(2 + zoneCount);
         // One colour for each lamp, and one for each of the multizone lamp's zones.
         ASSERT_EQ(sent.size(), 2 + zoneCount);
         for (const Sent &datagram : sent)
@@ -156,7 +162,7 @@ TEST_F(PresetRecallTest, OnlyIncludedLampsAndTheZonesOfIncludedLampsAreSent)
         sim.clearLog();
         presets->implementPreset(0);
         std::map<std::pair<quint16, QString>, int> count;
-        for (const Sent &datagram : colourDatagrams())
+        for (const Sent &datagram : colourDatagrams((c.plainSent ? 1 : 0) + (c.multizoneSent ? 1 + zoneCount : 0)))
             ++count[{datagram.type, datagram.lampID}];
         EXPECT_EQ((count[{LifxMessage::LightSetColor, plainID}]), c.plainSent ? 1 : 0);
         EXPECT_EQ((count[{LifxMessage::LightSetColor, multizoneID}]), c.multizoneSent ? 1 : 0);
@@ -180,7 +186,7 @@ TEST_F(PresetRecallTest, ZoneEntriesCarryTheirOwnColoursToTheirZones)
     sim.clearLog();
     presets->implementPreset(0);
     ASSERT_TRUE(QTest::qWaitFor([&] { return sim.received(LifxMessage::MultizoneSetColorZones).size() == zoneCount; }, 2000));
-    QTest::qWait(100);
+    QTest::qWait(100); // no stray datagram follows
     const auto index = sim.state(0).zones.isEmpty() ? 1 : 0;
     const QList<SimZone> zones = sim.state(index).zones;
     ASSERT_EQ(zones.size(), zoneCount);
@@ -199,7 +205,7 @@ TEST_F(PresetRecallTest, PositionsOutsideTheListAndEmptyPresetsSendNothing)
     EXPECT_EQ(controller->lastSelectedPreset(), -1);
     EXPECT_TRUE(controller->savedPresetDict().has_value());
     presets->implementPreset(0);
-    EXPECT_TRUE(colourDatagrams().isEmpty());
+    EXPECT_TRUE(colourDatagrams(0).isEmpty());
     EXPECT_EQ(controller->lastSelectedPreset(), 0);
     EXPECT_FALSE(controller->savedPresetDict().has_value());
 }
@@ -221,7 +227,7 @@ TEST_F(PresetRecallTest, ARecallWritesToTheConsoleOnlyAsTheVerbosityAsks)
         sim.clearLog();
         StderrCapture console;
         presets->implementPreset(0);
-        ASSERT_EQ(colourDatagrams().size(), 2 + zoneCount);
+        ASSERT_EQ(colourDatagrams(2 + zoneCount).size(), 2 + zoneCount);
         const QString written = console.text();
         Log::setVerbosity(0);
         if (c.verbosity == 0) {
@@ -245,7 +251,7 @@ TEST_F(PresetRecallTest, SchedulesRecallByIdentifier)
     sim.clearLog();
     EXPECT_TRUE(presets->implementPresetWithID(u"20240506070809"_s));
     EXPECT_EQ(controller->lastSelectedPreset(), 1);
-    EXPECT_EQ(colourDatagrams().size(), 2 + zoneCount);
+    EXPECT_EQ(colourDatagrams(2 + zoneCount).size(), 2 + zoneCount);
 }
 
 TEST_F(PresetRecallTest, SavingCapturesEveryLampAndZoneUnderOneNewIdentifier)
@@ -308,7 +314,7 @@ TEST_F(PresetRecallTest, SavingFromAMultizoneLampsZonesAsksWhetherToCoverThatLam
 
     sim.clearLog();
     presets->implementPreset(0);
-    for (const Sent &datagram : colourDatagrams())
+    for (const Sent &datagram : colourDatagrams(1 + zoneCount))
         EXPECT_EQ(datagram.lampID, multizoneID);
 }
 

@@ -39,7 +39,7 @@ TEST(WakeNotifierTest, LogindsPrepareForSleepEndingIsAWake)
     prepare(true);
     prepare(false);
     EXPECT_TRUE(woke.wait(5000));
-    QTest::qWait(100);
+    QTest::qWait(100); // no wake for going to sleep follows
     EXPECT_EQ(woke.size(), 1) << "going to sleep is no wake";
 
     // The same signal from another sender is not logind's.
@@ -48,7 +48,7 @@ TEST(WakeNotifierTest, LogindsPrepareForSleepEndingIsAWake)
                                                    u"PrepareForSleep"_s);
     fake << false;
     impostor.send(fake);
-    QTest::qWait(200);
+    QTest::qWait(200); // the impostor's signal is read and ignored: it has no later marker
     EXPECT_EQ(woke.size(), 1);
 
     logind.unregisterService(u"org.freedesktop.login1"_s);

@@ -150,7 +150,7 @@ protected:
         ASSERT_TRUE(controller->isSetUp());
         // No heartbeat from here on: what reaches the lamps is what the scripts caused.
         engine->stopHeartbeat();
-        QTest::qWait(100);
+        QTest::qWait(100); // datagrams under way when the heartbeat stopped arrive before the log is cleared
         sim.clearLog();
     }
 
@@ -320,7 +320,7 @@ TEST_F(ScriptingTest, SettingAPropertyMovesTheStripAndReachesTheLamp)
     sim.clearLog();
     ASSERT_EQ(set(groupPath(u"Living Room"_s), ScriptingAdaptor::LampInterface, u"hue"_s, 257), QString());
     ASSERT_TRUE(QTest::qWaitFor([&] { return sim.received(LifxMessage::LightSetColor).size() >= 2; }, 3000));
-    QTest::qWait(100);
+    QTest::qWait(100); // no stray datagram follows
     EXPECT_EQ(sent(LifxMessage::LightSetColor, 1),
               (QList<std::pair<QString, quint16>>{{lampID(0), 65535}, {lampID(2), 65535}}));
 }
@@ -387,7 +387,7 @@ TEST_F(ScriptingTest, WhatWouldWrapOrIsNoPropertyIsRefused)
                   .errorName(),
               limits);
     EXPECT_FALSE(capture.text().contains(tooLong));
-    QTest::qWait(150);
+    QTest::qWait(150); // nothing is sent
     EXPECT_TRUE(sim.received(LifxMessage::LightSetColor).isEmpty());
     EXPECT_TRUE(sim.received(LifxMessage::LightSetPower).isEmpty());
     EXPECT_EQ(strip->getDictionary(), before);
@@ -431,6 +431,7 @@ TEST_F(ScriptingTest, TheCommandAppliesAPresetOrSwitchesEveryLamp)
         const QDBusMessage reply = call(root, ScriptingAdaptor::ApplicationInterface, u"Perform"_s, {c.command});
         ASSERT_EQ(reply.type(), QDBusMessage::ReplyMessage) << reply.errorMessage().toStdString();
         EXPECT_EQ(reply.arguments().value(0).toInt(), c.answer);
+        // Past the blink: what the command sends has come, and nothing else.
         QTest::qWait(ManualController::BlinkMilliseconds + 300);
         EXPECT_EQ(!sim.received(LifxMessage::LightSetColor).isEmpty(), c.colours);
         EXPECT_EQ(sent(LifxMessage::LightSetPower, 0), c.power);

@@ -62,7 +62,7 @@ TEST(SettingsRecovery, TheUserIsToldOnceWhereTheUnreadableFileWasKept)
         glowmere.setAlertPresenter(&alerts);
         glowmere.start();
         ASSERT_TRUE(QTest::qWaitFor([&] { return !alerts.asked.isEmpty(); }, 5000));
-        QTest::qWait(100);
+        QTest::qWait(100); // no second alert follows
         ASSERT_EQ(alerts.asked.size(), 1);
         ASSERT_EQ(keptAside(file).size(), 1);
         const QString aside = config.filePath(u"Glowmere/"_s + keptAside(file).at(0));
@@ -78,7 +78,7 @@ TEST(SettingsRecovery, TheUserIsToldOnceWhereTheUnreadableFileWasKept)
     MainInterface glowmere(again, loopbackOptions());
     glowmere.setAlertPresenter(&quiet);
     glowmere.start();
-    QTest::qWait(200);
+    QTest::qWait(200); // no alert follows
     EXPECT_TRUE(quiet.asked.isEmpty());
 }
 
@@ -118,7 +118,7 @@ TEST(SettingsRecovery, WhatIsNoFileAtTheSettingsPathIsLeftAsItIsAndToldOfOnce)
         glowmere.start();
         ASSERT_TRUE(QTest::qWaitFor([&] { return !alerts.asked.isEmpty(); }, 5000));
         EXPECT_LT(clock.elapsed(), 4000) << "the start waited";
-        QTest::qWait(100);
+        QTest::qWait(100); // no second alert follows
         ASSERT_EQ(alerts.asked.size(), 1);
         EXPECT_EQ(alerts.asked.at(0).title, u"Your settings could not be read"_s);
         EXPECT_TRUE(alerts.asked.at(0).text.contains(file)) << alerts.asked.at(0).text.toStdString();
@@ -140,7 +140,7 @@ TEST(SettingsRecovery, TheProgramStartsOnAFileThatWouldStopTheLibrary)
                                           QProcess::SeparateChannels));
     ASSERT_TRUE(QTest::qWaitFor([&] { return AppTest::catchesSigterm(application.processId()); }, 20000))
         << application.readAllStandardError().toStdString();
-    QTest::qWait(500);
+    QTest::qWait(500); // the application keeps running
     EXPECT_EQ(application.state(), QProcess::Running);
     ::kill(static_cast<pid_t>(application.processId()), SIGTERM);
     ASSERT_TRUE(application.waitForFinished(20000));

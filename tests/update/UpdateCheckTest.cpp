@@ -494,7 +494,7 @@ TEST_F(UpdateCheckTest, ADownloadThatFailsItsCheckIsKeptUnopened)
     server.serve(u"/dl/Glowmere-2.10.zip.sig"_s, {200, signature(bytes)});
     defaults->setValue(u"updateSigningKey"_s, u""_s);
     EXPECT_EQ(download(), UpdateWindowController::DownloadOutcome::Kept);
-    QTest::qWait(20);
+    QTest::qWait(20); // no termination follows
     EXPECT_EQ(terminations, 0);
 }
 
@@ -531,7 +531,7 @@ TEST_F(UpdateCheckTest, ARedirectOffTheFeedsHostIsRefusedForTheFileAndItsSignatu
     EXPECT_EQ(download(), UpdateWindowController::DownloadOutcome::Kept);
     EXPECT_EQ(opened, QList<QUrl>{QUrl::fromLocalFile(downloads())}); // the folder, never the file
     EXPECT_TRUE(elsewhere.requests().isEmpty());
-    QTest::qWait(20);
+    QTest::qWait(20); // no termination follows
     EXPECT_EQ(terminations, 0);
 }
 
