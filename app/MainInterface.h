@@ -83,15 +83,12 @@ public:
     ApplicationShell &shell() { return *m_shell; }
     Throbber &throbber() { return *m_throbber; }
     ScheduleManager &scheduleManager() { return *m_scheduleManager; }
-    // Where the schedules act.
-    PanelScheduleTargets &scheduleTargets() { return *m_scheduleTargets; }
     RBColourPicker &colourPicker() { return *m_colourPicker; }
     LightingEffectManager &effectsManager() { return *m_effectsManager; }
     PresetController &presets() { return *m_presets; }
     ListeningMode &listeningMode() { return *m_listeningMode; }
     MicListener &micListener() { return *m_micListener; }
     SettingsWindowController &levelWindow() { return *m_levelWindow; }
-    UpdateWindowController &updateChecker() { return *m_updateChecker; }
     bridgeExplorer &explorer() { return *m_explorer; }
     // File > Export Settings… and Import Settings….
     SettingsTransfer &settingsTransfer() { return *m_settingsTransfer; }

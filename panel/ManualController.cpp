@@ -77,8 +77,6 @@ void ManualController::setNavigationButton(Category category, QAbstractButton *b
         button->setCheckable(true);
 }
 
-QAbstractButton *ManualController::navigationButton(Category category) const { return m_navButtons[category]; }
-
 void ManualController::setReNamePopover(WeakDelegate<RenamePopover> popover, QLineEdit *field)
 {
     m_reNamePopover = popover;

@@ -85,7 +85,6 @@ public:
     // A checkable button per category. Without one the controller keeps the category's
     // state itself (off until set).
     void setNavigationButton(Category category, QAbstractButton *button, RBButtonBackground *background = nullptr);
-    QAbstractButton *navigationButton(Category category) const;
     bool isCategoryOn(Category category) const;
     void setCategoryOn(Category category, bool on);
     void setNavigationFilter(std::optional<NavigationFilter> filter) { m_geFilterFish = std::move(filter); }

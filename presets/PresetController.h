@@ -73,9 +73,6 @@ public:
     // ---- recall ----
     // Recalls the preset at `position` in "presets"; a position outside it does nothing.
     void implementPreset(int position);
-    // Recalls the first preset whose "ID" reads as the number `presetID`; false when
-    // none has it.
-    bool implementPresetWithID(const QString &presetID);
     void restoreSavedPreset();
 
     // ---- lamps affected ----

@@ -66,16 +66,6 @@ void PresetController::implementPreset(int position)
     m_controller.setLastSelectedPreset(position);
 }
 
-bool PresetController::implementPresetWithID(const QString &presetID)
-{
-    const std::optional<qsizetype> position =
-        PresetRecord::positionOfID(PresetRecord::presetList(m_defaults), presetID);
-    if (!position)
-        return false;
-    implementPreset(static_cast<int>(*position));
-    return true;
-}
-
 void PresetController::restoreSavedPreset()
 {
     const std::optional<PlistDict> state = m_controller.savedPresetDict();

@@ -133,15 +133,6 @@ double transitionFor(const PlistDict &preset, const UserDefaults &defaults)
     return stored.isNull() ? fallbackTransition : stored.toReal();
 }
 
-std::optional<qsizetype> positionOfID(const PlistArray &presets, const QString &presetID)
-{
-    bool isNumber = false;
-    const qint64 wanted = presetID.trimmed().toLongLong(&isNumber);
-    if (!isNumber)
-        return std::nullopt;
-    return positionOfID(presets, wanted);
-}
-
 std::optional<qsizetype> positionOfID(const PlistArray &presets, qint64 presetID)
 {
     for (qsizetype i = 0; i < presets.size(); ++i) {

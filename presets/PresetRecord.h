@@ -78,8 +78,7 @@ QStringList lampIDs(const PlistArray &strips);
 double transitionFor(const PlistDict &preset, const UserDefaults &defaults);
 
 // The position of the first preset whose "ID" reads as the same number as `presetID`;
-// none when `presetID` is not a number or no preset has it.
-std::optional<qsizetype> positionOfID(const PlistArray &presets, const QString &presetID);
+// none when no preset has it.
 std::optional<qsizetype> positionOfID(const PlistArray &presets, qint64 presetID);
 
 // The lamp entries of `preset` that a recall applies, in order: every lamp entry, or,

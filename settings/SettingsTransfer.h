@@ -72,8 +72,6 @@ public:
 
     // A "File" menu with the two items.
     QMenu *addFileMenuTo(QMenuBar *menuBar);
-    QAction *exportAction() const { return m_exportAction; }
-    QAction *importAction() const { return m_importAction; }
     // A preferences page: a check box per export option, bound through `bindings`, and
     // the two buttons; the export button closes the page's window first.
     QWidget *makePreferencesPage(DefaultsBindings &bindings);

@@ -238,22 +238,6 @@ TEST_F(PresetRecallTest, ARecallWritesToTheConsoleOnlyAsTheVerbosityAsks)
     }
 }
 
-TEST_F(PresetRecallTest, SchedulesRecallByIdentifier)
-{
-    ASSERT_NO_FATAL_FAILURE(startTwoLamps());
-    PlistDict first = presetOf(u"First"_s, PlistArray());
-    PlistDict second = presetOf(u"Second"_s, PresetRecord::capture(engine->lightsArray()));
-    second.insert(u"ID"_s, u"20240506070809"_s);
-    storePresets({first, second});
-    EXPECT_FALSE(presets->implementPresetWithID(u"20991231000000"_s));
-    EXPECT_FALSE(presets->implementPresetWithID(u"evening"_s));
-    EXPECT_EQ(controller->lastSelectedPreset(), -1);
-    sim.clearLog();
-    EXPECT_TRUE(presets->implementPresetWithID(u"20240506070809"_s));
-    EXPECT_EQ(controller->lastSelectedPreset(), 1);
-    EXPECT_EQ(colourDatagrams(2 + zoneCount).size(), 2 + zoneCount);
-}
-
 TEST_F(PresetRecallTest, SavingCapturesEveryLampAndZoneUnderOneNewIdentifier)
 {
     ASSERT_NO_FATAL_FAILURE(startTwoLamps());
