@@ -18,6 +18,7 @@
 #include <QTest>
 
 #include <csignal>
+#include <cstdio>
 #include <stdexcept>
 
 using namespace Qt::StringLiterals;
@@ -247,6 +248,8 @@ TEST(ApplicationProcessTest, AHugeBusArgumentIsRefusedAndQuittingWaitsForNoBus)
     const QByteArray log = application.readAllStandardError();
     EXPECT_TRUE(log.contains("a call of Perform was refused: it carries a text of 100000000 characters")) << log.constData();
     EXPECT_LT(log.size(), 100'000) << "the name reached the log";
+    if (::testing::Test::HasFailure() && log.size() < 100'000)
+        std::fprintf(stderr, "The application's log:\n%s\n", log.constData());
 }
 
 } // namespace
