@@ -117,7 +117,6 @@ void LightingEffectManager::OKPanel()
         m_store->replaceEffect(*m_effectBeingEdited, record);
     else
         m_store->addEffect(record);
-    reloadTable();
 }
 
 void LightingEffectManager::cancelPanel()
@@ -142,13 +141,11 @@ void LightingEffectManager::deleteMenuItem()
     if (answer != 0)
         return;
     m_store->removeEffectsEqualTo(selected);
-    reloadTable();
 }
 
 void LightingEffectManager::addEffect(const PlistDict &record)
 {
     m_store->addEffect(record);
-    reloadTable();
 }
 
 void LightingEffectManager::reloadTable()

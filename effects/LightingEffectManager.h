@@ -48,8 +48,9 @@ public:
     void cancelPanel();
     // Deletes every record equal to the selected one, once the user confirms.
     void deleteMenuItem();
-    // Appends `record` to the stored list.
+    // Appends `record` to the stored list. The table follows the stored list by itself.
     void addEffect(const PlistDict &record);
+    // Reads the table anew from the store.
     void reloadTable();
 
     // The shared colour picker and its pop-over, for the editor's node markers.
