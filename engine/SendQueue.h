@@ -131,7 +131,7 @@ private:
 
     const std::chrono::milliseconds m_pacing;
     const std::thread::id m_makingThread = std::this_thread::get_id();
-    ThreadWake m_wake{[this] { releaseHandedBack(); }}; // on the making thread
+    ThreadWake m_wake{[this](const QByteArray &) { releaseHandedBack(); }}; // on the making thread
     mutable std::mutex m_mutex; // guards everything below
     std::deque<QueuedDatagram> m_ahead; // commands and first requests
     Polls m_polls[PollLaneCount];

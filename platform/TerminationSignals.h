@@ -2,12 +2,12 @@
 
 #include <QObject>
 
-class QSocketNotifier;
+class ThreadWake;
 
 // Turns SIGTERM and SIGINT into a signal on the main thread, so that a request to end
 // the process from outside runs the same orderly shutdown as the Quit menu item. The
-// handler only writes the signal number into a pipe (the self-pipe idiom); the read
-// end is watched by a QSocketNotifier. One watcher per process: a second start()
+// handler only writes the signal number into the pipe of a ThreadWake (the self-pipe
+// idiom), which the event loop watches. One watcher per process: a second start()
 // while one is active fails.
 class TerminationSignals final : public QObject
 {
@@ -29,7 +29,5 @@ Q_SIGNALS:
     void terminationRequested(int signalNumber);
 
 private:
-    void readPending();
-
-    QSocketNotifier *m_notifier = nullptr;
+    ThreadWake *m_wake = nullptr;
 };

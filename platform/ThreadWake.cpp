@@ -10,7 +10,8 @@
 
 using namespace Qt::StringLiterals;
 
-ThreadWake::ThreadWake(std::function<void()> woken, QObject *parent) : QObject(parent), m_woken(std::move(woken))
+ThreadWake::ThreadWake(std::function<void(const QByteArray &bytes)> woken, QObject *parent)
+    : QObject(parent), m_woken(std::move(woken))
 {
     int ends[2];
     if (::pipe2(ends, O_CLOEXEC | O_NONBLOCK) < 0) {
@@ -47,11 +48,15 @@ void ThreadWake::wake()
 void ThreadWake::readPending()
 {
     // Every wake asked for so far is answered by this one call.
+    QByteArray written;
     char bytes[64];
     while (m_readEnd >= 0) {
         const ssize_t got = ::read(m_readEnd, bytes, sizeof bytes);
-        if (got == 0 || (got < 0 && errno != EINTR))
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
             break;
+        written.append(bytes, got);
     }
-    m_woken();
+    m_woken(written);
 }

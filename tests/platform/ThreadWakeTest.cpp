@@ -15,7 +15,7 @@ namespace {
 TEST(ThreadWake, WakesFromOtherThreadsAreAnsweredTogetherOnTheMakingThread)
 {
     std::vector<bool> answers; // for each call: whether it ran on the main thread
-    ThreadWake wake([&answers] { answers.push_back(QThread::currentThread() == qApp->thread()); });
+    ThreadWake wake([&answers](const QByteArray &) { answers.push_back(QThread::currentThread() == qApp->thread()); });
 
     std::vector<std::thread> wakers;
     for (int n = 0; n < 4; ++n)
