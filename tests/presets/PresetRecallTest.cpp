@@ -66,7 +66,7 @@ protected:
         PresetRecord::storePresetList(*defaults, list);
     }
 
-    // Colour datagrams by message type and target lamp, once `expected` have arrived and
+    // Colour datagrams by message type and target lamp, once `count` have arrived and
     // a stray one has had the time to follow.
     struct Sent
     {
@@ -74,7 +74,7 @@ protected:
         QString lampID;
         quint32 durationMs;
     };
-    QList<Sent> colourDatagrams(qsizetype expected)
+    QList<Sent> colourDatagrams(qsizetype count)
     {
         const auto received = [&] {
             QList<Sent> sent;
@@ -85,7 +85,7 @@ protected:
                                  durationOf(datagram.bytes, type)});
             return sent;
         };
-        EXPECT_TRUE(QTest::qWaitFor([&] { return received().size() >= expected; }, 5000));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return received().size() >= count; }, 5000));
         QTest::qWait(150); // nothing marks the absence of a stray datagram
         return received();
     }
