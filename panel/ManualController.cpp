@@ -135,6 +135,7 @@ void ManualController::setUp()
         Q_EMIT preparingFirstSetUp();
     m_lastSelectedPreset = -1;
     m_collection.clear();
+    indexStrips();
     rebuildStatusMenu();
 
     const int filterType = m_geFilterFish ? m_geFilterFish->type : 0;
@@ -228,6 +229,7 @@ void ManualController::appendStrip(LampControlStrip *strip, int tag, bool withSt
 {
     strip->setTag(tag);
     m_collection.append(strip);
+    indexStrip(strip);
     if (withStatusEntry)
         addStatusMenuEntry(strip);
 }
@@ -372,6 +374,7 @@ void ManualController::refreshSetUpUsingRecycling(bool recycle)
     if (!recycle)
         emptyRecycler();
     const QList<LampControlStrip *> shown = std::exchange(m_collection, {});
+    indexStrips();
     for (LampControlStrip *strip : shown) {
         strip->deactivate();
         if (recycle)
@@ -456,20 +459,27 @@ void ManualController::emptyRecycler()
 
 LampControlStrip *ManualController::getStripWithID(const QString &stripID) const
 {
-    for (LampControlStrip *strip : m_collection) {
-        if (!strip->isGroup() && strip->getID() == stripID)
-            return strip;
-    }
-    return nullptr;
+    return m_stripsByID[0].value(stripID, nullptr);
 }
 
 LampControlStrip *ManualController::getGroupStripWithID(const QString &stripID) const
 {
-    for (LampControlStrip *strip : m_collection) {
-        if (strip->isGroup() && strip->getID() == stripID)
-            return strip;
-    }
-    return nullptr;
+    return m_stripsByID[1].value(stripID, nullptr);
+}
+
+void ManualController::indexStrips()
+{
+    for (QHash<QString, LampControlStrip *> &byID : m_stripsByID)
+        byID.clear();
+    for (LampControlStrip *strip : std::as_const(m_collection))
+        indexStrip(strip);
+}
+
+void ManualController::indexStrip(LampControlStrip *strip)
+{
+    QHash<QString, LampControlStrip *> &byID = m_stripsByID[strip->isGroup() ? 1 : 0];
+    if (!byID.contains(strip->getID())) // the first of an identifier is the one found
+        byID.insert(strip->getID(), strip);
 }
 
 std::optional<PlistDict> ManualController::getSettingsForLampID(const QString &lampID) const

@@ -317,6 +317,10 @@ Q_SIGNALS:
     void closeEditPopoversRequested();
 
 private:
+    // Makes m_stripsByID anew from m_collection, after its order changed; indexStrip()
+    // adds a strip appended to it.
+    void indexStrips();
+    void indexStrip(LampControlStrip *strip);
     struct NamingPopover {
         WeakDelegate<PopoverInterface> popover;
         QPointer<QWidget> window;
@@ -396,6 +400,9 @@ private:
     StripType m_editedKind = StripType::None;
 
     QList<LampControlStrip *> m_collection;
+    // The first strip of m_collection with each identifier, the lamps' and zones' [0]
+    // apart from the groups' [1], so that a lamp's report finds its strip at once.
+    std::array<QHash<QString, LampControlStrip *>, 2> m_stripsByID;
     // The strips kept for reuse by identifier and type, each list in the order the strips
     // came, so that every strip of a build finds its own at once.
     QHash<std::pair<QString, int>, QList<LampControlStrip *>> m_recycler;

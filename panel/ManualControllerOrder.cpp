@@ -74,6 +74,7 @@ void ManualController::applySortOrder()
             ordered.append(strip);
     }
     m_collection = ordered;
+    indexStrips();
 }
 
 void ManualController::saveStripOrder()
@@ -112,6 +113,7 @@ void ManualController::insertStripIntoPosition(LampControlStrip *strip, int posi
         return;
     m_collection.removeAt(old);
     m_collection.insert(std::min<qsizetype>(position, m_collection.size()), strip);
+    indexStrips();
     recalculateControlStripPositions();
 }
 
